@@ -1,0 +1,55 @@
+// What the program asks of the desktop: starting an outside program with a
+// window style, stopping it, opening a document (help pages), and the
+// clipboard. Tests install a recording double.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+namespace morvel {
+
+// Window styles of program start.
+enum WindowStyle : int {
+    vbHide = 0,
+    vbNormalFocus = 1,
+    vbMinimizedFocus = 2,
+    vbMaximizedFocus = 3,
+    vbNormalNoFocus = 4,
+    vbMinimizedNoFocus = 6,
+};
+
+struct StartRequest {
+    QString program;          // a path, never run through a shell
+    QStringList arguments;
+    QString workingDirectory;
+    int windowStyle = vbNormalFocus;
+    QByteArray standardInput; // written to the program, then its input is closed
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    // An id for stopProgram, or nullopt when the program could not be started.
+    virtual std::optional<qint64> startProgram(const StartRequest &request) = 0;
+    // Stops the program and everything it started (its process group).
+    virtual void stopProgram(qint64 id) = 0;
+    virtual bool openUrl(const QUrl &url) = 0;
+    virtual QString clipboardText() = 0;
+    virtual void setClipboardText(const QString &text) = 0;
+    virtual void clearClipboard() = 0;
+};
+
+Desktop &desktop();
+void setDesktop(Desktop *desktop);
+
+// The real desktop: processes in their own process group, QDesktopServices,
+// the application clipboard.
+Desktop &systemDesktop();
+
+// Lets pending events run, as a long operation does between its steps.
+void DoEvents();
+
+} // namespace morvel

@@ -1,0 +1,135 @@
+#include "qt_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace morvel {
+
+namespace {
+QMessageBox::StandardButton qtButton(int result)
+{
+    switch (result) {
+    case vbOK: return QMessageBox::Ok;
+    case vbCancel: return QMessageBox::Cancel;
+    case vbAbort: return QMessageBox::Abort;
+    case vbRetry: return QMessageBox::Retry;
+    case vbIgnore: return QMessageBox::Ignore;
+    case vbYes: return QMessageBox::Yes;
+    default: return QMessageBox::No;
+    }
+}
+
+QMessageBox::Icon qtIcon(int style)
+{
+    switch (style & 0x70) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+QString qtFilter(const QString &filter)
+{
+    QStringList out;
+    for (const auto &[display, patterns] : parseDialogFilter(filter)) {
+        QString p = patterns;
+        p.replace(u';', u' ');
+        out.append(display.contains(u'(') ? display.section(u'(', 0, 0).trimmed() + QStringLiteral(" (") + p + u')'
+                                          : display + QStringLiteral(" (") + p + u')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString selectedFilter(const FileDialogRequest &r)
+{
+    const QStringList filters = qtFilter(r.filter).split(QStringLiteral(";;"));
+    return filters.value(r.filterIndex - 1);
+}
+
+QString startPath(const FileDialogRequest &r)
+{
+    if (r.fileName.isEmpty())
+        return r.initDir;
+    if (r.fileName.startsWith(u'/') || r.initDir.isEmpty())
+        return r.fileName;
+    return r.initDir + u'/' + r.fileName;
+}
+} // namespace
+
+int QtDialogs::msgBox(const QString &text, int style, const QString &title)
+{
+    QMessageBox box(qtIcon(style), title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    const QList<int> results = msgBoxButtons(style);
+    for (int r : results)
+        box.addButton(qtButton(r));
+    box.setDefaultButton(qtButton(msgBoxDefaultButton(style)));
+    box.exec();
+    const QAbstractButton *clicked = box.clickedButton();
+    for (int r : results)
+        if (box.button(qtButton(r)) == clicked)
+            return r;
+    // Closed with Escape or the close box: Cancel where there is one.
+    return results.contains(vbCancel) ? vbCancel : results.last();
+}
+
+std::optional<QString> QtDialogs::inputBox(const QString &prompt, const QString &title,
+                                           const QString &defaultText, bool password)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
+                                               password ? QLineEdit::Password : QLineEdit::Normal,
+                                               defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> QtDialogs::openFile(const FileDialogRequest &request)
+{
+    QString filter = selectedFilter(request);
+    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), request.title,
+                                                      startPath(request), qtFilter(request.filter), &filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> QtDialogs::saveFile(const FileDialogRequest &request)
+{
+    QString filter = selectedFilter(request);
+    QFileDialog::Options options;
+    if (!(request.flags & cdlOFNOverwritePrompt))
+        options |= QFileDialog::DontConfirmOverwrite;
+    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), request.title,
+                                                      startPath(request), qtFilter(request.filter), &filter,
+                                                      options);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<FontChoice> QtDialogs::chooseFont(const FontChoice &initial)
+{
+    QFont font(initial.name);
+    font.setPointSizeF(initial.size > 0 ? initial.size : 10);
+    font.setBold(initial.bold);
+    font.setItalic(initial.italic);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, QApplication::activeWindow());
+    if (!ok)
+        return std::nullopt;
+    FontChoice out = initial;
+    out.name = chosen.family();
+    out.size = chosen.pointSizeF();
+    out.bold = chosen.bold();
+    out.italic = chosen.italic();
+    return out;
+}
+
+} // namespace morvel

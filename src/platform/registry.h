@@ -1,0 +1,14 @@
+// A stand-in for the system registry: an INI file in the program folder.
+// The program only reads from it (where the system-information program is).
+#pragma once
+
+#include <QString>
+
+namespace morvel {
+
+QString registryFile(const QString &programDir);
+QString registryValue(const QString &programDir, const QString &key, const QString &name);
+void setRegistryValue(const QString &programDir, const QString &key, const QString &name,
+                      const QString &value);
+
+} // namespace morvel

@@ -1,0 +1,69 @@
+#include "text_file.h"
+
+#include "text_codec.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace morvel {
+
+QStringList splitLines(const QString &text)
+{
+    QStringList out;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        out.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        out.append(text.mid(start));
+    return out;
+}
+
+std::optional<QStringList> readTextLines(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    return splitLines(decodeText(file.readAll()));
+}
+
+CrLfWriter &CrLfWriter::line(const QString &text)
+{
+    buffer_.append(encodeText(text));
+    buffer_.append("\r\n");
+    return *this;
+}
+
+CrLfWriter &CrLfWriter::lines(const QStringList &texts)
+{
+    for (const QString &t : texts)
+        line(t);
+    return *this;
+}
+
+Result saveAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Result::failure(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return Result::failure(why);
+    }
+    if (!file.commit())
+        return Result::failure(file.errorString());
+    return Result::ok();
+}
+
+} // namespace morvel

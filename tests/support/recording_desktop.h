@@ -1,0 +1,46 @@
+// A desktop double that records every program start, stop, opened URL and
+// clipboard use. A test may give it a handler that plays the started
+// program (for example, creates the marker file it would create).
+#pragma once
+
+#include "desktop.h"
+
+#include <QList>
+#include <QUrl>
+#include <functional>
+
+namespace morvel::test {
+
+class RecordingDesktop final : public Desktop {
+public:
+    RecordingDesktop() { setDesktop(this); }
+    ~RecordingDesktop() override { setDesktop(nullptr); }
+
+    QList<StartRequest> started;
+    QList<qint64> stopped;
+    QList<QUrl> opened;
+    QString clipboard;
+    bool failStarts = false;
+    std::function<void(const StartRequest &)> onStart;
+
+    std::optional<qint64> startProgram(const StartRequest &request) override
+    {
+        if (failStarts)
+            return std::nullopt;
+        started.append(request);
+        if (onStart)
+            onStart(request);
+        return 1000 + started.size();
+    }
+    void stopProgram(qint64 id) override { stopped.append(id); }
+    bool openUrl(const QUrl &url) override
+    {
+        opened.append(url);
+        return true;
+    }
+    QString clipboardText() override { return clipboard; }
+    void setClipboardText(const QString &text) override { clipboard = text; }
+    void clearClipboard() override { clipboard.clear(); }
+};
+
+} // namespace morvel::test

@@ -1,0 +1,122 @@
+#include "scripted_dialogs.h"
+
+namespace morvel::test {
+
+ScriptedDialogs &ScriptedDialogs::expectMsgBox(const QString &fragment, int answer)
+{
+    queue_.append({QStringLiteral("MsgBox"), fragment, answer});
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::expectInputBox(const QString &fragment, std::optional<QString> answer)
+{
+    queue_.append({QStringLiteral("InputBox"), fragment, answer});
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::expectOpenFile(std::optional<QString> answer, const QString &titleFragment)
+{
+    queue_.append({QStringLiteral("OpenFile"), titleFragment, answer});
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::expectSaveFile(std::optional<QString> answer, const QString &titleFragment)
+{
+    queue_.append({QStringLiteral("SaveFile"), titleFragment, answer});
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::expectFont(std::optional<FontChoice> answer)
+{
+    queue_.append({QStringLiteral("Font"), {}, answer});
+    return *this;
+}
+
+void ScriptedDialogs::verifyAndReset()
+{
+    for (const Expected &e : queue_)
+        ADD_FAILURE() << "expected " << e.kind.toStdString() << " matching \"" << e.fragment.toStdString()
+                      << "\" was never shown";
+    queue_.clear();
+    shown_.clear();
+}
+
+const ScriptedDialogs::Expected *ScriptedDialogs::take(const ShownBox &box)
+{
+    shown_.append(box);
+    if (queue_.isEmpty()) {
+        ADD_FAILURE() << "unexpected " << box.kind.toStdString() << " \"" << box.title.toStdString()
+                      << "\": " << box.text.toStdString();
+        return nullptr;
+    }
+    const Expected &e = queue_.first();
+    const bool matches = e.kind == box.kind &&
+                         (e.fragment.isEmpty() || box.text.contains(e.fragment) || box.title.contains(e.fragment));
+    if (!matches) {
+        ADD_FAILURE() << "expected " << e.kind.toStdString() << " matching \"" << e.fragment.toStdString()
+                      << "\" but got " << box.kind.toStdString() << " \"" << box.title.toStdString()
+                      << "\": " << box.text.toStdString();
+        return nullptr;
+    }
+    current_ = queue_.takeFirst();
+    return &current_;
+}
+
+int ScriptedDialogs::msgBox(const QString &text, int style, const QString &title)
+{
+    const Expected *e = take({QStringLiteral("MsgBox"), text, title, style, {}});
+    if (!e || !std::holds_alternative<int>(e->answer))
+        return msgBoxButtons(style).contains(vbCancel) ? vbCancel : msgBoxButtons(style).last();
+    return std::get<int>(e->answer);
+}
+
+std::optional<QString> ScriptedDialogs::inputBox(const QString &prompt, const QString &title, const QString &,
+                                                 bool)
+{
+    const Expected *e = take({QStringLiteral("InputBox"), prompt, title, 0, {}});
+    if (!e || !std::holds_alternative<std::optional<QString>>(e->answer))
+        return std::nullopt;
+    return std::get<std::optional<QString>>(e->answer);
+}
+
+std::optional<QString> ScriptedDialogs::openFile(const FileDialogRequest &request)
+{
+    const Expected *e = take({QStringLiteral("OpenFile"), {}, request.title, 0, request});
+    if (!e || !std::holds_alternative<std::optional<QString>>(e->answer))
+        return std::nullopt;
+    return std::get<std::optional<QString>>(e->answer);
+}
+
+std::optional<QString> ScriptedDialogs::saveFile(const FileDialogRequest &request)
+{
+    const Expected *e = take({QStringLiteral("SaveFile"), {}, request.title, 0, request});
+    if (!e || !std::holds_alternative<std::optional<QString>>(e->answer))
+        return std::nullopt;
+    return std::get<std::optional<QString>>(e->answer);
+}
+
+std::optional<FontChoice> ScriptedDialogs::chooseFont(const FontChoice &)
+{
+    const Expected *e = take({QStringLiteral("Font"), {}, {}, 0, {}});
+    if (!e || !std::holds_alternative<std::optional<FontChoice>>(e->answer))
+        return std::nullopt;
+    return std::get<std::optional<FontChoice>>(e->answer);
+}
+
+ScriptedDialogs &scriptedDialogs()
+{
+    static ScriptedDialogs instance;
+    return instance;
+}
+
+void DialogTest::TearDown()
+{
+    scriptedDialogs().verifyAndReset();
+}
+
+void ScriptedDialogsEnvironment::SetUp()
+{
+    setDialogs(&scriptedDialogs());
+}
+
+} // namespace morvel::test
