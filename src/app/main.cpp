@@ -1,16 +1,28 @@
-// The morvel executable.
+// The morvel executable: loading the main window starts the program.
+#include "frm_main.h"
+#include "program_run.h"
 #include "qt_dialogs.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <sys/stat.h>
 
 int main(int argc, char **argv)
 {
+    // Files the program makes (plain temporaries among them) are its user's alone.
+    ::umask(077);
     QApplication app(argc, argv);
     morvel::QtDialogs dialogs;
     morvel::setDialogs(&dialogs);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Morvel"));
-    window.show();
+    morvel::setCommandLine(QApplication::arguments().mid(1).join(u' '));
+
+    bool ended = false;
+    morvel::setEndProgramHandler([&ended] {
+        ended = true;
+        QCoreApplication::exit(0);
+    });
+    morvel::frmMain &main = morvel::MainWindow::get();
+    if (ended || main.isUnloaded())
+        return 0;
+    main.show();
     return app.exec();
 }

@@ -1,0 +1,73 @@
+// The main window. Loading it starts the program and unloading it ends it.
+// Member definitions are spread over files by topic (frm_main_*.cpp).
+#pragma once
+
+#include "form.h"
+
+#include <QLockFile>
+#include <QMainWindow>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+namespace morvel {
+
+class frmMain : public Form<QMainWindow> {
+    Q_OBJECT
+public:
+    frmMain();
+    ~frmMain() override;
+
+    // Start-up and the ways out.
+    void Form_Load() override;
+    void Form_QueryUnload(int &cancel, int unloadMode) override;
+    void Form_Unload(int &cancel) override;
+    void cmdExit_Click();
+    void mnuExit_Click();
+    void mnuAbort_Click();
+    void InitBookPanes();
+
+    // The user profile.
+    void LoadUserData(const QString &path);
+    bool ReadUserData(const QString &path);
+    bool WriteUserData(const QString &path);
+
+    // Menus and dialogs reached from start-up.
+    void mnuContents_Click();
+    void mnuUserProfile_Click();
+    void mnuGlobal_Click();
+    void SetToolTips(int on);
+
+    // Mail retrieval on timers.
+    void tmrMinute_Timer();
+    void tmrCheckMail_Timer();
+    void mnuDisconnect_Click();
+
+    // Book panes and book windows.
+    void unloadBookWindows();
+    void dirMessage_Change();
+    void dirNym_Change();
+
+    // Window-level state of the secure mode and profile.
+    QString SecureDataPath;
+    std::array<QString, 4> SecureSettings; // work path, wipe command, PGP command, session file
+    QString SecurePassPhrase;
+    bool BrandNewFile = false;
+
+    // The folders that the two book panes show (with a trailing "/").
+    QString dirMessagePath;
+    QString dirNymPath;
+
+    QTimer tmrMinute;
+    QTimer tmrCheckMail;
+    QTimer tmrDecrypt;
+
+private:
+    bool startUp();
+    std::unique_ptr<QLockFile> instanceLock_;
+    bool ending_ = false;
+};
+
+using MainWindow = DefaultInstance<frmMain>;
+
+} // namespace morvel

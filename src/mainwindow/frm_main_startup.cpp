@@ -1,0 +1,171 @@
+// Start-up and shut-down of the program: the main window's load handler,
+// the book panes' folders, and the ways out (Exit, close, Abort).
+#include "frm_main.h"
+
+#include "dialogs.h"
+#include "file_lookup.h"
+#include "folder_helpers.h"
+#include "program_run.h"
+#include "shared_state.h"
+#include "startup_files.h"
+#include "text_helpers.h"
+#include "vb_number.h"
+
+#include <QFileInfo>
+#include <exception>
+
+namespace morvel {
+
+void frmMain::Form_Load()
+{
+    try {
+        if (!startUp())
+            return;
+    } catch (const std::exception &e) {
+        MsgBox(QStringLiteral("An error occurred during program startup\r\n") + QString::fromLocal8Bit(e.what()),
+               vbCritical, QStringLiteral("Program Load Error"));
+    }
+}
+
+// The start-up sequence; false when it stopped early.
+bool frmMain::startUp()
+{
+    SharedState &s = shared();
+    const QString folder = programFolder();
+
+    instanceLock_ = takeInstanceLock(folder);
+    if (!instanceLock_) {
+        // Another instance runs: end silently, leaving it undisturbed.
+        ending_ = true;
+        unload(vbFormCode);
+        EndProgram();
+        return false;
+    }
+
+    s.AppVersion = QStringLiteral("1.3.6");
+    s.ProgramDir = StripSlash(folder);
+    s.ProgramDrive.clear();
+
+    if (CheckDOSPath(s.ProgramDir, -1) == 0) {
+        MsgBox(QStringLiteral("This program has been installed into a directory with a Windows95 long name.  "
+                              "This will cause serious malfunctions with all required DOS functions.  Please "
+                              "quit the program and uninstall using Start|Settings|Control Panel|Remove "
+                              "Program, and reinstall following the installation instructions in ReadMe.txt."),
+               vbCritical | vbOKOnly, QStringLiteral("Morvel - Improper Installation"));
+        return false;
+    }
+
+    putDefaults(DefaultsFor::StartUp);
+    SecureSettings = {QString(), QStringLiteral("zapfile /3"), QStringLiteral("pgp +armorlines=0"),
+                      QStringLiteral("MRVMin.pif")};
+    BrandNewFile = false;
+
+    const QString secureDat = findNoCase(s.ProgramDir, QStringLiteral("Secure.dat"));
+    if (QFileInfo::exists(secureDat)) {
+        SecureDataPath = secureDat;
+        readSecureData(secureDat, SecureSettings);
+    }
+
+    const ProfileChoice choice = chooseProfile(commandLine(), s.ProgramDir);
+    s.UserDataPath = choice.path;
+    if (choice.notFound)
+        MsgBox(QStringLiteral("The specified User Data file was not found."), vbCritical | vbOKOnly,
+               QStringLiteral("File Not Found"));
+
+    LoadUserData(s.UserDataPath);
+
+    restoreLauncherFiles(s.ProgramDir);
+
+    if (BrandNewFile) {
+        mnuContents_Click();
+        mnuGlobal_Click();
+        mnuUserProfile_Click();
+        s.UserDataChanged = true;
+    }
+
+    if (s.IntSettings[0] == 0)
+        SetToolTips(0);
+
+    s.POPMinutes.fill(999);
+    tmrMinute_Timer();
+    tmrMinute.start();
+    return true;
+}
+
+void frmMain::InitBookPanes()
+{
+    const SharedState &s = shared();
+    auto point = [](const QString &folder, QString &paneFolder) {
+        if (!SafeDir(folder, vbDirectory).isEmpty())
+            paneFolder = folder + u'/';
+        else
+            EnsureDir(folder);
+    };
+    point(s.Settings[SetBooksFolder], dirMessagePath);
+    point(s.Settings[SetNymBooksFolder], dirNymPath);
+    dirMessage_Change();
+    dirNym_Change();
+}
+
+void frmMain::cmdExit_Click()
+{
+    unload(vbFormCode);
+}
+
+void frmMain::mnuExit_Click()
+{
+    unload(vbFormCode);
+}
+
+void frmMain::Form_QueryUnload(int &cancel, int)
+{
+    SharedState &s = shared();
+    if (ending_)
+        return;
+    if (s.RetrievalRunning) {
+        if (MsgBox(QStringLiteral("A mail retrieval is in progress.  Terminate?"),
+                   vbYesNo | vbDefaultButton2 | vbExclamation, QStringLiteral("Retrieval In Progress")) == vbNo)
+            cancel = 1;
+        else
+            mnuDisconnect_Click();
+    }
+    if (!s.DecryptSessionTag.isEmpty()) {
+        if (MsgBox(QStringLiteral("A Decrypt session is in progress.  Abort?"),
+                   vbYesNo | vbDefaultButton2 | vbExclamation, QStringLiteral("DOS Session In Progress")) == vbNo) {
+            cancel = 1;
+        } else {
+            s.DecryptSessionTag.clear();
+            tmrDecrypt.stop();
+        }
+    }
+}
+
+void frmMain::Form_Unload(int &)
+{
+    SharedState &s = shared();
+    if (ending_)
+        return;
+    if (s.UserDataChanged)
+        WriteUserData(s.UserDataPath);
+    if (vbValInt(s.Options[5]) == 1)
+        unloadBookWindows();
+    deleteRunFiles(s.ProgramDir);
+    tmrMinute.stop();
+    instanceLock_.reset();
+    EndProgram();
+}
+
+void frmMain::mnuAbort_Click()
+{
+    if (shared().UserDataChanged &&
+        MsgBox(QStringLiteral("User data file will not be updated."), vbOKCancel,
+               QStringLiteral("Confirm Abort")) == vbCancel)
+        return;
+    // Ends at once: nothing is saved, no window is asked, no run file removed.
+    ending_ = true;
+    tmrMinute.stop();
+    instanceLock_.reset();
+    EndProgram();
+}
+
+} // namespace morvel

@@ -1,0 +1,90 @@
+#include "startup_files.h"
+
+#include "file_lookup.h"
+#include "folder_helpers.h"
+#include "text_file.h"
+#include "text_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace morvel {
+
+ProfileChoice chooseProfile(const QString &commandLine, const QString &programDir)
+{
+    ProfileChoice choice{programDir + QStringLiteral("/User.MRV"), false};
+    const QString c = StripSlash(commandLine.trimmed());
+    if (c.isEmpty() || c.contains(u' '))
+        return choice;
+
+    QString path;
+    if (QFileInfo(c).isDir() && !SafeDir(c, vbDirectory).isEmpty())
+        path = c + QStringLiteral("/User.MRV");
+    if (path.isEmpty() && QFileInfo(c).isFile()) {
+        choice.path = c;
+        return choice;
+    }
+    // A twin with the profile extensions wins over a folder of the same name.
+    // The extension is what follows the last dot.
+    const QString base = fileBaseName(c);
+    if (QFileInfo(base + QStringLiteral(".MRV")).isFile())
+        path = base + QStringLiteral(".MRV");
+    else if (QFileInfo(base + QStringLiteral(".PGP")).isFile())
+        path = base + QStringLiteral(".PGP");
+
+    if (path.isEmpty())
+        choice.notFound = true;
+    else
+        choice.path = path;
+    return choice;
+}
+
+bool readSecureData(const QString &path, std::array<QString, 4> &settings)
+{
+    const auto lines = readTextLines(path);
+    if (!lines)
+        return false;
+    LineCursor in(*lines);
+    if (in.next() != QStringLiteral("MRV_SECUREDATA"))
+        return false;
+    in.skip(4);
+    for (QString &value : settings) {
+        if (in.atEnd())
+            break;
+        value = in.next();
+    }
+    return true;
+}
+
+void restoreLauncherFiles(const QString &programDir)
+{
+    if (QFileInfo::exists(findNoCase(programDir, QStringLiteral("MRVMin.pif"))))
+        return;
+    for (const char *name : {"MRVMin", "MRVWin", "DecMin", "DecWin"}) {
+        const QString pif = findNoCase(programDir, QString::fromLatin1(name) + QStringLiteral(".pif"));
+        const QString spare = findNoCase(programDir, QString::fromLatin1(name) + QStringLiteral(".000"));
+        if (!QFileInfo::exists(pif) && QFileInfo::exists(spare))
+            QFile::rename(spare, programDir + u'/' + QString::fromLatin1(name) + QStringLiteral(".pif"));
+    }
+}
+
+void deleteRunFiles(const QString &programDir)
+{
+    for (const char *pattern : {"*.TAG", "*.RUN"})
+        for (const QString &file : matchNoCase(programDir, QString::fromLatin1(pattern)))
+            QFile::remove(file);
+}
+
+std::unique_ptr<QLockFile> takeInstanceLock(const QString &programDir)
+{
+    auto lock = std::make_unique<QLockFile>(programDir + QStringLiteral("/morvel.lck"));
+    // Held for as long as the program runs, so age never makes it stale;
+    // a lock whose process is gone is taken over by tryLock itself.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock;
+}
+
+} // namespace morvel
