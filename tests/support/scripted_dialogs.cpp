@@ -56,6 +56,7 @@ const ScriptedDialogs::Expected *ScriptedDialogs::take(const ShownBox &box)
         ADD_FAILURE() << "expected " << e.kind.toStdString() << " matching \"" << e.fragment.toStdString()
                       << "\" but got " << box.kind.toStdString() << " \"" << box.title.toStdString()
                       << "\": " << box.text.toStdString();
+        queue_.removeFirst(); // reported once, not again at the end
         return nullptr;
     }
     current_ = queue_.takeFirst();

@@ -1,0 +1,67 @@
+// The registry stand-in, short names, the clock and the real desktop's
+// program start (argument vector and standard input, no shell).
+#include "clock.h"
+#include "desktop.h"
+#include "registry.h"
+#include "short_path.h"
+#include "temp_folder.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <csignal>
+
+using namespace morvel;
+
+TEST(System, RegistryStandInAndShortNames)
+{
+    test::TempFolder d;
+    EXPECT_EQ(registryValue(d.path(), "Tools", "SysInfo"), QString());
+    setRegistryValue(d.path(), "Tools", "SysInfo", "/usr/bin/true");
+    EXPECT_EQ(registryValue(d.path(), "Tools", "SysInfo"), QStringLiteral("/usr/bin/true"));
+    EXPECT_TRUE(QFileInfo::exists(registryFile(d.path())));
+
+    EXPECT_EQ(shortPathName(d.path()), d.path());
+    EXPECT_EQ(shortPathName(d.file("missing")), QString());
+}
+
+TEST(System, PinnedClock)
+{
+    const QDateTime t(QDate(2026, 12, 9), QTime(10, 15, 30));
+    setFixedNow(t);
+    EXPECT_EQ(now(), t);
+    setFixedNow({});
+    EXPECT_NE(now(), t);
+}
+
+TEST(System, StartsAProgramWithItsInputAndStopsItsGroup)
+{
+    test::TempFolder d;
+    StartRequest r;
+    r.program = "/bin/sh";
+    // The program itself is a shell here only to observe what it got.
+    r.arguments = {"-c", "cat > got.txt; echo \"$1\" > arg.txt", "sh", "a b;c"};
+    r.workingDirectory = d.path();
+    r.standardInput = "m1ABCDEFG secret";
+    const auto id = systemDesktop().startProgram(r);
+    ASSERT_TRUE(id);
+    for (int i = 0; i < 100 && !d.exists("arg.txt"); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(d.read("got.txt"), QByteArray("m1ABCDEFG secret"));
+    EXPECT_EQ(d.read("arg.txt"), QByteArray("a b;c\n"));
+
+    StartRequest sleeper;
+    sleeper.program = "/bin/sleep";
+    sleeper.arguments = {"30"};
+    const auto sid = systemDesktop().startProgram(sleeper);
+    ASSERT_TRUE(sid);
+    systemDesktop().stopProgram(*sid);
+    EXPECT_NE(::kill(static_cast<pid_t>(*sid), 0), 0 /* gone */);
+
+    StartRequest missing;
+    missing.program = d.file("no-such-program");
+    EXPECT_FALSE(systemDesktop().startProgram(missing));
+}
