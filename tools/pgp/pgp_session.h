@@ -1,0 +1,67 @@
+// What one run of the stand-in shares between its operations: the request,
+// the key home, the faked time, the passphrase, PGP-style messages, and the
+// output file that appears only when the operation succeeded.
+#pragma once
+
+#include "console.h"
+#include "gpg_runner.h"
+#include "pgp_args.h"
+
+#include <QSaveFile>
+
+#include <memory>
+
+namespace morvel::pgp {
+
+struct Session {
+    Request req;
+    QString home;      // the GnuPG home holding the default rings
+    QString fakedTime; // PGPFAKETIME, checked
+    PassphraseSource pass;
+
+    QStringList common() const { return commonGpgArgs(home, fakedTime); }
+    // PGP's messages go to stdout, or to stderr in filter mode where stdout
+    // carries the data.
+    void say(const QString &text) const;
+    void fail(const QString &text) const; // always stderr
+    // gpg's own lines, shown when an error has no PGP message of its own
+    // or when +verbose asks for more.
+    void showGpgMessages(const GpgResult &r) const;
+
+    // The file holding the default public ring, named in listings.
+    QString defaultRingFile() const;
+    bool interactive() const { return !req.batch && haveTerminal(); }
+};
+
+// An output file written under a temporary name and renamed into place by
+// commit(); without commit nothing appears. An empty path means stdout.
+class Output {
+public:
+    explicit Output(QString path);
+    bool open(QString *error);
+    bool write(const QByteArray &data);
+    bool commit();
+    void discard();
+    QString path() const { return path_; }
+
+private:
+    QString path_;
+    std::unique_ptr<QSaveFile> file_;
+};
+
+// Checks that an output file may be (over)written: +force, or a yes on the
+// terminal; in batch mode an existing file is an error.
+bool mayWriteOutput(const Session &s, const QString &path);
+
+// True when gpg stopped because it wanted a passphrase it was not given.
+bool passphraseMissing(const GpgResult &r);
+bool passphraseBad(const GpgResult &r);
+// PGP 2.x keys and messages: GnuPG refuses them; say so.
+bool mentionsPgp2(const GpgResult &r);
+
+int messageOperation(Session &s);  // -e -s -c and their combinations
+int defaultOperation(Session &s);  // decrypt, verify, or add keys from a file
+int keyOperation(Session &s);      // -k...
+int addKeys(Session &s, const QString &keyFile, const QString &ring);
+
+} // namespace morvel::pgp
