@@ -1,0 +1,449 @@
+// The DOS worker's runs (see worker.h). Programs are started with an
+// argument vector, never through a shell; a PGP passphrase leaves through
+// a pipe named by PGPPASSFD.
+#include "worker.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace mrvdos {
+
+namespace {
+
+constexpr int kMaxBatchDepth = 8;
+constexpr size_t kMaxPassphrase = 4096;
+
+void say(const std::string &text) { std::cerr << "mrvdos: " << text << std::endl; }
+
+void wipe(std::string &secret)
+{
+    if (!secret.empty())
+        explicit_bzero(secret.data(), secret.size());
+    secret.clear();
+}
+
+bool isFile(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool isExecutable(const std::string &path) { return isFile(path) && ::access(path.c_str(), X_OK) == 0; }
+
+// The program folder is searched first, without regard to letter case (as
+// DOS names were); then the rest of the search path.
+std::string findProgram(const WorkerContext &context, const std::string &name)
+{
+    if (name.find('/') != std::string::npos)
+        return name;
+    if (DIR *dir = ::opendir(context.programDir.c_str())) {
+        std::string found;
+        while (dirent *entry = ::readdir(dir)) {
+            const std::string entryName = entry->d_name;
+            if (equalsNoCase(entryName, name) && isExecutable(context.programDir + "/" + entryName)) {
+                found = context.programDir + "/" + entryName;
+                if (entryName == name)
+                    break;
+            }
+        }
+        ::closedir(dir);
+        if (!found.empty())
+            return found;
+    }
+    const char *path = std::getenv("PATH");
+    std::string rest = path ? path : "";
+    size_t start = 0;
+    while (start <= rest.size()) {
+        const size_t end = rest.find(':', start);
+        const std::string folder = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!folder.empty() && isExecutable(folder + "/" + name))
+            return folder + "/" + name;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return {};
+}
+
+int statusOf(int waitStatus)
+{
+    if (WIFEXITED(waitStatus))
+        return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus)) {
+        say("the program ended by signal " + std::to_string(WTERMSIG(waitStatus)));
+        return 128 + WTERMSIG(waitStatus);
+    }
+    return 1;
+}
+
+int waitFor(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return 1;
+    }
+    return statusOf(status);
+}
+
+// The internal commands that batch lines may use.
+bool runBuiltin(const Command &command, int *status)
+{
+    const std::string &name = command.argv[0];
+    if (equalsNoCase(name, "del") || equalsNoCase(name, "erase")) {
+        *status = 0;
+        for (size_t i = 1; i < command.argv.size(); ++i) {
+            const std::string &file = command.argv[i];
+            if (!isFile(file)) {
+                say("file not found: " + file);
+                *status = 1;
+            } else if (::unlink(file.c_str()) != 0) {
+                say("cannot delete " + file + ": " + std::strerror(errno));
+                *status = 1;
+            }
+        }
+        return true;
+    }
+    if (equalsNoCase(name, "echo")) {
+        std::string text;
+        for (size_t i = 1; i < command.argv.size(); ++i)
+            text += (i > 1 ? " " : "") + command.argv[i];
+        std::cout << text << std::endl;
+        *status = 0;
+        return true;
+    }
+    return false;
+}
+
+int runBatch(const WorkerContext &context, const std::string &file, int depth);
+
+int execute(const WorkerContext &context, Command command, int depth)
+{
+    if (command.argv.empty()) {
+        say("no command given");
+        return 1;
+    }
+    if (endsWithNoCase(command.argv[0], ".bat"))
+        return runBatch(context, command.argv[0], depth + 1);
+
+    std::optional<std::string> pass;
+    if (isPgpProgram(command.argv[0]))
+        pass = takePassphrase(command.argv);
+    if (pass && pass->size() > kMaxPassphrase) {
+        wipe(*pass);
+        say("passphrase too long");
+        return 1;
+    }
+
+    int outFd = -1;
+    if (!command.outputFile.empty()) {
+        const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (command.append ? O_APPEND : O_TRUNC);
+        outFd = ::open(command.outputFile.c_str(), flags, 0600);
+        if (outFd < 0) {
+            say("cannot write " + command.outputFile + ": " + std::strerror(errno));
+            if (pass)
+                wipe(*pass);
+            return 1;
+        }
+    }
+
+    int builtinStatus = 0;
+    if (!pass) {
+        const int savedOut = outFd >= 0 ? ::dup(1) : -1;
+        if (outFd >= 0)
+            ::dup2(outFd, 1);
+        const bool builtin = runBuiltin(command, &builtinStatus);
+        std::cout.flush();
+        if (savedOut >= 0) {
+            ::dup2(savedOut, 1);
+            ::close(savedOut);
+        }
+        if (builtin) {
+            if (outFd >= 0)
+                ::close(outFd);
+            return builtinStatus;
+        }
+    }
+
+    const std::string program = findProgram(context, command.argv[0]);
+    if (program.empty()) {
+        say("program not found: " + command.argv[0]);
+        if (outFd >= 0)
+            ::close(outFd);
+        if (pass)
+            wipe(*pass);
+        return 127;
+    }
+
+    // The passphrase is in the pipe before the program starts, so no
+    // writer has to wait on a reader.
+    int passFd = -1;
+    if (pass) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            wipe(*pass);
+            say("cannot make a pipe");
+            return 1;
+        }
+        const ssize_t written = ::write(fds[1], pass->data(), pass->size());
+        wipe(*pass);
+        ::close(fds[1]);
+        if (written < 0) {
+            ::close(fds[0]);
+            say("cannot hand over the passphrase");
+            return 1;
+        }
+        passFd = fds[0];
+    }
+
+    std::vector<char *> argv;
+    for (std::string &a : command.argv)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::cout.flush();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (outFd >= 0)
+            ::dup2(outFd, 1);
+        if (passFd >= 0) {
+            const std::string fd = std::to_string(passFd);
+            ::setenv("PGPPASSFD", fd.c_str(), 1);
+        } else {
+            ::unsetenv("PGPPASSFD");
+        }
+        ::execv(program.c_str(), argv.data());
+        std::fprintf(stderr, "mrvdos: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+        ::_exit(127);
+    }
+    if (outFd >= 0)
+        ::close(outFd);
+    if (passFd >= 0)
+        ::close(passFd);
+    if (pid < 0) {
+        say("cannot start " + program);
+        return 1;
+    }
+    return waitFor(pid);
+}
+
+int runLine(const WorkerContext &context, const std::vector<Word> &words, int depth)
+{
+    std::string error;
+    std::optional<Command> command = takeRedirection(words, &error);
+    if (!command) {
+        say(error);
+        return 1;
+    }
+    return execute(context, std::move(*command), depth);
+}
+
+int runBatch(const WorkerContext &context, const std::string &file, int depth)
+{
+    if (depth > kMaxBatchDepth) {
+        say("batch files nested too deep");
+        return 1;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        say("cannot read batch file " + file);
+        return 1;
+    }
+    int status = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        const BatchLine parsed = parseBatchLine(line);
+        switch (parsed.kind) {
+        case BatchLine::Nothing:
+            break;
+        case BatchLine::IfExist:
+            if (exists(parsed.file))
+                status = runLine(context, parsed.words, depth);
+            break;
+        case BatchLine::IfNotExist:
+            if (!exists(parsed.file))
+                status = runLine(context, parsed.words, depth);
+            break;
+        case BatchLine::Run:
+            status = runLine(context, parsed.words, depth);
+            break;
+        }
+    }
+    return status;
+}
+
+int appendBookError(const WorkerContext &context, const Job &job)
+{
+    const std::string runFile = context.programDir + "/" + job.tag + ".RUN";
+    if (!isFile(runFile)) {
+        say("job file " + job.tag + ".RUN not found");
+        return 1;
+    }
+    const char *marker = "=============================================Next_Part===\r\n";
+    std::ofstream out(runFile, std::ios::binary | std::ios::app);
+    out << marker << "MRV_BOOKERROR\r\n"
+        << "mrvdos\r\n"
+        << "no book worker\r\n"
+        << "The book worker is not installed, so the book was not run.\r\n"
+        << marker << "mrvdos\r\n"
+        << "book worker not installed\r\n";
+    out.flush();
+    say("the book worker is not installed");
+    return out ? 1 : 2;
+}
+
+std::string terminalProgram()
+{
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return {};
+    WorkerContext none;
+    for (const char *name : {"x-terminal-emulator", "xterm"}) {
+        const std::string found = findProgram(none, name);
+        if (!found.empty())
+            return found;
+    }
+    return {};
+}
+
+bool processAlive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+
+// The run inside a terminal window. Some terminals hand the command to a
+// server and return at once, so the inner run leaves <tag>.WRK with its
+// process id while it works, and the worker waits for that as well.
+int runThroughTerminal(const WorkerContext &context, const Job &job, const std::string &terminal)
+{
+    const std::string work = context.programDir + "/" + job.tag + ".WRK";
+    std::vector<std::string> args = {terminal, "-e", context.selfPath, "--in-window",
+                                     std::string(1, job.mode) + job.tag + job.rest};
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execv(terminal.c_str(), argv.data());
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return -1;
+    if (waitFor(pid) != 0 && !exists(work))
+        return -1;
+    using namespace std::chrono_literals;
+    for (int grace = 0; grace < 50 && !exists(work); ++grace)
+        std::this_thread::sleep_for(100ms);
+    while (exists(work)) {
+        std::ifstream in(work);
+        long id = 0;
+        in >> id;
+        if (id > 0 && !processAlive(static_cast<pid_t>(id)))
+            break;
+        std::this_thread::sleep_for(200ms);
+    }
+    ::unlink(work.c_str());
+    return 0;
+}
+
+bool hasPassphrase(const Job &job)
+{
+    const std::vector<Word> words = splitDosLine(job.rest);
+    if (words.empty() || !isPgpProgram(words[0].text))
+        return false;
+    std::vector<std::string> argv = plainCommand(words).argv;
+    std::optional<std::string> pass = takePassphrase(argv);
+    if (pass)
+        wipe(*pass);
+    return pass.has_value();
+}
+
+int runHere(const WorkerContext &context, const Job &job)
+{
+    const std::vector<Word> words = splitDosLine(job.rest);
+    if (job.mode == 'd')
+        return runLine(context, words, 0);
+    return execute(context, plainCommand(words), 0);
+}
+
+} // namespace
+
+std::string selfExecutable()
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+std::string folderOf(const std::string &path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool createMarker(const std::string &programDir, const std::string &tag)
+{
+    if (!isValidTag(tag))
+        return false;
+    const std::string path = programDir + "/" + tag + ".TAG";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+int runJob(const WorkerContext &context, const Job &job)
+{
+    switch (job.mode) {
+    case 'm':
+    case 'M':
+    case 'n':
+    case 'N':
+        return appendBookError(context, job);
+    default:
+        break;
+    }
+    // Runs that the user must see go to a terminal window when there is one;
+    // a run that carries its passphrase needs no answer and stays here.
+    if ((job.mode == 'P' || context.windowed) && !hasPassphrase(job)) {
+        const std::string terminal = terminalProgram();
+        if (!terminal.empty() && runThroughTerminal(context, job, terminal) == 0)
+            return 0;
+    }
+    return runHere(context, job);
+}
+
+int runInWindow(const WorkerContext &context, const Job &job)
+{
+    const std::string work = context.programDir + "/" + job.tag + ".WRK";
+    {
+        std::ofstream out(work);
+        out << ::getpid() << "\n";
+    }
+    const int status = runHere(context, job);
+    std::cout << "\nPress Enter to close this window." << std::flush;
+    std::string ignored;
+    std::getline(std::cin, ignored);
+    ::unlink(work.c_str());
+    return status;
+}
+
+} // namespace mrvdos
