@@ -1,0 +1,75 @@
+// The command lines of the PGP front end: the title and option letters of
+// an operation, PGP's arguments for it, and the key commands (extract,
+// delete, list). Key ids and file names are checked here before they reach
+// a command line, so text from a key ring can never become an option.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace morvel {
+
+enum PGPOperation : int {
+    OpDecrypt = 0,
+    OpEncrypt = 1,
+    OpSign = 2,
+    OpEncryptSign = 3,
+    OpAddKey = 4,
+    OpCertifyKey = 5,
+};
+enum PGPSource : int { SourceClipboard = 0, SourceFile = 1 };
+enum PGPTarget : int { TargetClipboard = 0, TargetAsciiFile = 1, TargetBinaryFile = 2 };
+
+// A command line, or why it cannot be built.
+struct CommandText {
+    QString text;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// "Encrypt Clipboard To ASCII File" and the like; nullopt for an operation,
+// source or target out of range.
+std::optional<QString> pgpOperationTitle(int op, int source, int target);
+// The letters after PGP's switch: "w" for the clipboard, "at" in front for
+// clipboard or ASCII output, " +clearsig=on" when signing to text.
+QString pgpOptionFlags(int op, int source, int target);
+
+// A key id as PGP takes it: "0x" and 8 or 16 hex digits.
+bool isValidKeyId(const QString &id);
+// Blank-separated key ids, each valid, joined by one blank; nullopt when
+// any word is not a key id or there is none.
+std::optional<QString> checkedKeyIds(const QString &ids);
+// True when the recipients ask for conventional encryption ("-c", any case).
+bool isConventional(const QString &recipients);
+
+// The choices of one operation, as RunPGPOperation gathers them.
+struct PGPOperationChoice {
+    int op = OpDecrypt;
+    QString flags;
+    QString input;
+    QString output;     // ops 0-3
+    QString recipients; // ops 1 and 3: key ids before the three blanks, or "-c"
+    QString signer;     // ops 2, 3, 5
+    QString key;        // op 5
+    QString certifier;  // op 4, may be empty
+};
+// PGP's arguments for the operation (after the PGP command and a blank).
+CommandText pgpOperationArguments(const PGPOperationChoice &choice);
+
+// A key reference: an id, optionally followed by " (" ring ")".
+struct KeyReference {
+    QString id;
+    QString ring; // empty: PGP's default ring
+};
+// Cut to 90 characters, then split at the first "(".
+KeyReference parseKeyReference(const QString &keyRef);
+// The worker's command to delete (PGP asks to confirm) or extract a key
+// into work/MRVKey.asc.
+CommandText keyCommandText(const QString &pgpCommand, const KeyReference &ref, bool remove,
+                           const QString &workFolder);
+// The worker's command that lists a ring (empty: the default ring) into
+// work/KeyRing.tmp; only the PGP program, not the configured options.
+CommandText keyringListingText(const QString &pgpCommand, const QString &ringFile, const QString &workFolder);
+
+} // namespace morvel

@@ -1,0 +1,134 @@
+// The PGP front end's command lines: titles, option letters, arguments, the
+// key commands, and the checks that keep key-ring text off the command line.
+#include "pgp_front_end.h"
+
+#include <gtest/gtest.h>
+
+using namespace morvel;
+
+TEST(PgpFrontEnd, TitlesAndOptionLetters)
+{
+    EXPECT_EQ(pgpOperationTitle(OpEncrypt, SourceClipboard, TargetAsciiFile),
+              std::optional<QString>(QStringLiteral("Encrypt Clipboard To ASCII File")));
+    EXPECT_EQ(pgpOperationTitle(OpAddKey, SourceFile, 0), std::optional<QString>(QStringLiteral("Add Key File")));
+    EXPECT_EQ(pgpOperationTitle(OpCertifyKey, SourceFile, 0), std::optional<QString>(QStringLiteral("Certify Key")));
+    EXPECT_EQ(pgpOperationTitle(6, 0, 0), std::nullopt);
+    EXPECT_EQ(pgpOperationTitle(OpDecrypt, 0, 3), std::nullopt);
+
+    struct Case {
+        int op, source, target;
+        const char *flags;
+    } cases[] = {
+        {OpSign, SourceFile, TargetBinaryFile, ""},
+        {OpSign, SourceClipboard, TargetBinaryFile, "w"},
+        {OpSign, SourceClipboard, TargetClipboard, "atw +clearsig=on"},
+        {OpEncrypt, SourceFile, TargetAsciiFile, "at"},
+        {OpAddKey, SourceClipboard, 0, "w"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(pgpOptionFlags(c.op, c.source, c.target), QString::fromLatin1(c.flags)) << c.op << c.source << c.target;
+}
+
+TEST(PgpFrontEnd, KeyIds)
+{
+    for (const char *ok : {"0x1A2B3C4D", "0Xdeadbeef", "0x0123456789ABCDEF"})
+        EXPECT_TRUE(isValidKeyId(QString::fromLatin1(ok))) << ok;
+    for (const char *bad : {"", "1A2B3C4D", "0x1A2B3C4", "0x1A2B3C4D5", "0x1A2B3C4G", "-o", "0x1A2B3C4D -o",
+                            "\"Alice", "alice@example.org"})
+        EXPECT_FALSE(isValidKeyId(QString::fromLatin1(bad))) << bad;
+    EXPECT_EQ(checkedKeyIds(QStringLiteral(" 0x1A2B3C4D  0xDEADBEEF ")),
+              std::optional<QString>(QStringLiteral("0x1A2B3C4D 0xDEADBEEF")));
+    EXPECT_EQ(checkedKeyIds(QStringLiteral("0x1A2B3C4D -o /tmp/x")), std::nullopt);
+    EXPECT_EQ(checkedKeyIds(QStringLiteral("  ")), std::nullopt);
+}
+
+TEST(PgpFrontEnd, OperationArguments)
+{
+    const QString in = QStringLiteral("/w/MRV_MSG.asc");
+    const QString out = QStringLiteral("/w/MRV_MSG.tmp");
+    struct Case {
+        PGPOperationChoice choice;
+        const char *expected;
+    } cases[] = {
+        {{OpDecrypt, "w", in, out, {}, {}, {}, {}}, R"("/w/MRV_MSG.asc" -o "/w/MRV_MSG.tmp")"},
+        {{OpEncrypt, "atw", in, out, "0x1A2B3C4D 0xDEADBEEF", {}, {}, {}},
+         R"(-eatw "/w/MRV_MSG.asc" 0x1A2B3C4D 0xDEADBEEF -o "/w/MRV_MSG.tmp")"},
+        {{OpEncrypt, "atw", in, out, "-C", {}, {}, {}}, R"(-catw "/w/MRV_MSG.asc" -o "/w/MRV_MSG.tmp")"},
+        {{OpSign, "atw +clearsig=on", in, out, {}, "0x1A2B3C4D", {}, {}},
+         R"(-satw +clearsig=on "/w/MRV_MSG.asc" -u 0x1A2B3C4D -o "/w/MRV_MSG.tmp")"},
+        {{OpEncryptSign, "", in, out, "-c", "0x1A2B3C4D", {}, {}},
+         R"(-sc "/w/MRV_MSG.asc" -u 0x1A2B3C4D -o "/w/MRV_MSG.tmp")"},
+        {{OpEncryptSign, "at", "/my files/a b.txt", "/out/x.asc", "0xDEADBEEF", "0x1A2B3C4D", {}, {}},
+         R"(-seat "/my files/a b.txt" 0xDEADBEEF -u 0x1A2B3C4D -o "/out/x.asc")"},
+        {{OpAddKey, "w", in, {}, {}, {}, {}, "  "}, R"(-ka "/w/MRV_MSG.asc")"},
+        {{OpAddKey, "", in, {}, {}, {}, {}, "0x1A2B3C4D"}, R"(-ka "/w/MRV_MSG.asc" -u 0x1A2B3C4D)"},
+        {{OpCertifyKey, "", in, {}, {}, "0x1A2B3C4D", "0xDEADBEEF", {}}, R"(-ks 0xDEADBEEF -u 0x1A2B3C4D)"},
+    };
+    for (const Case &c : cases) {
+        const CommandText t = pgpOperationArguments(c.choice);
+        EXPECT_TRUE(t.ok()) << t.error.toStdString();
+        EXPECT_EQ(t.text, QString::fromLatin1(c.expected));
+    }
+}
+
+TEST(PgpFrontEnd, RefusesWhatCouldBecomeAnOption)
+{
+    const QString in = QStringLiteral("/w/MRV_MSG.asc");
+    const QString out = QStringLiteral("/w/MRV_MSG.tmp");
+    const PGPOperationChoice bad[] = {
+        {OpEncrypt, "at", in, out, "-o /tmp/x", {}, {}, {}},
+        {OpEncrypt, "at", in, out, " -c", {}, {}, {}}, // a leading blank is not conventional
+        {OpEncrypt, "at", in, out, "\"Alice", {}, {}, {}},
+        {OpSign, "at", in, out, {}, "\";", {}, {}},
+        {OpCertifyKey, "", in, {}, {}, "0x1A2B3C4D", "-o", {}},
+        {OpAddKey, "", in, {}, {}, {}, {}, "Alice"},
+        {OpDecrypt, "", QStringLiteral("/w/a\".asc"), out, {}, {}, {}, {}},
+        {OpDecrypt, "", in, QStringLiteral("-o"), {}, {}, {}, {}},
+        {OpDecrypt, "", in, QStringLiteral("/w/x\n-o"), {}, {}, {}, {}},
+    };
+    for (const PGPOperationChoice &c : bad) {
+        const CommandText t = pgpOperationArguments(c);
+        EXPECT_FALSE(t.ok()) << t.text.toStdString();
+        EXPECT_TRUE(t.text.isEmpty());
+    }
+}
+
+TEST(PgpFrontEnd, KeyReferencesAndKeyCommands)
+{
+    const KeyReference withRing = parseKeyReference(QStringLiteral("0x1A2B3C4D ( /r/other.pgp )"));
+    EXPECT_EQ(withRing.id, QStringLiteral("0x1A2B3C4D"));
+    EXPECT_EQ(withRing.ring, QStringLiteral("/r/other.pgp"));
+    const KeyReference noRing = parseKeyReference(QStringLiteral("0x1A2B3C4D"));
+    EXPECT_EQ(noRing.ring, QString());
+    // Cut to 90 characters first: the end of a long ring path is lost.
+    const QString longRing = QStringLiteral("/") + QString(100, u'r');
+    EXPECT_EQ(parseKeyReference(QStringLiteral("0x1A2B3C4D (") + longRing + u')').ring.size(), 90 - 12);
+
+    const QString pgp = QStringLiteral("pgp +armorlines=0");
+    EXPECT_EQ(keyCommandText(pgp, withRing, false, QStringLiteral("/w")).text,
+              QStringLiteral("pgp +armorlines=0 +bat -kxa 0x1A2B3C4D /w/MRVKey /r/other.pgp"));
+    EXPECT_EQ(keyCommandText(pgp, noRing, false, QStringLiteral("/w")).text,
+              QStringLiteral("pgp +armorlines=0 +bat -kxa 0x1A2B3C4D /w/MRVKey"));
+    EXPECT_EQ(keyCommandText(pgp, withRing, true, QStringLiteral("/w")).text,
+              QStringLiteral("pgp +armorlines=0 -kr 0x1A2B3C4D /r/other.pgp"));
+
+    for (const KeyReference &bad : {KeyReference{QStringLiteral("-o /tmp/x"), {}},
+                                    KeyReference{QStringLiteral("\"; rm -rf"), {}},
+                                    KeyReference{QStringLiteral("alice"), {}},
+                                    KeyReference{QStringLiteral("0x1A2B3C4D"), QStringLiteral("a b")},
+                                    KeyReference{QStringLiteral("0x1A2B3C4D"), QStringLiteral("-o")},
+                                    KeyReference{QStringLiteral("0x1A2B3C4D"), QStringLiteral("r>x")}})
+        EXPECT_FALSE(keyCommandText(pgp, bad, false, QStringLiteral("/w")).ok()) << bad.id.toStdString();
+}
+
+TEST(PgpFrontEnd, RingListing)
+{
+    EXPECT_EQ(keyringListingText(QStringLiteral("  pgp +armorlines=0"), {}, QStringLiteral("/w")).text,
+              QStringLiteral("pgp +verbose=1 -kv > /w/KeyRing.tmp"));
+    EXPECT_EQ(keyringListingText(QStringLiteral("pgp"), QStringLiteral("/r/other.pgp"), QStringLiteral("/w")).text,
+              QStringLiteral("pgp +verbose=1 -kv /r/other.pgp > /w/KeyRing.tmp"));
+    // A ring name that the worker could read as a redirection or a second word.
+    for (const char *bad : {"a>b", "x.pgp > /etc/x", "-o", "+batchmode", "r|x"})
+        EXPECT_FALSE(keyringListingText(QStringLiteral("pgp"), QString::fromLatin1(bad), QStringLiteral("/w")).ok())
+            << bad;
+}
