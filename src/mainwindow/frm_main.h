@@ -54,6 +54,12 @@ public:
     QString SecurePassPhrase;
     bool BrandNewFile = false;
 
+    // The user profile file: the main window's rectangle as last taken from
+    // the window or the file (twips), and the guard that keeps the resize
+    // handling quiet while the reader moves and sizes the window.
+    std::array<qint32, 4> MainWindowRect{};
+    bool ResizeHeld = false;
+
     // The folders that the two book panes show (with a trailing "/").
     QString dirMessagePath;
     QString dirNymPath;

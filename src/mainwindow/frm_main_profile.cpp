@@ -1,0 +1,116 @@
+// The main window's side of the user profile file: opening a profile,
+// reading it into the shared state and the window, and writing it back.
+#include "frm_main.h"
+
+#include "dialogs.h"
+#include "file_lookup.h"
+#include "shared_state.h"
+#include "user_profile_reader.h"
+#include "user_profile_writer.h"
+
+#include <QFileInfo>
+
+namespace morvel {
+
+namespace {
+// A stored Left of 36000 marks a rectangle that must be kept as it is.
+constexpr qint32 KeepStoredRect = 36000;
+} // namespace
+
+void frmMain::LoadUserData(const QString &path)
+{
+    SharedState &s = shared();
+    if (QFileInfo::exists(path) && fileExtension(path).compare(QStringLiteral("PGP"), Qt::CaseInsensitive) != 0) {
+        s.UserDataPath = path;
+        s.UserDataChanged = false;
+        setWindowTitle(QStringLiteral("Morvel [") + s.UserDataPath.toLower() + u']');
+        ReadUserData(s.UserDataPath);
+        SecurePassPhrase.clear();
+        InitBookPanes();
+        return;
+    }
+
+    // Missing, or an encrypted profile: look for the ".PGP" twin.
+    const QString base = fileBaseName(path);
+    const QString encrypted =
+        findNoCase(QFileInfo(base).path(), QFileInfo(base).fileName() + QStringLiteral(".PGP"));
+    if (QFileInfo::exists(encrypted)) {
+        // Decrypting a secured profile is not built yet: say so and go on
+        // without a profile, as after a cancelled login.
+        MsgBox(QStringLiteral("This User Data file is secured (encrypted):\r\n") + encrypted +
+                   QStringLiteral("\r\nOpening secured User Data is not available in this version; no User Data "
+                                  "was read."),
+               vbCritical | vbOKOnly, QStringLiteral("Secure Mode Error"));
+    }
+    InitBookPanes();
+}
+
+bool frmMain::ReadUserData(const QString &path)
+{
+    MainWindowPart part;
+    part.MainWindowRect = MainWindowRect;
+    part.BrandNewFile = BrandNewFile;
+    const ProfileReadResult result = readUserProfile(path, shared(), part);
+    switch (result.status) {
+    case ProfileReadResult::Status::Missing:
+        return false;
+    case ProfileReadResult::Status::NotProfile:
+        MsgBox(QStringLiteral("Specified File is Not a User Data File"), vbCritical | vbOKOnly,
+               QStringLiteral("Format Not Compatible Error"));
+        return false;
+    case ProfileReadResult::Status::Failed:
+        MsgBox(QStringLiteral("An error occurred reading user data file\r\n") + result.error, vbCritical | vbOKOnly,
+               QStringLiteral("Read Error"));
+        return false;
+    case ProfileReadResult::Status::Read:
+        break;
+    }
+
+    // The window changes only after the whole file was read.
+    BrandNewFile = part.BrandNewFile;
+    if (part.rectRead) {
+        MainWindowRect = part.MainWindowRect;
+        ResizeHeld = true;
+        move(toPixels(MainWindowRect[0]), toPixels(MainWindowRect[1]));
+        // The stored size includes the frame; a 0 keeps the window's own.
+        const QSize frame = frameGeometry().size() - size();
+        const int w = MainWindowRect[2] != 0 ? toPixels(MainWindowRect[2]) - frame.width() : width();
+        const int h = MainWindowRect[3] != 0 ? toPixels(MainWindowRect[3]) - frame.height() : height();
+        resize(qMax(1, w), qMax(1, h));
+        ResizeHeld = false;
+    }
+    return true;
+}
+
+bool frmMain::WriteUserData(const QString &path)
+{
+    SharedState &s = shared();
+    if (!SecurePassPhrase.isEmpty()) {
+        // Writing the encrypted profile is not built yet; writing it plain
+        // would leave the user's secured data on disk in the clear.
+        MsgBox(QStringLiteral("Encrypting User Data is not available in this version.\r\nUser Data was not "
+                              "written; ") +
+                   path + QStringLiteral(" is unchanged."),
+               vbCritical | vbOKOnly, QStringLiteral("Secure Mode Error"));
+        return false;
+    }
+
+    const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (normal && MainWindowRect[0] != KeepStoredRect) {
+        const QRect r = geometryTwips();
+        MainWindowRect = {r.x(), r.y(), r.width(), r.height()};
+    }
+
+    const bool hadFile = QFileInfo::exists(path);
+    const Result written = writeUserProfile(path, s, MainWindowRect);
+    if (!written) {
+        MsgBox(QStringLiteral("An error occurred writing user data\r\n") + written.errorString +
+                   (hadFile ? QStringLiteral("\r\nThe previous file ") + path + QStringLiteral(" is unchanged.")
+                            : QStringLiteral("\r\nNo file was written.")),
+               vbCritical | vbOKOnly, QStringLiteral("Write Error"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace morvel
