@@ -1,4 +1,5 @@
 // The morvel executable: loading the main window starts the program.
+#include "frm_dos_session.h"
 #include "frm_main.h"
 #include "program_run.h"
 #include "qt_dialogs.h"
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     morvel::QtDialogs dialogs;
     morvel::setDialogs(&dialogs);
+    morvel::installDOSSessionBox();
     morvel::setCommandLine(QApplication::arguments().mid(1).join(u' '));
 
     bool ended = false;

@@ -1,0 +1,178 @@
+// The real launchers and worker, run from a throwaway program folder: each
+// mode, the passphrase hand-over, redirection, batch files, and the marker
+// that ends every session whatever happened.
+#include "dos_run.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using morvel::test::ProgramFolder;
+
+namespace {
+
+QStringList lines(const QByteArray &bytes)
+{
+    QStringList out = QString::fromUtf8(bytes).split(u'\n');
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+// Every process's command line and environment that holds the text.
+QStringList processesHolding(const QByteArray &secret)
+{
+    QStringList found;
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString dir = it.next();
+        bool numeric = false;
+        dir.section(u'/', -1).toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        for (const char *part : {"/cmdline", "/environ"}) {
+            QFile f(dir + QLatin1String(part));
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(secret))
+                found << dir + QLatin1String(part);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(MrvdosRun, RunsOneProgramWithDosWordsAndNoShell)
+{
+    ProgramFolder pf;
+    const QString odd = QStringLiteral("a b; touch X $(touch Y) -rf");
+    ASSERT_EQ(pf.run("MRVMin.pif", "DAAAA0001recorder one \"two words\" \"" + odd.toUtf8() + "\" -z\"x y\""), 0);
+    EXPECT_EQ(lines(pf.read("args.out")), (QStringList{"one", "two words", odd, "-zx y"}));
+    EXPECT_TRUE(pf.exists("AAAA0001.TAG"));
+    EXPECT_FALSE(pf.exists("X"));
+    EXPECT_FALSE(pf.exists("Y"));
+    EXPECT_FALSE(pf.exists("pass.out"));
+}
+
+TEST(MrvdosRun, HandsThePgpPassphraseThroughAPipe)
+{
+    ProgramFolder pf;
+    // Mode d as the DEC.INI and secure-mode commands use it, and D likewise.
+    for (const char *mode : {"d", "D"}) {
+        QFile::remove(pf.file("pass.out"));
+        const QByteArray input = QByteArray(mode) + "AAAA0002pgp +bat +f -z\"my pass phrase\" /w/dec.pgp -o /w/dec.ini";
+        ASSERT_EQ(pf.run("MRVMin.pif", input), 0) << mode;
+        EXPECT_EQ(lines(pf.read("args.out")), (QStringList{"+bat", "+f", "/w/dec.pgp", "-o", "/w/dec.ini"})) << mode;
+        EXPECT_EQ(pf.read("pass.out"), "my pass phrase") << mode;
+    }
+}
+
+TEST(MrvdosRun, RedirectsOutputInModeD)
+{
+    ProgramFolder pf;
+    ASSERT_EQ(pf.run("MRVMin.pif", "dAAAA0003recorder first > " + pf.file("KeyRing.tmp").toUtf8()), 0);
+    ASSERT_EQ(pf.run("MRVMin.pif", "dAAAA0004recorder second >> " + pf.file("KeyRing.tmp").toUtf8()), 0);
+    EXPECT_EQ(pf.read("KeyRing.tmp"), "first\nsecond\n");
+    // Mode D takes ">" as an argument like any other.
+    ASSERT_EQ(pf.run("MRVMin.pif", "DAAAA0005recorder a > b"), 0);
+    EXPECT_EQ(lines(pf.read("args.out")), (QStringList{"a", ">", "b"}));
+    EXPECT_FALSE(pf.exists("b"));
+}
+
+TEST(MrvdosRun, RunsABatchFileLineByLine)
+{
+    ProgramFolder pf;
+    const QString work = pf.folder.mkdir("work dir");
+    const QString book = pf.folder.write("work dir/TEST.BK", "book");
+    const QString part = pf.folder.write("work dir/TEST.1", "part");
+    const QString plain = pf.folder.write("work dir/PLAIN.BK_", "plain");
+    const QString kept = pf.folder.write("work dir/KEEP.BK0", "kept");
+    const QByteArray batch = "@echo off\r\n"
+                             "REM Morvel Temporary File - Delete at will\r\n"
+                             "if exist \"" + book.toUtf8() + "\" zapfile /3 \"" + book.toUtf8() + "\"\r\n"
+                             "if exist \"" + work.toUtf8() + "/TEST.BK_\" zapfile /3 \"" + work.toUtf8() + "/TEST.BK_\"\r\n"
+                             "if exist \"" + part.toUtf8() + "\" zapfile /3 \"" + part.toUtf8() + "\"\r\n"
+                             "if exist \"" + plain.toUtf8() + "\" del \"" + plain.toUtf8() + "\"\r\n"
+                             "if not exist \"" + kept.toUtf8() + "\" del \"" + kept.toUtf8() + "\"\r\n";
+    const QString bat = pf.folder.write("work dir/WipeFile.BAT", batch);
+    ASSERT_EQ(pf.run("MRVMin.pif", "dAAAA0006\"" + bat.toUtf8() + "\""), 0);
+    EXPECT_FALSE(QFile::exists(book));
+    EXPECT_FALSE(QFile::exists(part));
+    EXPECT_FALSE(QFile::exists(plain));
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_TRUE(pf.exists("AAAA0006.TAG"));
+}
+
+TEST(MrvdosRun, CreatesTheMarkerWhateverHappens)
+{
+    ProgramFolder pf;
+    struct Case {
+        const char *launcher;
+        QByteArray input;
+        QString marker;
+    };
+    const QList<Case> cases = {
+        {"MRVMin.pif", "DBBBB0001no-such-program x", "BBBB0001.TAG"},
+        {"MRVMin.pif", "DBBBB0002recorder crash", "BBBB0002.TAG"},
+        {"MRVMin.pif", "ZBBBB0003recorder x", "BBBB0003.TAG"},
+        {"MRVMin.pif", "DBBBB0004", "BBBB0004.TAG"},
+        {"MRVMin.pif", "dBBBB0005recorder >", "BBBB0005.TAG"},
+        {"MRVWin.pif", "PBBBB0006recorder windowed", "BBBB0006.TAG"},
+        {"MRVMin.000", "DBBBB0007recorder spare\n", "BBBB0007.TAG"},
+        {"DecMin.pif", "-MRVX " + pf.path().toUtf8() + "/BBBB0008 -JI " + pf.path().toUtf8() + "/PassFile.tmp",
+         "BBBB0008.TAG"},
+        {"DecWin.pif", "-MRVX " + pf.path().toUtf8() + "/BBBB0009 -JI /x", "BBBB0009.TAG"},
+    };
+    pf.copy(pf.file("MRVMin.pif"), "MRVMin.000");
+    for (const Case &c : cases) {
+        pf.run(c.launcher, c.input);
+        EXPECT_TRUE(pf.exists(c.marker)) << c.input.constData();
+    }
+    EXPECT_EQ(lines(pf.read("args.out")), QStringList{"spare"});
+}
+
+TEST(MrvdosRun, RefusesATagThatIsNotAName)
+{
+    ProgramFolder pf;
+    pf.folder.mkdir("sub");
+    pf.run("MRVMin.pif", "D../sub/Xrecorder x");
+    pf.run("MRVMin.pif", "Dsub/XXXXrecorder x");
+    EXPECT_TRUE(QDir(pf.file("sub")).isEmpty());
+    EXPECT_FALSE(pf.exists("args.out"));
+}
+
+TEST(MrvdosRun, BookModesReportTheMissingBookWorkerAndHideThePassphrase)
+{
+    ProgramFolder pf;
+    const QByteArray secret = "Sesame-7q2 open";
+    pf.folder.write("CCCC0001.RUN", "MRV_BOOKRUN\r\n");
+
+    QProcess p;
+    p.setWorkingDirectory(QDir::tempPath());
+    p.start(pf.file("MRVMin.pif"), {});
+    ASSERT_TRUE(p.waitForStarted());
+    // The string is written but its end not yet: the launcher and worker
+    // are running and hold the passphrase while the test looks around.
+    p.write("mCCCC0001" + secret + "\"Nym <nym@example.org>");
+    p.waitForBytesWritten();
+    EXPECT_EQ(processesHolding(secret), QStringList{});
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(30000));
+
+    const QStringList run = QString::fromUtf8(pf.read("CCCC0001.RUN")).split(QStringLiteral("\r\n"));
+    ASSERT_GE(run.size(), 4);
+    EXPECT_EQ(run[1], QStringLiteral("=============================================Next_Part==="));
+    EXPECT_EQ(run[2], QStringLiteral("MRV_BOOKERROR"));
+    EXPECT_TRUE(run.join(u'\n').contains(QStringLiteral("book worker is not installed")));
+    EXPECT_FALSE(pf.read("CCCC0001.RUN").contains(secret));
+    EXPECT_TRUE(pf.exists("CCCC0001.TAG"));
+
+    for (const char *mode : {"M", "n", "N"}) {
+        const QString tag = QStringLiteral("CCCC000") + QLatin1String(mode == QByteArray("M") ? "2" : mode == QByteArray("n") ? "3" : "4");
+        pf.folder.write(tag + ".RUN", "MRV_BOOKRUN\r\n");
+        pf.run(mode == QByteArray("m") || mode == QByteArray("n") ? "MRVMin.pif" : "MRVWin.pif",
+               QByteArray(mode) + tag.toUtf8());
+        EXPECT_TRUE(pf.read(tag + ".RUN").contains("MRV_BOOKERROR")) << mode;
+        EXPECT_TRUE(pf.exists(tag + ".TAG")) << mode;
+    }
+}
