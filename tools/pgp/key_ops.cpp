@@ -184,6 +184,7 @@ bool certify(Session &s, const Ring &ring, const ListedKey &key)
         GpgRun run;
         run.args = args;
         run.passphrase = passphrase;
+        forgetPassphrases(s.home);
         const GpgResult g = runGpg(run);
         if (passphrase)
             forgetPassphrases(s.home);

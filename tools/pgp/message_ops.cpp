@@ -42,6 +42,9 @@ GpgResult runWithPassphrase(Session &s, const QStringList &args, Output &out, bo
         run.passphrase = passphrase;
         run.forwardStdin = forwardStdin;
         run.sink = [&out](const QByteArray &d) { return out.write(d); };
+        // The agent must not answer from its cache: PGP 2.6 checked the
+        // passphrase every time, and a wrong one has to fail.
+        forgetPassphrases(s.home);
         GpgResult r = runGpg(run);
         if (passphrase)
             forgetPassphrases(s.home);

@@ -1,0 +1,338 @@
+// The pgp stand-in end to end: the built program from the program folder
+// against real gpg in a throwaway home, results checked with plain gpg.
+// Every gpg start goes through a logging wrapper so the test can show that
+// no passphrase ever reached a command line.
+#include "temp_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using morvel::test::TempFolder;
+
+namespace {
+
+const QByteArray bobPass = "bob's secret one";
+
+struct PgpRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+class PgpTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        home_ = new QTemporaryDir(QDir::tempPath() + "/pgphome-XXXXXX");
+        tools_ = new QTemporaryDir;
+        // A gpg that logs its arguments before running the real one.
+        const QString wrapper = tools_->path() + "/gpg";
+        QFile w(wrapper);
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        w.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"" + log().toUtf8() + "\"\nexec /usr/bin/gpg \"$@\"\n");
+        w.close();
+        QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        QFile::setPermissions(home_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // %no-protection holds for every later key, so Bob's comes first.
+        const QByteArray params = "%transient-key\nKey-Type: RSA\nKey-Length: 1024\nSubkey-Type: RSA\n"
+                                  "Subkey-Length: 1024\nName-Real: Bob Test\nName-Email: bob@example.org\n"
+                                  "Passphrase: " + bobPass + "\nExpire-Date: 0\n%commit\n"
+                                  "%no-protection\n%transient-key\nKey-Type: RSA\nKey-Length: 1024\n"
+                                  "Subkey-Type: RSA\nSubkey-Length: 1024\nName-Real: Alice Test\n"
+                                  "Name-Email: alice@example.org\nExpire-Date: 0\n%commit\n"
+                                  "%transient-key\nKey-Type: RSA\nKey-Length: 1024\n"
+                                  "Name-Real: -Carol Dash\nExpire-Date: 0\n%commit\n";
+        const PgpRun r = gpg({"--pinentry-mode", "loopback", "--gen-key"}, params);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        QProcess::execute("gpgconf", {"--homedir", home_->path(), "--kill", "all"});
+        delete home_;
+        delete tools_;
+    }
+    void TearDown() override
+    {
+        QFile f(log());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly) || !f.exists());
+        const QByteArray logged = f.readAll();
+        for (const QByteArray &secret : {bobPass, QByteArray("conv pass"), QByteArray("wrong pass")})
+            EXPECT_FALSE(logged.contains(secret)) << "a passphrase reached gpg's command line";
+    }
+
+    static QString log() { return tools_->path() + "/gpg.log"; }
+    static QProcessEnvironment env()
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.remove("PGPPATH");
+        e.remove("PGPPASS");
+        e.remove("PGPPASSFD");
+        e.insert("GNUPGHOME", home_->path());
+        e.insert("PATH", tools_->path() + ":" + e.value("PATH"));
+        return e;
+    }
+    static PgpRun gpg(const QStringList &args, const QByteArray &input = {})
+    {
+        return start("/usr/bin/gpg", QStringList{"--batch", "--homedir", home_->path()} + args, input, env());
+    }
+    static PgpRun start(const QString &program, const QStringList &args, const QByteArray &input,
+                     const QProcessEnvironment &e, const QString &dir = {})
+    {
+        QProcess p;
+        p.setProcessEnvironment(e);
+        if (!dir.isEmpty())
+            p.setWorkingDirectory(dir);
+        p.start(program, args);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(-1);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+                p.readAllStandardError()};
+    }
+    PgpRun pgp(const QStringList &args, const QByteArray &input = {}, QProcessEnvironment e = env())
+    {
+        return start(QString(MORVEL_PROGRAM_DIR) + "/pgp", args, input, e, dir_.path());
+    }
+    static bool hasKey(const QString &id) { return gpg({"--list-keys", "--", id}).exitCode == 0; }
+
+    static QTemporaryDir *home_;
+    static QTemporaryDir *tools_;
+    TempFolder dir_;
+};
+
+QTemporaryDir *PgpTest::home_ = nullptr;
+QTemporaryDir *PgpTest::tools_ = nullptr;
+
+TEST_F(PgpTest, EncryptsAndDecryptsWithEachPassphraseHandOver)
+{
+    const QByteArray plain = "Meet at noon.\n";
+    dir_.write("note.txt", plain);
+    PgpRun r = pgp({"-eat", "note.txt", "bob@example.org"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(dir_.exists("note.asc"));
+    EXPECT_TRUE(dir_.read("note.asc").startsWith("-----BEGIN PGP MESSAGE-----"));
+    EXPECT_TRUE(dir_.exists("note.txt"));
+
+    // -z on the command line, PGPPASS, and PGPPASSFD; "X.asc" gives "X".
+    EXPECT_EQ(pgp({"+bat", "-z" + QString::fromUtf8(bobPass), "note.asc", "-o", "z.out"}).exitCode, 0);
+    EXPECT_EQ(dir_.read("z.out"), plain);
+
+    QProcessEnvironment e = env();
+    e.insert("PGPPASS", QString::fromUtf8(bobPass));
+    EXPECT_EQ(pgp({"+bat", "note.asc"}, {}, e).exitCode, 0);
+    EXPECT_EQ(dir_.read("note"), plain);
+    QFile::remove(dir_.file("note"));
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], bobPass.constData() + 0, size_t(bobPass.size())), bobPass.size());
+    ASSERT_EQ(write(fds[1], "\n", 1), 1);
+    close(fds[1]);
+    e = env();
+    e.insert("PGPPASSFD", QString::number(fds[0]));
+    r = pgp({"+bat", "note.asc"}, {}, e);
+    close(fds[0]);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(dir_.read("note"), plain);
+}
+
+TEST_F(PgpTest, SignsEncryptsConventionalAndClearSignsForPlainGpg)
+{
+    dir_.write("msg.txt", "Hello from Alice\n");
+    // Sign and encrypt to Alice as Bob; plain gpg decrypts and checks it.
+    QProcessEnvironment e = env();
+    e.insert("PGPPASS", QString::fromUtf8(bobPass));
+    PgpRun r = pgp({"+bat", "-esa", "msg.txt", "alice@example.org", "-u", "bob@example.org", "-o", "out"}, {}, e);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    PgpRun g = gpg({"--status-fd", "2", "--decrypt", dir_.file("out.asc")});
+    EXPECT_EQ(g.out, "Hello from Alice\n");
+    EXPECT_TRUE(g.err.contains("GOODSIG")) << g.err.toStdString();
+
+    // Binary signature.
+    r = pgp({"+bat", "-s", "msg.txt", "-u", "alice@example.org"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    g = gpg({"--status-fd", "2", "--decrypt", dir_.file("msg.pgp")});
+    EXPECT_TRUE(g.err.contains("GOODSIG"));
+
+    // Clear signature.
+    r = pgp({"+bat", "-sta", "+clearsig=on", "msg.txt", "-u", "alice@example.org", "-o", "clear"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(dir_.read("clear.asc").startsWith("-----BEGIN PGP SIGNED MESSAGE-----"));
+    EXPECT_TRUE(dir_.read("clear.asc").contains("Hello from Alice"));
+    EXPECT_EQ(gpg({"--verify", dir_.file("clear.asc")}).exitCode, 0);
+    // Verifying through pgp writes the text back and reports the signer.
+    r = pgp({"+bat", "clear.asc", "-o", "verified.txt"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains("Good signature from user \"Alice Test <alice@example.org>\"."));
+    EXPECT_TRUE(dir_.read("verified.txt").contains("Hello from Alice"));
+
+    // Conventional with wipe: the plain input is gone only after success.
+    r = pgp({"+bat", "-cw", "-zconv pass", "msg.txt", "-o", "conv"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(dir_.exists("msg.txt"));
+    g = gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--decrypt", dir_.file("conv.pgp")},
+            "conv pass\n");
+    EXPECT_EQ(g.out, "Hello from Alice\n");
+}
+
+TEST_F(PgpTest, FilterModeUsesStdinAndStdout)
+{
+    PgpRun r = pgp({"-feat", "alice@example.org"}, "through the pipe\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("-----BEGIN PGP MESSAGE-----"));
+    const PgpRun back = pgp({"+bat", "-f"}, r.out);
+    EXPECT_EQ(back.exitCode, 0) << back.err.toStdString();
+    EXPECT_EQ(back.out, "through the pipe\n");
+    EXPECT_TRUE(QDir(dir_.path()).isEmpty()); // filter mode writes no file
+}
+
+TEST_F(PgpTest, FailuresLeaveNoOutputAndTheInputUntouched)
+{
+    dir_.write("plain.txt", "keep me\n");
+    ASSERT_EQ(pgp({"-ea", "plain.txt", "bob@example.org"}).exitCode, 0);
+
+    // Bad passphrase and a conventional message with the wrong passphrase.
+    PgpRun r = pgp({"+bat", "-zwrong pass", "plain.asc", "-o", "bad.txt"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains("Bad pass phrase")) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_FALSE(dir_.exists("bad.txt"));
+    // ... also after a good passphrase was used (no agent cache).
+    ASSERT_EQ(pgp({"+bat", "-z" + QString::fromUtf8(bobPass), "plain.asc", "-o", "good.txt"}).exitCode, 0);
+    EXPECT_NE(pgp({"+bat", "-zwrong pass", "plain.asc", "-o", "bad.txt"}).exitCode, 0);
+    EXPECT_FALSE(dir_.exists("bad.txt"));
+    // No passphrase at all in batch mode without a terminal.
+    EXPECT_NE(pgp({"+bat", "plain.asc", "-o", "bad.txt"}).exitCode, 0);
+    EXPECT_FALSE(dir_.exists("bad.txt"));
+
+    // Unknown recipient and unknown signer: nothing written, input kept (w).
+    r = pgp({"+bat", "-eaw", "plain.txt", "nobody@example.org", "-o", "x"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains("nobody@example.org"));
+    EXPECT_FALSE(dir_.exists("x.asc"));
+    EXPECT_NE(pgp({"+bat", "-saw", "plain.txt", "-u", "nobody", "-o", "x"}).exitCode, 0);
+    EXPECT_FALSE(dir_.exists("x.asc"));
+    // Signing with Bob's protected key and the wrong passphrase, with wipe.
+    EXPECT_NE(pgp({"+bat", "-saw", "-zwrong pass", "plain.txt", "-u", "bob", "-o", "x"}).exitCode, 0);
+    EXPECT_FALSE(dir_.exists("x.asc"));
+    EXPECT_EQ(dir_.read("plain.txt"), "keep me\n");
+
+    // Missing input file; an existing output without +force in batch mode.
+    EXPECT_NE(pgp({"+bat", "-ea", "none.txt", "bob"}).exitCode, 0);
+    dir_.write("exists.asc", "old");
+    EXPECT_NE(pgp({"+bat", "-ea", "plain.txt", "bob", "-o", "exists"}).exitCode, 0);
+    EXPECT_EQ(dir_.read("exists.asc"), "old");
+    EXPECT_EQ(pgp({"+bat", "+force", "-ea", "plain.txt", "bob", "-o", "exists"}).exitCode, 0);
+    EXPECT_NE(dir_.read("exists.asc"), "old");
+}
+
+TEST_F(PgpTest, DashAndBlankNamesAreData)
+{
+    dir_.write("-x my file.txt", "odd name\n");
+    PgpRun r = pgp({"-ea", "-x my file.txt", "-Carol Dash"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(dir_.exists("-x my file.asc"));
+    const PgpRun g = gpg({"--decrypt", "--", dir_.file("-x my file.asc")});
+    EXPECT_EQ(g.out, "odd name\n");
+    EXPECT_EQ(pgp({"-kv", "-Carol"}).out.count("matching key found."), 1);
+}
+
+TEST_F(PgpTest, ListsTheDefaultRingAndARingFile)
+{
+    PgpRun r = pgp({"+verbose=1", "-kv"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = QString::fromUtf8(r.out).split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], "Key ring: '" + home_->path() + "/pubring.kbx'");
+    EXPECT_EQ(lines[1], "Type bits/keyID    Date       User ID");
+    const QRegularExpression keyLine("^pub  1024/[0-9A-F]{8} \\d{4}/\\d{2}/\\d{2} (.*)$");
+    QStringList ids;
+    for (const QString &l : lines)
+        if (const auto m = keyLine.match(l); m.hasMatch())
+            ids << m.captured(1);
+    EXPECT_TRUE(ids.contains("Alice Test <alice@example.org>"));
+    EXPECT_TRUE(ids.contains("Bob Test <bob@example.org>"));
+    EXPECT_TRUE(r.out.contains("\n3 matching keys found.\n"));
+
+    // A ring file: the exported keys of Alice, listed without touching ours.
+    const PgpRun exported = gpg({"--armor", "--export", "alice@example.org"});
+    dir_.write("friends.asc", exported.out);
+    r = pgp({"-kv", "friends.asc"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("Key ring: '" + dir_.file("friends.asc").toUtf8() + "'\n"));
+    EXPECT_TRUE(r.out.contains("Alice Test <alice@example.org>\n1 matching key found.\n"));
+
+    // -kvv shows the certifications beneath the user id.
+    r = pgp({"-kvv", "bob"});
+    EXPECT_TRUE(QString::fromUtf8(r.out).contains(QRegularExpression("\nsig       [0-9A-F]{8}             Bob Test")));
+}
+
+TEST_F(PgpTest, KeyCommandsChangeTheRing)
+{
+    // Extract Alice's key into FILE.asc.
+    PgpRun r = pgp({"+bat", "-kxa", "alice@example.org", dir_.file("MRVKey")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(dir_.read("MRVKey.asc").startsWith("-----BEGIN PGP PUBLIC KEY BLOCK-----"));
+
+    // A new key generated elsewhere is added with -ka, certified with -ks,
+    // and removed with -kr +force.
+    QTemporaryDir other;
+    const QByteArray params = "%no-protection\n%transient-key\nKey-Type: RSA\nKey-Length: 1024\n"
+                              "Name-Real: Dave Remailer\nName-Email: dave@example.net\nExpire-Date: 0\n%commit\n";
+    ASSERT_EQ(start("/usr/bin/gpg", {"--batch", "--homedir", other.path(), "--gen-key"}, params, env()).exitCode, 0);
+    const PgpRun daveKey = start("/usr/bin/gpg", {"--batch", "--homedir", other.path(), "--armor", "--export"}, {}, env());
+    start("gpgconf", {"--homedir", other.path(), "--kill", "all"}, {}, env());
+    dir_.write("dave.txt", daveKey.out);
+
+    ASSERT_FALSE(hasKey("dave@example.net"));
+    r = pgp({"+bat", "-ka", "dave.txt"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(hasKey("dave@example.net"));
+
+    QProcessEnvironment e = env();
+    e.insert("PGPPASS", QString::fromUtf8(bobPass));
+    r = pgp({"+bat", "-ks", "dave@example.net", "-u", "bob@example.org"}, {}, e);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const PgpRun sigs = gpg({"--with-colons", "--list-sigs", "dave@example.net"});
+    EXPECT_TRUE(sigs.out.contains("Bob Test <bob@example.org>")) << sigs.out.toStdString();
+
+    // Without +force or +batchmode and without a terminal nothing is removed.
+    EXPECT_NE(pgp({"-kr", "dave@example.net"}).exitCode, 0);
+    EXPECT_TRUE(hasKey("dave@example.net"));
+    r = pgp({"-kr", "+force", "dave@example.net"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(hasKey("dave@example.net"));
+
+    // The default action on a key file adds the keys as well.
+    r = pgp({"+bat", "dave.txt"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(hasKey("dave@example.net"));
+    EXPECT_EQ(pgp({"-kr", "+force", "dave@example.net"}).exitCode, 0);
+
+    // Unknown keys.
+    EXPECT_NE(pgp({"+bat", "-kxa", "nobody", dir_.file("none")}).exitCode, 0);
+    EXPECT_FALSE(dir_.exists("none.asc"));
+    EXPECT_NE(pgp({"-kr", "+force", "nobody"}).exitCode, 0);
+}
+
+TEST_F(PgpTest, FakedTimeReachesGpg)
+{
+    dir_.write("t.txt", "old times\n");
+    QProcessEnvironment e = env();
+    e.insert("PGPFAKETIME", "20300101T120000");
+    PgpRun r = pgp({"+bat", "-sa", "t.txt", "-u", "alice@example.org"}, {}, e);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const PgpRun g = gpg({"--status-fd", "1", "--verify", dir_.file("t.asc")});
+    EXPECT_TRUE(g.out.contains(" 2030-01-01 ")) << g.out.toStdString();
+    e.insert("PGPFAKETIME", "--debug-all");
+    EXPECT_NE(pgp({"+bat", "-sa", "t.txt", "-u", "alice@example.org", "-o", "u"}, {}, e).exitCode, 0);
+}
+
+} // namespace
