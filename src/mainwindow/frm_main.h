@@ -3,6 +3,7 @@
 #pragma once
 
 #include "form.h"
+#include "pop_client.h"
 
 #include <QLockFile>
 #include <QMainWindow>
@@ -10,7 +11,12 @@
 #include <array>
 #include <memory>
 
+class QProgressBar;
+class QStatusBar;
+
 namespace morvel {
+
+class MailRetrieval;
 
 class frmMain : public Form<QMainWindow> {
     Q_OBJECT
@@ -67,6 +73,21 @@ public:
     QTimer tmrMinute;
     QTimer tmrCheckMail;
     QTimer tmrDecrypt;
+
+    // Mail retrieval: the POP3 control, the status bar and the progress bar
+    // (frm_main_retrieval.cpp).
+    void CheckMail();
+    void mnuCheckMail_Click();
+    void barStat_click();
+    PopClient PopClient1;
+    QStatusBar *barStat = createStatusBar();
+    QProgressBar *barProgress = createProgressBar();
+    MailRetrieval &retrieval();
+
+private:
+    QStatusBar *createStatusBar();
+    QProgressBar *createProgressBar();
+    std::shared_ptr<MailRetrieval> retrieval_;
 
 private:
     bool startUp();

@@ -22,21 +22,6 @@ void frmMain::mnuUserProfile_Click() {}
 void frmMain::mnuGlobal_Click() {}
 void frmMain::SetToolTips(int) {}
 
-// No retrieval yet: the tick only counts minutes.
-void frmMain::tmrMinute_Timer()
-{
-    for (int &minutes : shared().POPMinutes)
-        if (minutes >= 0 && minutes < 32000)
-            ++minutes;
-}
-
-void frmMain::tmrCheckMail_Timer() {}
-
-void frmMain::mnuDisconnect_Click()
-{
-    shared().AbortRetrieval = true;
-}
-
 void frmMain::unloadBookWindows() {}
 void frmMain::dirMessage_Change() {}
 void frmMain::dirNym_Change() {}

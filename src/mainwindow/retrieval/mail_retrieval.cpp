@@ -1,0 +1,494 @@
+// Mail retrieval: minute tick, requests, the pass and the POP3 session.
+#include "mail_retrieval.h"
+
+#include "dialogs.h"
+#include "folder_helpers.h"
+#include "mailbox_addresses.h"
+#include "clock.h"
+#include "retrieval_filter.h"
+#include "retrieval_texts.h"
+#include "shared_state.h"
+#include "text_helpers.h"
+#include "vb_number.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <exception>
+
+namespace morvel {
+
+namespace {
+
+int fieldValue(const QString &field)
+{
+    return static_cast<int>(vbValInt(field));
+}
+
+void log(const QString &text)
+{
+    shared().RetrievalLog += text;
+}
+
+void yieldToEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+MailRetrieval::MailRetrieval(PopClient &client, RetrievalView &view) : pop_(client), view_(view)
+{
+    errorConnection_ = QObject::connect(&client, &PopClient::LastError, &client,
+                                        [this](int code, const QString &text, int) { PopClient1_LastError(code, text); });
+}
+
+MailRetrieval::~MailRetrieval()
+{
+    QObject::disconnect(errorConnection_);
+}
+
+void MailRetrieval::PopClient1_LastError(int errorCode, const QString &errorString)
+{
+    LastErrorCode = errorCode;
+    LastErrorText = errorString;
+}
+
+void MailRetrieval::status(const QString &text, bool repaint)
+{
+    view_.setStatusText(text);
+    if (repaint)
+        view_.repaintStatus();
+}
+
+void MailRetrieval::minuteTick()
+{
+    SharedState &s = shared();
+    bool automatic = false;
+    bool due = false;
+    for (int a = 0; a < 5; ++a) {
+        const auto &account = s.POPAccounts[a];
+        if (fieldValue(account[3]) != 1 || fieldValue(account[4]) != 1)
+            continue;
+        automatic = true;
+        if (s.POPMinutes[a] == -1) {
+            due = true;
+        } else {
+            ++s.POPMinutes[a];
+            if (fieldValue(account[5]) <= s.POPMinutes[a]) {
+                s.POPMinutes[a] = -1;
+                due = true;
+            }
+        }
+    }
+    if (due && !s.RetrievalRunning)
+        view_.startCheckTimer();
+    view_.setMinuteTimer(automatic);
+    if (!automatic)
+        view_.autoStatsCheck();
+}
+
+void MailRetrieval::checkRequest()
+{
+    SharedState &s = shared();
+    s.POPMinutes.fill(-1);
+    if (!s.RetrievalRunning)
+        view_.startCheckTimer();
+}
+
+void MailRetrieval::statusBarClick()
+{
+    if (!shared().RetrievalRunning)
+        checkRequest();
+}
+
+void MailRetrieval::checkTimerTick()
+{
+    if (!shared().RetrievalRunning)
+        CheckMail();
+}
+
+void MailRetrieval::abort()
+{
+    shared().AbortRetrieval = true;
+    pop_.Cancel();
+    pop_.Disconnect();
+}
+
+void MailRetrieval::CheckMail()
+{
+    SharedState &s = shared();
+    if (s.RetrievalRunning)
+        return;
+    s.RetrievalRunning = true;
+    const std::weak_ptr<char> alive = life_;
+    try {
+        if (s.RetText[1].trimmed().isEmpty())
+            s.RetText[1] = s.ProgramDir + QStringLiteral("/Inbox");
+        if (!EnsureDir(StripSlash(s.RetText[1]))) {
+            view_.setMinuteTimer(false);
+            s.RetrievalRunning = false;
+            return;
+        }
+        view_.setBusyPointer(true);
+        s.AbortRetrieval = false;
+
+        bool aborted = false;
+        do {
+            for (AccountIndex = 0; AccountIndex < 5; ++AccountIndex) {
+                const int a = AccountIndex;
+                if (s.POPMinutes[a] == -1) {
+                    auto &account = s.POPAccounts[a];
+                    if (!account[0].isEmpty() && !account[1].isEmpty() && !account[2].isEmpty() &&
+                        fieldValue(account[3]) == 1) {
+                        const int n = RetrieveAccount();
+                        if (alive.expired())
+                            return;
+                        s.NewMailCount += n;
+                        if (MessageTotal == 0) {
+                            log(logStamp() + QStringLiteral(" - No messages.") + CrLf);
+                            status(QStringLiteral("No messages."), false);
+                        } else {
+                            const QString saved =
+                                QStringLiteral("Saved") + numText(n) + QStringLiteral(" of") + numText(MessageTotal) +
+                                QStringLiteral(" messages.");
+                            log(logStamp() + QStringLiteral(" - ") + saved + CrLf);
+                            status(saved, false);
+                        }
+                        if (vbVal(account[5]) < 5)
+                            account[5] = QStringLiteral("30");
+                    }
+                    s.POPMinutes[a] = 0;
+                }
+                if (s.AbortRetrieval) {
+                    s.POPMinutes.fill(0);
+                    aborted = true;
+                    break;
+                }
+            }
+        } while (!aborted && std::find(s.POPMinutes.begin(), s.POPMinutes.end(), -1) != s.POPMinutes.end());
+
+        status(view_.statusText() + QStringLiteral("   New:") + numText(s.NewMailCount), false);
+        view_.setNewMailIcon(s.NewMailCount > 0);
+        if (s.DecryptSessionTag.isEmpty() && s.DecryptCount > 0 && s.RetCheck[8] == 1) {
+            s.DecryptSource = 1;
+            s.DecryptTarget = 3;
+            view_.startDecryptTimer();
+        }
+        s.RetrievalRunning = false;
+        view_.setBusyPointer(false);
+        view_.autoStatsCheck();
+        if (s.QueueWindowOpen)
+            view_.startQueueSend();
+    } catch (const std::exception &e) {
+        if (alive.expired())
+            return;
+        s.RetrievalRunning = false;
+        view_.setBusyPointer(false);
+        MsgBox(QStringLiteral("An error occurred retrieving mail.\r\n") + QString::fromLocal8Bit(e.what()),
+               vbCritical | vbOKOnly, QStringLiteral("Mail Retrieval Error"));
+    }
+}
+
+int MailRetrieval::RetrieveAccount()
+{
+    SharedState &s = shared();
+    const std::weak_ptr<char> alive = life_;
+    const auto &account = s.POPAccounts[AccountIndex];
+    int saved = 0;
+    MessageTotal = 0;
+    InboxFolder = StripSlash(s.RetText[1]);
+    if (account[0].isEmpty() || account[1].isEmpty() || account[2].isEmpty())
+        return 0;
+    if (s.RetrievalLog.size() > 15000)
+        s.RetrievalLog = s.RetrievalLog.right(10000);
+
+    const QString server = account[0];
+    pop_.Timeout = 60;
+    pop_.MailServer = server;
+    pop_.UserName = account[1];
+    pop_.Password = account[2];
+
+    status(QStringLiteral("Connecting to ") + server);
+    log(CrLf + logStamp() + QStringLiteral(" - Connecting to ") + server + CrLf);
+
+    bool connected = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        LastErrorCode = 0;
+        connected = pop_.Connect();
+        if (alive.expired())
+            return saved;
+        if (LastErrorCode != PopErrorTransient)
+            break;
+        yieldToEvents();
+        if (alive.expired())
+            return saved;
+    }
+    if (LastErrorCode != 0 || !connected)
+        return errorExit(saved, server, {});
+
+    pop_.PostConnectOn = true;
+    pop_.PostConnectOff = false;
+
+    if (pop_.MessageCount() > 0) {
+        view_.setProgressValue(0);
+        view_.setProgressVisible(true);
+        MessageTotal = pop_.MessageCount();
+        log(QStringLiteral("     Total Messages: ") + numText(MessageTotal) + CrLf);
+        for (MessageNumber = 1; MessageNumber <= MessageTotal; ++MessageNumber) {
+            const int m = MessageNumber;
+            const QString ofTotal = numText(m) + QStringLiteral(" of") + numText(MessageTotal);
+            if (s.RetCheck[0] == 0)
+                status(QStringLiteral("Retrieving") + ofTotal);
+            MessageSize = GetMessageSizes(m);
+            if (alive.expired())
+                return saved;
+            if (MessageSize < 0)
+                return errorExit(saved, server, {});
+            view_.setProgressValue(0);
+            view_.setProgressMax(MessageSize > 0 ? MessageSize : 1000000);
+
+            const double limit = vbVal(s.RetText[7]);
+            if (limit > 0 && limit * 1024 < static_cast<double>(MessageSize)) {
+                log(QStringLiteral("     Scanning Message") + ofTotal + QStringLiteral(" - OverSize (") +
+                    kiloText(MessageSize) + QStringLiteral("K) - Not Retrieved") + CrLf);
+                continue;
+            }
+            SkipMessage = false;
+            if (s.RetCheck[0] != 0) {
+                s.AbortRetrieval = false;
+                SkipMessage = false;
+                const QString scanning = ofTotal + QStringLiteral("  (") + kiloText(MessageSize) + QStringLiteral("k)");
+                log(QStringLiteral("     Scanning Message") + scanning);
+                status(QStringLiteral("Scanning") + scanning);
+                const QString raised = ReceiveMessage(10);
+                if (alive.expired())
+                    return saved;
+                if (!raised.isEmpty())
+                    return errorExit(saved, server, raised);
+                if (!SkipMessage)
+                    MessageWanted();
+            }
+            if (SkipMessage) {
+                log(QStringLiteral(" - Not Retrieved") + CrLf);
+            } else {
+                HeaderText.clear();
+                BodyText.clear();
+                inbox_ = std::make_unique<InboxMessageFile>();
+                const Result created = inbox_->create(InboxFolder);
+                if (!created) {
+                    inbox_.reset();
+                    return errorExit(saved, server, created.errorString);
+                }
+                s.RetrievalFile = inbox_->path();
+                const QString raised = ReceiveMessage(0);
+                if (alive.expired())
+                    return saved;
+                if (!raised.isEmpty())
+                    return errorExit(saved, server, raised);
+                inbox_.reset();
+                if (!s.AbortRetrieval) {
+                    ++saved;
+                    log(QStringLiteral(" - Saved"));
+                    if (!(s.RetCheck[9] != 0 && !BodyText.contains(PgpMessageMark)) && s.DecryptCount < 500) {
+                        s.DecryptInput[s.DecryptCount] = s.RetrievalFile;
+                        ++s.DecryptCount;
+                    }
+                    s.RetrievalFile.clear();
+                    if (fieldValue(account[6]) == 1) {
+                        // The file is whole and on disk: only now may the
+                        // server forget the message.
+                        if (!pop_.DeleteMessage(m)) {
+                            if (alive.expired())
+                                return saved;
+                            log(CrLf);
+                            return errorExit(saved, server, {});
+                        }
+                        log(QStringLiteral(" & Deleted From Server"));
+                    }
+                    if (s.ViewerLoaded)
+                        view_.announceToViewer(InboxFolder);
+                } else {
+                    log(QStringLiteral(" - Aborted"));
+                    if (!s.RetrievalFile.isEmpty() && QFile::exists(s.RetrievalFile))
+                        QFile::remove(s.RetrievalFile);
+                    s.RetrievalFile.clear();
+                }
+                log(CrLf);
+                if (connectionLost_) {
+                    // Not asked for by the user: report it as the error it is.
+                    s.AbortRetrieval = false;
+                    return errorExit(saved, server, {});
+                }
+            }
+            if (s.AbortRetrieval) {
+                log(QStringLiteral("     Retrieval Aborted by User") + CrLf);
+                break;
+            }
+        }
+        view_.setProgressVisible(false);
+    }
+
+    status(QStringLiteral("Disconnecting..."));
+    log(logStamp() + QStringLiteral(" - Disconnecting from ") + server + CrLf);
+    pop_.Disconnect();
+    if (alive.expired())
+        return saved;
+    status(QString());
+    return saved;
+}
+
+int MailRetrieval::errorExit(int saved, const QString &server, QString errorText)
+{
+    SharedState &s = shared();
+    const std::weak_ptr<char> alive = life_;
+    view_.repaintStatus();
+    status(QStringLiteral("Disconnecting..."));
+    view_.setProgressVisible(false);
+
+    if (LastErrorCode == 0)
+        LastErrorText.clear();
+    if (errorText.isEmpty())
+        errorText = LastErrorText;
+    else if (!LastErrorText.isEmpty() && errorText != LastErrorText)
+        errorText += CrLf + CrLf + LastErrorText;
+
+    status(QStringLiteral("Error: ") + errorText, false);
+    log(QStringLiteral("     ERROR: ") + errorText + CrLf);
+    log(logStamp() + QStringLiteral(" - Disconnected from ") + server + CrLf);
+    if (!s.AbortRetrieval) {
+        MsgBox(QStringLiteral("An error occurred retrieving mail from ") + server + CrLf + errorText,
+               vbCritical | vbOKOnly, QStringLiteral("POP3 Mail Retrieval Error"));
+        if (alive.expired())
+            return saved;
+    }
+    s.AbortRetrieval = true;
+
+    // A message file not finished is never left behind.
+    if (inbox_) {
+        inbox_->discard();
+        inbox_.reset();
+    }
+    if (!s.RetrievalFile.isEmpty()) {
+        if (QFile::exists(s.RetrievalFile))
+            QFile::remove(s.RetrievalFile);
+        s.RetrievalFile.clear();
+    }
+    pop_.Cancel();
+    pop_.Disconnect();
+    return saved;
+}
+
+qint64 MailRetrieval::GetMessageSizes(int number)
+{
+    pop_.Command = QStringLiteral("LIST") + numText(number);
+    if (!pop_.setCommandMode(true))
+        return -1;
+    const QString reply = pop_.Reply().trimmed();
+    qint64 size = 0;
+    const qsizetype blank = reply.indexOf(u' ');
+    if (blank >= 0 && vbVal(reply.left(blank)) == number)
+        size = static_cast<qint64>(vbVal(reply.mid(blank + 1)));
+    if (!pop_.setCommandMode(false))
+        return -1;
+    return size;
+}
+
+QString MailRetrieval::ReceiveMessage(int lines)
+{
+    SharedState &s = shared();
+    const std::weak_ptr<char> alive = life_;
+    const int m = MessageNumber;
+    HeaderText.clear();
+    BodyText.clear();
+    QByteArray collected;
+    connectionLost_ = false;
+    QString writeError;
+
+    if (lines != 0) {
+        pop_.Command = QStringLiteral("TOP") + numText(m) + numText(lines);
+        if (!pop_.setCommandMode(true))
+            return LastErrorText;
+    } else {
+        if (!pop_.setCommandMode(false))
+            return LastErrorText;
+        if (!pop_.RetrieveMessage(m))
+            return LastErrorText;
+        const QString receiving = numText(m) + QStringLiteral(" of") + numText(MessageTotal) + QStringLiteral("  (") +
+                                  kiloText(MessageSize) + QStringLiteral("k)");
+        log(QStringLiteral("     Receiving Message") + receiving);
+        status(QStringLiteral("Retrieving") + receiving);
+        view_.setProgressValue(0);
+        if (MessageSize > 0)
+            view_.setProgressMax(MessageSize);
+        const Result r = inbox_->writeEnvelope(RetrievalFromAddress, now());
+        if (!r)
+            writeError = r.errorString;
+    }
+
+    LastErrorText.clear();
+    if (lines != 0) {
+        QByteArray buffer;
+        do {
+            const bool ok = pop_.Read(buffer, 1024);
+            if (alive.expired())
+                return {};
+            if (!ok)
+                return LastErrorText;
+            collected += buffer;
+            yieldToEvents();
+            if (alive.expired())
+                return {};
+        } while (pop_.BytesRead() > 0 && pop_.IsConnected());
+        if (!pop_.setCommandMode(false))
+            return LastErrorText;
+    } else {
+        qint64 received = 0;
+        QByteArray piece;
+        do {
+            pop_.DataLength = 1024;
+            piece = pop_.Data();
+            if (alive.expired())
+                return {};
+            for (char &c : piece)
+                if (c == '\0' || c == '\x1a')
+                    c = ' ';
+            if (!piece.isEmpty() && writeError.isEmpty()) {
+                const Result r = inbox_->writePiece(piece);
+                if (!r)
+                    writeError = r.errorString;
+            }
+            if (!writeError.isEmpty())
+                return writeError; // never goes on as if the message were safe
+            received += pop_.DataLength;
+            if (received < 5000)
+                collected += piece;
+            if (view_.progressMax() >= received)
+                view_.setProgressValue(received);
+            yieldToEvents();
+            if (alive.expired())
+                return {};
+        } while (piece.size() >= 1024 && pop_.IsConnected());
+        if (!pop_.IsConnected()) {
+            connectionLost_ = !s.AbortRetrieval;
+            s.AbortRetrieval = true;
+        }
+        if (inbox_ && inbox_->isOpen()) {
+            const Result r = inbox_->finish();
+            if (!r && !s.AbortRetrieval)
+                return r.errorString;
+        }
+    }
+
+    const MessageParts parts = splitHeaderBody(collected);
+    HeaderText = parts.header;
+    BodyText = parts.body;
+    return {};
+}
+
+void MailRetrieval::MessageWanted()
+{
+    const SharedState &s = shared();
+    SkipMessage = skipMessage(s.RetCheck[0], s.RetText[0], {HeaderText, BodyText});
+}
+
+} // namespace morvel

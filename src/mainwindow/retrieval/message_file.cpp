@@ -1,0 +1,131 @@
+// Writing a retrieved message into its own Inbox file.
+#include "message_file.h"
+
+#include "file_lookup.h"
+#include "retrieval_texts.h"
+#include "text_helpers.h"
+
+#include <unistd.h>
+
+namespace morvel {
+
+namespace {
+const QByteArray FromWord = QByteArrayLiteral("From ");
+
+// 0: cannot become ">*From ", 1: may still, 2: is it.
+int fromState(const QByteArray &held)
+{
+    qsizetype i = 0;
+    while (i < held.size() && held[i] == '>')
+        ++i;
+    const QByteArrayView rest = QByteArrayView(held).sliced(i);
+    if (rest == FromWord)
+        return 2;
+    return FromWord.startsWith(rest) ? 1 : 0;
+}
+} // namespace
+
+InboxMessageFile::~InboxMessageFile()
+{
+    if (file_.isOpen())
+        file_.close();
+}
+
+Result InboxMessageFile::create(const QString &folder)
+{
+    QString name;
+    do {
+        name = RandomTag() + QStringLiteral(".ML0");
+    } while (existsNoCase(folder, name));
+    path_ = folder + u'/' + name;
+    file_.setFileName(path_);
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return Result::failure(QStringLiteral("Cannot create the message file ") + path_ + QStringLiteral(": ") +
+                               file_.errorString());
+    lineStart_ = true;
+    held_.clear();
+    return Result::ok();
+}
+
+Result InboxMessageFile::put(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return Result::ok();
+    if (file_.write(bytes) != bytes.size())
+        return Result::failure(QStringLiteral("Cannot write the message file ") + path_ + QStringLiteral(": ") +
+                               file_.errorString());
+    return Result::ok();
+}
+
+Result InboxMessageFile::writeEnvelope(const QString &address, const QDateTime &when)
+{
+    return put(envelopeLine(address, when));
+}
+
+QByteArray InboxMessageFile::escape(const QByteArray &piece)
+{
+    QByteArray out;
+    out.reserve(piece.size() + 8);
+    for (char c : piece) {
+        if (c == '\0' || c == '\x1a')
+            c = ' ';
+        if (!held_.isEmpty()) {
+            held_.append(c);
+            const int state = fromState(held_);
+            if (state == 1)
+                continue;
+            if (state == 2)
+                out.append('>');
+            out.append(held_);
+            held_.clear();
+            lineStart_ = c == '\n';
+        } else if (lineStart_ && (c == '>' || c == 'F')) {
+            held_.append(c);
+            lineStart_ = false;
+        } else {
+            out.append(c);
+            lineStart_ = c == '\n';
+        }
+    }
+    return out;
+}
+
+QByteArray InboxMessageFile::flushHeld()
+{
+    QByteArray out = held_;
+    held_.clear();
+    return out;
+}
+
+Result InboxMessageFile::writePiece(const QByteArray &piece)
+{
+    return put(escape(piece));
+}
+
+Result InboxMessageFile::finish()
+{
+    if (!file_.isOpen())
+        return Result::failure(QStringLiteral("The message file ") + path_ + QStringLiteral(" is not open."));
+    Result r = put(flushHeld());
+    if (r && !file_.flush())
+        r = Result::failure(QStringLiteral("Cannot write the message file ") + path_ + QStringLiteral(": ") +
+                            file_.errorString());
+    if (r && ::fsync(file_.handle()) != 0)
+        r = Result::failure(QStringLiteral("Cannot flush the message file ") + path_ + QStringLiteral(" to disk."));
+    file_.close();
+    if (r && file_.error() != QFileDevice::NoError)
+        r = Result::failure(QStringLiteral("Cannot close the message file ") + path_ + QStringLiteral(": ") +
+                            file_.errorString());
+    return r;
+}
+
+void InboxMessageFile::discard()
+{
+    if (file_.isOpen())
+        file_.close();
+    if (!path_.isEmpty())
+        QFile::remove(path_);
+    held_.clear();
+}
+
+} // namespace morvel

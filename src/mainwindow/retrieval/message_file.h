@@ -1,0 +1,47 @@
+// One retrieved message as a file in the Inbox: a fresh random name, the
+// "From " line, then the message as it arrives in pieces. NUL and character
+// 26 become blanks, and lines that begin with "From " (after any ">") get
+// one more ">" so that the file is never read as two messages (mboxrd).
+// The file counts as written only once finish() has flushed it to disk.
+#pragma once
+
+#include "result.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+namespace morvel {
+
+class InboxMessageFile {
+public:
+    ~InboxMessageFile();
+
+    // Creates an empty file "<tag>.ML0" under a name not yet in the folder.
+    Result create(const QString &folder);
+    QString path() const { return path_; }
+    bool isOpen() const { return file_.isOpen(); }
+
+    Result writeEnvelope(const QString &address, const QDateTime &when);
+    Result writePiece(const QByteArray &piece);
+    // Writes what is held back, flushes, syncs to disk and closes.
+    Result finish();
+    // Closes and removes the file.
+    void discard();
+
+    // The piece as it goes into the file, given the state at its start;
+    // updates the state. Exposed for the piece-boundary tests.
+    QByteArray escape(const QByteArray &piece);
+    QByteArray flushHeld();
+
+private:
+    Result put(const QByteArray &bytes);
+
+    QFile file_;
+    QString path_;
+    bool lineStart_ = true;
+    QByteArray held_; // a line start that may still become ">*From "
+};
+
+} // namespace morvel

@@ -1,0 +1,585 @@
+// The POP3 client control: session steps, the nested wait, and the reading
+// of status lines and dot-stuffed multi-line answers.
+#include "pop_client.h"
+
+#include <QEventLoop>
+#include <QSslSocket>
+#include <QTimer>
+
+namespace morvel {
+
+namespace {
+
+int secondLengthMs = 1000;
+quint16 implicitTlsPort = 995;
+
+struct ServerAddress {
+    QString host;
+    quint16 port = 110;
+    bool valid = false;
+};
+
+// "host", "host:port", "[v6]:port" or a bare IPv6 address.
+ServerAddress parseServer(const QString &field)
+{
+    ServerAddress a;
+    const QString s = field.trimmed();
+    if (s.isEmpty())
+        return a;
+    QString portText;
+    if (s.startsWith(u'[')) {
+        const qsizetype close = s.indexOf(u']');
+        if (close < 0)
+            return a;
+        a.host = s.mid(1, close - 1);
+        const QString rest = s.mid(close + 1);
+        if (!rest.isEmpty()) {
+            if (!rest.startsWith(u':'))
+                return a;
+            portText = rest.mid(1);
+        }
+    } else if (s.count(u':') == 1) {
+        a.host = s.section(u':', 0, 0);
+        portText = s.section(u':', 1);
+    } else {
+        a.host = s;
+    }
+    if (!portText.isEmpty()) {
+        bool ok = false;
+        const uint port = portText.toUInt(&ok);
+        if (!ok || port == 0 || port > 65535)
+            return a;
+        a.port = static_cast<quint16>(port);
+    }
+    a.valid = !a.host.isEmpty() && !a.host.contains(u' ');
+    return a;
+}
+
+QByteArray chomp(QByteArray line)
+{
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+} // namespace
+
+PopClient::PopClient(QObject *parent) : QObject(parent) {}
+
+PopClient::~PopClient()
+{
+    if (socket_)
+        socket_->abort();
+}
+
+void PopClient::setImplicitTlsPort(quint16 port)
+{
+    implicitTlsPort = port ? port : 995;
+}
+
+void PopClient::setSecondLengthMs(int ms)
+{
+    secondLengthMs = ms > 0 ? ms : 1000;
+}
+
+bool PopClient::IsConnected() const
+{
+    return socket_ && loggedIn_ && socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+bool PopClient::fail(int code, const QString &text)
+{
+    if (!quiet_)
+        emit LastError(code, text, 0);
+    return false;
+}
+
+void PopClient::dropConnection()
+{
+    loggedIn_ = false;
+    multiPending_ = false;
+    statusPending_ = false;
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->abort();
+        socket_->deleteLater();
+        socket_ = nullptr;
+    }
+}
+
+PopClient::Wait PopClient::waitUntil(const std::function<bool()> &done)
+{
+    const int generation = cancelGeneration_;
+    auto cancelled = [&] { return cancelGeneration_ != generation; };
+    auto closed = [&] { return !socket_ || socket_->state() == QAbstractSocket::UnconnectedState; };
+    if (!done() && !cancelled() && !closed()) {
+        QPointer<PopClient> self(this);
+        QEventLoop loop;
+        QTimer silence;
+        silence.setSingleShot(true);
+        const int limitMs = qMax(1, Timeout) * secondLengthMs;
+        bool timedOut = false;
+        connect(&silence, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+        connect(this, &PopClient::progressed, &loop, [&] {
+            silence.start(limitMs);
+            if (done() || cancelled() || closed())
+                loop.quit();
+        });
+        silence.start(limitMs);
+        loop.exec();
+        if (!self)
+            return Wait::Destroyed;
+        if (cancelled())
+            return Wait::Cancelled;
+        if (done())
+            return Wait::Done;
+        if (timedOut)
+            return Wait::Timeout;
+        return Wait::Closed;
+    }
+    if (cancelled())
+        return Wait::Cancelled;
+    if (done())
+        return Wait::Done;
+    return Wait::Closed;
+}
+
+bool PopClient::failWait(Wait w, const QString &what)
+{
+    switch (w) {
+    case Wait::Destroyed:
+        return false; // nothing of this object may be touched any more
+    case Wait::Timeout:
+        dropConnection();
+        return fail(PopErrorTimeout, QStringLiteral("The server did not answer within %1 seconds (%2).")
+                                         .arg(Timeout)
+                                         .arg(what));
+    case Wait::Cancelled:
+        return fail(PopErrorCancelled, QStringLiteral("The operation was cancelled (%1).").arg(what));
+    case Wait::Closed:
+    case Wait::Done:
+        break;
+    }
+    loggedIn_ = false;
+    return fail(PopErrorConnectionLost, QStringLiteral("The connection to the server was lost (%1).").arg(what));
+}
+
+void PopClient::onReadyRead()
+{
+    if (!socket_)
+        return;
+    in_.append(socket_->readAll());
+    if (multiPending_)
+        pumpMultiLine();
+    emit progressed();
+}
+
+void PopClient::compact()
+{
+    if (inPos_ > 65536 && inPos_ * 2 > in_.size()) {
+        in_.remove(0, inPos_);
+        inPos_ = 0;
+    }
+    if (dataPos_ > 65536 && dataPos_ * 2 > data_.size()) {
+        data_.remove(0, dataPos_);
+        dataPos_ = 0;
+    }
+}
+
+bool PopClient::hasLine() const
+{
+    return in_.indexOf('\n', inPos_) >= 0;
+}
+
+QByteArray PopClient::takeLine()
+{
+    const qsizetype end = in_.indexOf('\n', inPos_);
+    if (end < 0)
+        return {};
+    QByteArray line = in_.mid(inPos_, end + 1 - inPos_);
+    inPos_ = end + 1;
+    compact();
+    return line;
+}
+
+// Moves complete lines of a multi-line answer into data_, undoing the dot
+// stuffing, up to the terminating "." line.
+void PopClient::pumpMultiLine()
+{
+    while (multiPending_) {
+        const qsizetype end = in_.indexOf('\n', inPos_);
+        if (end < 0)
+            break;
+        QByteArrayView line(in_.constData() + inPos_, end + 1 - inPos_);
+        inPos_ = end + 1;
+        if (line == ".\r\n" || line == ".\n") {
+            multiPending_ = false;
+            break;
+        }
+        if (line.startsWith('.'))
+            line = line.sliced(1);
+        data_.append(line);
+    }
+    compact();
+}
+
+bool PopClient::sendLine(const QByteArray &line)
+{
+    if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
+        loggedIn_ = false;
+        return fail(PopErrorNotConnected, QStringLiteral("Not connected to a mail server."));
+    }
+    socket_->write(line + "\r\n");
+    statusPending_ = true;
+    return true;
+}
+
+bool PopClient::readStatus(QByteArray &text, int errCode)
+{
+    const Wait w = waitUntil([this] { return hasLine(); });
+    if (w != Wait::Done)
+        return failWait(w, QStringLiteral("waiting for the server's answer"));
+    statusPending_ = false;
+    const QByteArray line = chomp(takeLine());
+    if (line.startsWith("+OK")) {
+        text = line.mid(3).trimmed();
+        if (pendingMulti_) {
+            pendingMulti_ = false;
+            multiPending_ = true;
+            data_.clear();
+            dataPos_ = 0;
+            pumpMultiLine();
+        }
+        return true;
+    }
+    pendingMulti_ = false;
+    if (line.startsWith("-ERR"))
+        return fail(errCode, QStringLiteral("The server answered: ") + QString::fromLatin1(line));
+    dropConnection();
+    return fail(PopErrorProtocol, QStringLiteral("The server's answer is not POP3: ") +
+                                      QString::fromLatin1(line.left(200)));
+}
+
+bool PopClient::command(const QByteArray &line, QByteArray &text, int errCode)
+{
+    pendingMulti_ = false;
+    return sendLine(line) && readStatus(text, errCode);
+}
+
+bool PopClient::drainMultiLine()
+{
+    const Wait w = waitUntil([this] { return !multiPending_; });
+    data_.clear();
+    dataPos_ = 0;
+    if (w != Wait::Done)
+        return failWait(w, QStringLiteral("reading the rest of an answer"));
+    return true;
+}
+
+bool PopClient::Connect()
+{
+    QPointer<PopClient> self(this);
+    const int generation = cancelGeneration_;
+    dropConnection();
+    in_.clear();
+    inPos_ = 0;
+    data_.clear();
+    dataPos_ = 0;
+    messageCount_ = 0;
+    commandMode_ = false;
+    reply_.clear();
+
+    const ServerAddress address = parseServer(MailServer);
+    if (!address.valid)
+        return fail(PopErrorBadServer, QStringLiteral("The mail server \"%1\" is not a host name or host:port.")
+                                           .arg(MailServer));
+    hostName_ = address.host;
+    const bool implicitTls = address.port == implicitTlsPort;
+
+    socket_ = new QSslSocket(this);
+    QSslSocket *socket = socket_;
+    connect(socket, &QIODevice::readyRead, this, &PopClient::onReadyRead);
+    connect(socket, &QAbstractSocket::connected, this, &PopClient::progressed);
+    connect(socket, &QSslSocket::encrypted, this, &PopClient::progressed);
+    connect(socket, &QAbstractSocket::disconnected, this, [this] {
+        onReadyRead();
+        emit progressed();
+    });
+    connect(socket, &QAbstractSocket::errorOccurred, this, &PopClient::progressed);
+
+    if (implicitTls)
+        socket->connectToHostEncrypted(address.host, address.port);
+    else
+        socket->connectToHost(address.host, address.port);
+
+    auto socketFailure = [&](const QString &stage) {
+        const auto error = socket->error();
+        QString text = socket->errorString();
+        int code = PopErrorTransient;
+        if (error == QAbstractSocket::HostNotFoundError)
+            code = PopErrorHostNotFound;
+        else if (error == QAbstractSocket::SslHandshakeFailedError ||
+                 error == QAbstractSocket::SslInternalError || error == QAbstractSocket::SslInvalidUserDataError)
+            code = PopErrorTls;
+        dropConnection();
+        return fail(code, QStringLiteral("Cannot connect to %1 (%2): %3").arg(MailServer, stage, text));
+    };
+
+    Wait w = waitUntil([socket, implicitTls] {
+        return implicitTls ? socket->isEncrypted() : socket->state() == QAbstractSocket::ConnectedState;
+    });
+    if (w == Wait::Destroyed)
+        return false;
+    if (w == Wait::Timeout) {
+        dropConnection();
+        return fail(PopErrorTransient,
+                    QStringLiteral("Cannot connect to %1: no answer within %2 seconds.").arg(MailServer).arg(Timeout));
+    }
+    if (w == Wait::Cancelled) {
+        dropConnection();
+        return failWait(w, QStringLiteral("connecting"));
+    }
+    if (w == Wait::Closed)
+        return socketFailure(QStringLiteral("connecting"));
+
+    // The greeting. A server that closes or refuses here is busy for now.
+    QByteArray text;
+    pendingMulti_ = false;
+    statusPending_ = true;
+    w = waitUntil([this] { return hasLine(); });
+    if (w == Wait::Destroyed)
+        return false;
+    if (w != Wait::Done) {
+        const bool cancelled = w == Wait::Cancelled;
+        dropConnection();
+        if (cancelled)
+            return failWait(Wait::Cancelled, QStringLiteral("waiting for the greeting"));
+        return fail(PopErrorTransient,
+                    QStringLiteral("The mail server %1 closed the connection or did not greet.").arg(MailServer));
+    }
+    statusPending_ = false;
+    const QByteArray greeting = chomp(takeLine());
+    if (!greeting.startsWith("+OK")) {
+        dropConnection();
+        return fail(PopErrorTransient,
+                    QStringLiteral("The mail server %1 is not ready: ").arg(MailServer) + QString::fromLatin1(greeting));
+    }
+
+    if (!implicitTls) {
+        // STLS when the server offers it.
+        pendingMulti_ = true;
+        if (!sendLine("CAPA"))
+            return false;
+        // A server without CAPA simply answers -ERR: not an error here.
+        QByteArray capaText;
+        bool offersTls = false;
+        quiet_ = true;
+        const bool capaOk = readStatus(capaText, PopErrorServer);
+        if (!self)
+            return false;
+        quiet_ = false;
+        if (!capaOk && cancelGeneration_ != generation) {
+            dropConnection();
+            return failWait(Wait::Cancelled, QStringLiteral("asking for capabilities"));
+        }
+        if (capaOk && !drainCapabilities(offersTls))
+            return false;
+        if (!capaOk && (!socket_ || socket_->state() != QAbstractSocket::ConnectedState)) {
+            dropConnection();
+            return fail(PopErrorConnectionLost,
+                        QStringLiteral("The connection to %1 was lost after its greeting.").arg(MailServer));
+        }
+        if (offersTls) {
+            if (!command("STLS", text, PopErrorTls))
+                return false;
+            socket->startClientEncryption();
+            w = waitUntil([socket] { return socket->isEncrypted(); });
+            if (w == Wait::Destroyed)
+                return false;
+            if (w == Wait::Closed)
+                return socketFailure(QStringLiteral("starting TLS"));
+            if (w != Wait::Done) {
+                const bool cancelled = w == Wait::Cancelled;
+                dropConnection();
+                return cancelled ? failWait(Wait::Cancelled, QStringLiteral("starting TLS"))
+                                 : fail(PopErrorTls, QStringLiteral("TLS with %1 did not complete.").arg(MailServer));
+            }
+        }
+    }
+
+    loggedIn_ = true; // the session is open; USER and PASS need IsConnected
+    if (!command("USER " + UserName.toUtf8(), text, PopErrorLogin) ||
+        !command("PASS " + Password.toUtf8(), text, PopErrorLogin)) {
+        if (self)
+            dropConnection();
+        return false;
+    }
+    if (!command("STAT", text))
+        return false;
+    bool ok = false;
+    messageCount_ = text.split(' ').value(0).toInt(&ok);
+    if (!ok) {
+        dropConnection();
+        return fail(PopErrorProtocol, QStringLiteral("The server's STAT answer is not understood: ") +
+                                          QString::fromLatin1(text));
+    }
+    return true;
+}
+
+// Reads the CAPA list that follows a +OK and notes whether STLS is in it.
+bool PopClient::drainCapabilities(bool &offersTls)
+{
+    const Wait w = waitUntil([this] { return !multiPending_; });
+    if (w != Wait::Done)
+        return failWait(w, QStringLiteral("reading the capabilities"));
+    const QByteArray capabilities = data_.mid(dataPos_);
+    data_.clear();
+    dataPos_ = 0;
+    for (const QByteArray &line : capabilities.split('\n'))
+        if (chomp(line).trimmed().toUpper() == "STLS")
+            offersTls = true;
+    return true;
+}
+
+bool PopClient::setCommandMode(bool on)
+{
+    if (!on) {
+        commandMode_ = false;
+        if (multiPending_)
+            return drainMultiLine();
+        return true;
+    }
+    commandMode_ = true;
+    reply_.clear();
+    bytesRead_ = 0;
+    if (!IsConnected())
+        return fail(PopErrorNotConnected, QStringLiteral("Not connected to a mail server."));
+    if (multiPending_ && !drainMultiLine())
+        return false;
+    if (Command.contains(u'\r') || Command.contains(u'\n'))
+        return fail(PopErrorProtocol, QStringLiteral("A command must be one line."));
+    const QStringList words = Command.split(u' ', Qt::SkipEmptyParts);
+    const QString keyword = words.value(0).toUpper();
+    pendingMulti_ = keyword == u"TOP" || keyword == u"RETR" || keyword == u"CAPA" ||
+                    ((keyword == u"LIST" || keyword == u"UIDL") && words.size() == 1);
+    if (!sendLine(Command.toUtf8()))
+        return false;
+    QByteArray text;
+    if (!readStatus(text))
+        return false;
+    reply_ = QString::fromLatin1(text);
+    return true;
+}
+
+QByteArray PopClient::takeData(int count, bool &ok)
+{
+    count = qMax(0, count);
+    const Wait w = waitUntil([this, count] { return data_.size() - dataPos_ >= count || !multiPending_; });
+    if (w == Wait::Destroyed) {
+        ok = false;
+        return {};
+    }
+    ok = w == Wait::Done;
+    const qsizetype n = qMin<qsizetype>(count, data_.size() - dataPos_);
+    QByteArray piece = data_.mid(dataPos_, n);
+    dataPos_ += n;
+    compact();
+    if (!ok)
+        failWait(w, QStringLiteral("receiving"));
+    return piece;
+}
+
+bool PopClient::Read(QByteArray &buffer, int count)
+{
+    buffer.clear();
+    bytesRead_ = 0;
+    if (!multiPending_ && dataPos_ >= data_.size())
+        return true;
+    QPointer<PopClient> self(this);
+    bool ok = false;
+    buffer = takeData(count, ok);
+    if (self)
+        bytesRead_ = static_cast<int>(buffer.size());
+    return ok;
+}
+
+bool PopClient::RetrieveMessage(int number)
+{
+    if (!IsConnected())
+        return fail(PopErrorNotConnected, QStringLiteral("Not connected to a mail server."));
+    if (multiPending_ && !drainMultiLine())
+        return false;
+    pendingMulti_ = true;
+    if (!sendLine("RETR " + QByteArray::number(number)))
+        return false;
+    QByteArray text;
+    return readStatus(text);
+}
+
+QByteArray PopClient::Data()
+{
+    if (!multiPending_ && dataPos_ >= data_.size()) {
+        DataLength = 0;
+        return {};
+    }
+    QPointer<PopClient> self(this);
+    bool ok = false;
+    QByteArray piece = takeData(DataLength, ok);
+    if (self)
+        DataLength = static_cast<int>(piece.size());
+    return piece;
+}
+
+bool PopClient::DeleteMessage(int number)
+{
+    if (!IsConnected())
+        return fail(PopErrorNotConnected, QStringLiteral("Not connected to a mail server."));
+    if (multiPending_ && !drainMultiLine())
+        return false;
+    QByteArray text;
+    return command("DELE " + QByteArray::number(number), text);
+}
+
+void PopClient::Cancel()
+{
+    ++cancelGeneration_;
+    emit progressed();
+}
+
+void PopClient::Disconnect()
+{
+    if (!socket_)
+        return;
+    QPointer<PopClient> self(this);
+    if (IsConnected()) {
+        // Bring the session back in step, then QUIT so that deletions stand.
+        // Failures here only mean the connection is dropped instead.
+        quiet_ = true;
+        bool inStep = true;
+        QByteArray text;
+        if (statusPending_)
+            inStep = readStatus(text);
+        if (!self)
+            return;
+        if (inStep && multiPending_)
+            inStep = drainMultiLine();
+        if (!self)
+            return;
+        if (inStep && IsConnected() && sendLine("QUIT"))
+            readStatus(text);
+        if (!self)
+            return;
+        quiet_ = false;
+    }
+    commandMode_ = false;
+    if (socket_) {
+        socket_->disconnectFromHost();
+        dropConnection();
+    }
+}
+
+} // namespace morvel

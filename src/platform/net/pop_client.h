@@ -1,0 +1,138 @@
+// The POP3 client control: one mail session over a TCP or TLS socket, with
+// the members and the order of use the retrieval relies on. Every call that
+// waits for the server runs a nested event loop, so the windows keep working
+// (and may cancel) while it waits. Failures raise LastError with a code and
+// a text and make the call return false.
+//
+// TLS: a server field "host:995" speaks TLS from the start; on any other
+// port the session switches to TLS with STLS when the server offers it.
+// Certificates are checked against the default SSL configuration (the
+// system's trust store). Mail text is handed out as bytes, never re-encoded.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QSslSocket;
+
+namespace morvel {
+
+// Codes of the LastError event.
+enum PopErrorCode : int {
+    // The server could not be reached for now: connection refused or reset,
+    // no answer while connecting, closed or busy before its greeting. A
+    // caller may try once more.
+    PopErrorTransient = 26712,
+    PopErrorHostNotFound = 26701, // the name of the server does not resolve
+    PopErrorBadServer = 26702,    // the server field is empty or malformed
+    PopErrorLogin = 26720,        // user name or password refused
+    PopErrorTls = 26730,          // TLS handshake or certificate check failed
+    PopErrorTimeout = 26740,      // the server stopped answering
+    PopErrorConnectionLost = 26750,
+    PopErrorServer = 26760,       // the server answered -ERR
+    PopErrorNotConnected = 26770,
+    PopErrorCancelled = 26780,    // Cancel ended the operation
+    PopErrorProtocol = 26790,     // an answer that is not POP3
+};
+
+class PopClient : public QObject {
+    Q_OBJECT
+public:
+    explicit PopClient(QObject *parent = nullptr);
+    ~PopClient() override;
+
+    // Seconds without an answer before an operation fails.
+    int Timeout = 60;
+    // "host" or "host:port" ("[v6address]:port"); 110 when no port is given.
+    QString MailServer;
+    QString UserName;
+    QString Password;
+    // Flags set after connecting; kept as given, they change nothing here.
+    bool PostConnectOn = false;
+    bool PostConnectOff = false;
+
+    // Opens the session, switches to TLS where it can, logs in and asks for
+    // the message count.
+    bool Connect();
+    int MessageCount() const { return messageCount_; }
+
+    // One raw command line, sent when CommandMode is set to true. Setting
+    // CommandMode to false reads and drops what is left of its answer.
+    QString Command;
+    bool setCommandMode(bool on);
+    bool CommandMode() const { return commandMode_; }
+    // The one-line answer of the last command, less its "+OK ".
+    QString Reply() const { return reply_; }
+
+    // The next piece (at most count bytes) of a multi-line answer; BytesRead
+    // is 0 at its end.
+    bool Read(QByteArray &buffer, int count);
+    int BytesRead() const { return bytesRead_; }
+
+    bool IsConnected() const;
+
+    // Starts the transfer of a whole message; Data then hands it out in
+    // pieces of DataLength bytes (a shorter piece is the last), and sets
+    // DataLength to the bytes delivered.
+    bool RetrieveMessage(int number);
+    int DataLength = 1024;
+    QByteArray Data();
+
+    bool DeleteMessage(int number);
+    // Ends the session with QUIT when it is in step, so that deletions take
+    // effect; otherwise drops the connection (the server keeps every message).
+    void Disconnect();
+    // Ends the operation in progress; the call that was waiting returns false.
+    void Cancel();
+
+    // Tests shorten the second of Timeout to keep a silent server brief,
+    // and name the port of their own TLS server in place of 995.
+    static void setSecondLengthMs(int ms);
+    static void setImplicitTlsPort(quint16 port);
+
+signals:
+    void LastError(int errorCode, const QString &errorString, int response);
+    // Internal: something arrived or changed on the socket.
+    void progressed();
+
+private:
+    enum class Wait { Done, Timeout, Closed, Cancelled, Destroyed };
+    Wait waitUntil(const std::function<bool()> &done);
+    bool fail(int code, const QString &text);
+    bool failWait(Wait w, const QString &what);
+    void dropConnection();
+    bool sendLine(const QByteArray &line);
+    // Reads one status line; false (and LastError) on -ERR or failure.
+    bool readStatus(QByteArray &text, int errCode = PopErrorServer);
+    bool command(const QByteArray &line, QByteArray &text, int errCode = PopErrorServer);
+    bool hasLine() const;
+    QByteArray takeLine();
+    void pumpMultiLine();
+    bool drainMultiLine();
+    bool drainCapabilities(bool &offersTls);
+    QByteArray takeData(int count, bool &ok);
+    void onReadyRead();
+    void compact();
+
+    QSslSocket *socket_ = nullptr;
+    QByteArray in_;
+    qsizetype inPos_ = 0;
+    QByteArray data_;           // decoded multi-line text
+    qsizetype dataPos_ = 0;     // start of what is not yet handed out
+    bool multiPending_ = false; // a multi-line answer is still arriving
+    bool pendingMulti_ = false; // the awaited status opens a multi-line answer
+    bool statusPending_ = false; // a command's status line is still awaited
+    bool quiet_ = false;        // failures are not raised as LastError
+    bool loggedIn_ = false;
+    bool commandMode_ = false;
+    int cancelGeneration_ = 0;
+    int messageCount_ = 0;
+    int bytesRead_ = 0;
+    QString reply_;
+    QString hostName_;
+};
+
+} // namespace morvel

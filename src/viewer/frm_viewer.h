@@ -1,0 +1,44 @@
+// The mail viewer window, as far as it is built yet: its load flag and its
+// folder-refresh timer, which other windows steer through the timer's Tag.
+#pragma once
+
+#include "form.h"
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+namespace morvel {
+
+// A timer with the free Tag text that callers hand a request in with.
+class TaggedTimer : public QTimer {
+public:
+    QString Tag;
+};
+
+class frmViewer : public Form<QWidget> {
+    Q_OBJECT
+public:
+    frmViewer();
+    ~frmViewer() override;
+
+    void Form_Load() override;
+    void Form_Unload(int &cancel) override;
+
+    // Tag: a folder and " " (refresh the listing) or " Refresh" (reload).
+    TaggedTimer tmrUpdate;
+    void tmrUpdate_Timer();
+
+    // The folder the viewer shows, without a trailing "/".
+    QString shownFolder;
+    // How often the listing was refreshed and the folder reloaded.
+    int listingRefreshes = 0;
+    int folderReloads = 0;
+
+private:
+    bool ticking_ = false;
+};
+
+using Viewer = DefaultInstance<frmViewer>;
+
+} // namespace morvel
