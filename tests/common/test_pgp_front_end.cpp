@@ -62,7 +62,7 @@ TEST(PgpFrontEnd, OperationArguments)
          R"(-seat "/my files/a b.txt" 0xDEADBEEF -u 0x1A2B3C4D -o "/out/x.asc")"},
         {{OpAddKey, "w", in, {}, {}, {}, {}, "  "}, R"(-ka "/w/MRV_MSG.asc")"},
         {{OpAddKey, "", in, {}, {}, {}, {}, "0x1A2B3C4D"}, R"(-ka "/w/MRV_MSG.asc" -u 0x1A2B3C4D)"},
-        {{OpCertifyKey, "", in, {}, {}, "0x1A2B3C4D", "0xDEADBEEF", {}}, R"(-ks 0xDEADBEEF -u 0x1A2B3C4D)"},
+        {{OpCertifyKey, "", {}, {}, {}, "0x1A2B3C4D", "0xDEADBEEF", {}}, R"(-ks 0xDEADBEEF -u 0x1A2B3C4D)"},
     };
     for (const Case &c : cases) {
         const CommandText t = pgpOperationArguments(c.choice);

@@ -110,9 +110,12 @@ bool isConventional(const QString &recipients)
 
 CommandText pgpOperationArguments(const PGPOperationChoice &c)
 {
-    const auto in = quoted(c.input);
-    if (!in)
-        return {{}, badPath(c.input)};
+    std::optional<QString> in;
+    if (c.op != OpCertifyKey) {
+        in = quoted(c.input);
+        if (!in)
+            return {{}, badPath(c.input)};
+    }
     std::optional<QString> out;
     if (c.op <= OpEncryptSign) {
         out = quoted(c.output);

@@ -47,7 +47,7 @@ bool isConventional(const QString &recipients);
 struct PGPOperationChoice {
     int op = OpDecrypt;
     QString flags;
-    QString input;
+    QString input;      // all but op 5
     QString output;     // ops 0-3
     QString recipients; // ops 1 and 3: key ids before the three blanks, or "-c"
     QString signer;     // ops 2, 3, 5
