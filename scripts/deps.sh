@@ -9,6 +9,7 @@ packages=(
   libgtest-dev googletest
   gnupg
   xvfb xauth
+  dovecot-pop3d openssl fetchmail
 )
 
 missing=()
