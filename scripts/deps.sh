@@ -10,6 +10,7 @@ packages=(
   gnupg
   xvfb xauth
   dovecot-pop3d openssl fetchmail
+  pkg-config libgmime-3.0-dev
 )
 
 missing=()

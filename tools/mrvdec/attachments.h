@@ -1,0 +1,39 @@
+// Decoding MIME and uuencoded attachments out of decrypted text: each file
+// is saved into the attachment folder under a name taken from the mail, and
+// the text gets a "=====Decrypt:" line that says where it went.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace morvel::mrvdec {
+
+// The path inside attachDir where an attachment named rawName (as the mail
+// gives it) is saved: any folder part is stripped, and a name that would
+// still leave the folder, or has no usable characters, is refused (empty).
+QString attachmentPath(const QString &attachDir, const QString &rawName);
+
+struct DecodeResult {
+    QByteArray text;     // the text with each saved attachment replaced by its report line
+    QStringList saved;   // full paths of the files written
+    QStringList errors;  // attachments that could not be saved
+};
+
+// The report line for a saved file.
+QByteArray reportLine(const QString &what, const QString &path);
+
+// MIME: a text whose header section makes it a multipart message, or a
+// single non-text part, has its parts laid out as text: text parts decoded,
+// other parts and parts with a file name saved. Other texts are returned as
+// they are.
+DecodeResult decodeMime(const QByteArray &text, const QString &attachDir);
+
+// uuencoded files ("begin <mode> <name>" ... "end").
+DecodeResult decodeUue(const QByteArray &text, const QString &attachDir);
+
+// Writes one attachment file, 0600, never through a link that is already
+// there. Empty on success, else the reason.
+QString saveAttachment(const QString &path, const QByteArray &data);
+
+} // namespace morvel::mrvdec
