@@ -117,7 +117,8 @@ PopClient::Wait PopClient::waitUntil(const std::function<bool()> &done)
         QEventLoop loop;
         QTimer silence;
         silence.setSingleShot(true);
-        const int limitMs = qMax(1, Timeout) * secondLengthMs;
+        const int seconds = waitCapSeconds_ > 0 ? qMin(Timeout, waitCapSeconds_) : Timeout;
+        const int limitMs = qMax(1, seconds) * secondLengthMs;
         bool timedOut = false;
         connect(&silence, &QTimer::timeout, &loop, [&] {
             timedOut = true;
@@ -558,7 +559,9 @@ void PopClient::Disconnect()
     if (IsConnected()) {
         // Bring the session back in step, then QUIT so that deletions stand.
         // Failures here only mean the connection is dropped instead.
+        // A server that has stopped answering is not waited for long.
         quiet_ = true;
+        waitCapSeconds_ = 5;
         bool inStep = true;
         QByteArray text;
         if (statusPending_)
@@ -569,11 +572,16 @@ void PopClient::Disconnect()
             inStep = drainMultiLine();
         if (!self)
             return;
+        if (!inStep) {
+            quiet_ = false;
+            waitCapSeconds_ = 0;
+        }
         if (inStep && IsConnected() && sendLine("QUIT"))
             readStatus(text);
         if (!self)
             return;
         quiet_ = false;
+        waitCapSeconds_ = 0;
     }
     commandMode_ = false;
     if (socket_) {

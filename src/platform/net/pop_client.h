@@ -126,6 +126,7 @@ private:
     bool pendingMulti_ = false; // the awaited status opens a multi-line answer
     bool statusPending_ = false; // a command's status line is still awaited
     bool quiet_ = false;        // failures are not raised as LastError
+    int waitCapSeconds_ = 0;    // a shorter wait while ending the session
     bool loggedIn_ = false;
     bool commandMode_ = false;
     int cancelGeneration_ = 0;

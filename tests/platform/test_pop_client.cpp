@@ -1,0 +1,294 @@
+// The POP3 client control against a private dovecot (STLS and implicit TLS
+// with a test CA) and against the scripted server for its failures.
+#include "dovecot_server.h"
+#include "pop_client.h"
+#include "scripted_pop_server.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+struct ErrorLog {
+    QList<int> codes;
+    QStringList texts;
+    void attach(PopClient &c)
+    {
+        QObject::connect(&c, &PopClient::LastError, &c, [this](int code, const QString &text, int) {
+            codes.append(code);
+            texts.append(text);
+        });
+    }
+};
+
+QByteArray readAllData(PopClient &c, QList<int> *pieceSizes = nullptr)
+{
+    QByteArray all;
+    QByteArray piece;
+    do {
+        c.DataLength = 1024;
+        piece = c.Data();
+        all += piece;
+        if (pieceSizes)
+            pieceSizes->append(c.DataLength);
+    } while (piece.size() >= 1024 && c.IsConnected());
+    return all;
+}
+
+class DovecotClientTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new DovecotServer;
+        // 3000 bytes, then exactly 2048, then a body with a dot-led line.
+        QByteArray big = "Subject: big\r\n\r\n";
+        while (big.size() < 3000)
+            big += "0123456789abcdefghijklmnopqrstuvwxyz0123456789\r\n";
+        QByteArray exact = "Subject: exact\r\n\r\n";
+        while (exact.size() < 2048 - 8)
+            exact += "x";
+        exact += "\r\n";
+        exact += QByteArray(2048 - exact.size() - 2, 'y') + "\r\n";
+        messages = {big, exact, "Subject: dots\r\n\r\n.leading dot\r\n..two\r\nend\r\n"};
+        for (const QByteArray &m : messages)
+            server->addMessage(m);
+        started = server->start();
+        if (started) {
+            server->trustTestCa();
+            PopClient::setImplicitTlsPort(server->tlsPort());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+        PopClient::setImplicitTlsPort(0);
+    }
+    void SetUp() override { ASSERT_TRUE(started) << server->lastError().toStdString(); }
+
+    void login(PopClient &c, const QString &address)
+    {
+        c.MailServer = address;
+        c.UserName = server->user;
+        c.Password = server->password;
+        ASSERT_TRUE(c.Connect()) << server->log().toStdString();
+    }
+
+    static inline DovecotServer *server = nullptr;
+    static inline bool started = false;
+    static inline QList<QByteArray> messages;
+};
+
+TEST_F(DovecotClientTest, StlsSessionListsScansAndFetchesInPieces)
+{
+    PopClient c;
+    ErrorLog errors;
+    errors.attach(c);
+    login(c, server->plainServer());
+    EXPECT_TRUE(c.IsConnected());
+    EXPECT_EQ(c.MessageCount(), 3);
+
+    for (int n = 1; n <= 3; ++n) {
+        c.Command = QStringLiteral("LIST %1").arg(n);
+        ASSERT_TRUE(c.setCommandMode(true));
+        EXPECT_EQ(c.Reply(), QStringLiteral("%1 %2").arg(n).arg(messages[n - 1].size()));
+        ASSERT_TRUE(c.setCommandMode(false));
+    }
+
+    // TOP in pieces of at most 1024 bytes, dot-stuffing undone.
+    c.Command = QStringLiteral("TOP 3 10");
+    ASSERT_TRUE(c.setCommandMode(true));
+    QByteArray top, buffer;
+    do {
+        ASSERT_TRUE(c.Read(buffer, 1024));
+        EXPECT_LE(buffer.size(), 1024);
+        top += buffer;
+    } while (c.BytesRead() > 0);
+    EXPECT_EQ(top, messages[2]);
+    ASSERT_TRUE(c.setCommandMode(false));
+
+    // A message of 2048 bytes comes as 1024, 1024, then an empty piece.
+    QList<int> sizes;
+    ASSERT_TRUE(c.RetrieveMessage(2));
+    EXPECT_EQ(readAllData(c, &sizes), messages[1]);
+    EXPECT_EQ(sizes, (QList<int>{1024, 1024, 0}));
+
+    sizes.clear();
+    ASSERT_TRUE(c.RetrieveMessage(1));
+    EXPECT_EQ(readAllData(c, &sizes), messages[0]);
+    EXPECT_EQ(sizes.size(), 3);
+    EXPECT_LT(sizes.last(), 1024);
+
+    c.Disconnect();
+    EXPECT_FALSE(c.IsConnected());
+    EXPECT_TRUE(errors.codes.isEmpty()) << errors.texts.join(u'\n').toStdString();
+    EXPECT_EQ(server->messageCount(), 3);
+}
+
+TEST_F(DovecotClientTest, DeletionTakesEffectOnlyWithAnOrderlyEnd)
+{
+    {
+        PopClient c;
+        login(c, server->plainServer());
+        ASSERT_TRUE(c.DeleteMessage(3));
+        c.Cancel(); // nothing waits: no effect
+    } // destroyed without Disconnect: the connection just drops
+    EXPECT_EQ(server->messageCount(), 3);
+
+    PopClient c;
+    login(c, server->plainServer());
+    ASSERT_TRUE(c.RetrieveMessage(3));
+    EXPECT_EQ(readAllData(c), messages[2]);
+    ASSERT_TRUE(c.DeleteMessage(3));
+    c.Disconnect();
+    EXPECT_EQ(server->messageCount(), 2);
+    server->addMessage(messages[2]);
+}
+
+TEST_F(DovecotClientTest, ImplicitTlsAndCertificateCheck)
+{
+    PopClient c;
+    login(c, QStringLiteral("127.0.0.1:%1").arg(server->tlsPort()));
+    EXPECT_EQ(c.MessageCount(), 3);
+    c.Disconnect();
+
+    // Without the test CA the server's certificate is refused.
+    const QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration plain = trusted;
+    plain.setCaCertificates(QSslConfiguration::systemCaCertificates());
+    QSslConfiguration::setDefaultConfiguration(plain);
+    for (const QString &address : {server->plainServer(), QStringLiteral("127.0.0.1:%1").arg(server->tlsPort())}) {
+        PopClient untrusting;
+        ErrorLog errors;
+        errors.attach(untrusting);
+        untrusting.MailServer = address;
+        untrusting.UserName = server->user;
+        untrusting.Password = server->password;
+        EXPECT_FALSE(untrusting.Connect());
+        EXPECT_EQ(errors.codes, QList<int>{PopErrorTls}) << errors.texts.join(u'\n').toStdString();
+        EXPECT_FALSE(untrusting.IsConnected());
+    }
+    QSslConfiguration::setDefaultConfiguration(trusted);
+}
+
+TEST_F(DovecotClientTest, WrongPasswordIsALoginError)
+{
+    PopClient c;
+    ErrorLog errors;
+    errors.attach(c);
+    c.MailServer = server->plainServer();
+    c.UserName = server->user;
+    c.Password = QStringLiteral("wrong");
+    EXPECT_FALSE(c.Connect());
+    ASSERT_EQ(errors.codes, QList<int>{PopErrorLogin});
+    EXPECT_FALSE(errors.texts.first().contains(QStringLiteral("wrong"))); // the password is never shown
+    EXPECT_FALSE(c.IsConnected());
+}
+
+// Failures of the session, each with the code the caller acts on.
+TEST(PopClientFaults, ConnectFailuresCarryTheirCodes)
+{
+    struct Case {
+        const char *name;
+        std::function<QString(ScriptedPopServer &)> server;
+        int code;
+    };
+    const quint16 closedPort = freeLocalPort();
+    const Case cases[] = {
+        {"refused", [&](ScriptedPopServer &) { return QStringLiteral("127.0.0.1:%1").arg(closedPort); },
+         PopErrorTransient},
+        {"busy", [](ScriptedPopServer &s) { s.fault = ScriptedPopServer::Fault::BusyGreeting; return s.address(); },
+         PopErrorTransient},
+        {"login", [](ScriptedPopServer &s) { s.fault = ScriptedPopServer::Fault::RefuseLogin; return s.address(); },
+         PopErrorLogin},
+        {"malformed", [](ScriptedPopServer &) { return QStringLiteral("host:notaport"); }, PopErrorBadServer},
+        {"unknown host", [](ScriptedPopServer &) { return QStringLiteral("no-such-host.invalid"); },
+         PopErrorHostNotFound},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPopServer server;
+        PopClient client;
+        ErrorLog errors;
+        errors.attach(client);
+        client.MailServer = c.server(server);
+        client.UserName = QStringLiteral("u");
+        client.Password = QStringLiteral("p");
+        EXPECT_FALSE(client.Connect());
+        EXPECT_EQ(errors.codes, QList<int>{c.code}) << errors.texts.join(u'\n').toStdString();
+        EXPECT_FALSE(client.IsConnected());
+    }
+}
+
+TEST(PopClientFaults, PlainServerWithoutStlsCutsAndSilence)
+{
+    PopClient::setSecondLengthMs(20); // Timeout 60 becomes 1.2 s
+    ScriptedPopServer server;
+    server.messages = {"Subject: a\r\n\r\nbody\r\n", QByteArray("Subject: b\r\n\r\n") + QByteArray(5000, 'z') + "\r\n"};
+    PopClient client;
+    ErrorLog errors;
+    errors.attach(client);
+    client.MailServer = server.address();
+    client.UserName = QStringLiteral("u");
+    client.Password = QStringLiteral("p");
+    ASSERT_TRUE(client.Connect());
+    EXPECT_FALSE(server.commands.contains("STLS"));
+    EXPECT_EQ(client.MessageCount(), 2);
+
+    // The server stops answering in the middle of message 2.
+    server.fault = ScriptedPopServer::Fault::SilentInMessage;
+    server.faultMessage = 2;
+    ASSERT_TRUE(client.RetrieveMessage(2));
+    const QByteArray got = readAllData(client);
+    EXPECT_LT(got.size(), server.messages[1].size());
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_EQ(errors.codes.value(0), PopErrorTimeout);
+
+    // A connection cut during LIST.
+    errors.codes.clear();
+    server.fault = ScriptedPopServer::Fault::CutOnList;
+    server.faultMessage = 1;
+    ASSERT_TRUE(client.Connect());
+    client.Command = QStringLiteral("LIST 1");
+    EXPECT_FALSE(client.setCommandMode(true));
+    EXPECT_EQ(errors.codes, QList<int>{PopErrorConnectionLost});
+    EXPECT_FALSE(client.IsConnected());
+    PopClient::setSecondLengthMs(1000);
+}
+
+TEST(PopClientFaults, CancelAndDestructionDuringAWait)
+{
+    PopClient::setSecondLengthMs(50);
+    ScriptedPopServer server;
+    server.messages = {"Subject: a\r\n\r\nbody\r\n"};
+    server.fault = ScriptedPopServer::Fault::SilentOnList;
+    auto *client = new PopClient;
+    ErrorLog errors;
+    errors.attach(*client);
+    client->MailServer = server.address();
+    client->UserName = QStringLiteral("u");
+    client->Password = QStringLiteral("p");
+    ASSERT_TRUE(client->Connect());
+
+    // Cancel from an event handler that runs inside the wait.
+    QTimer::singleShot(0, client, [client] { client->Cancel(); });
+    client->Command = QStringLiteral("LIST 1");
+    EXPECT_FALSE(client->setCommandMode(true));
+    EXPECT_EQ(errors.codes, QList<int>{PopErrorCancelled});
+    client->Disconnect(); // out of step: dropped, not hung
+    EXPECT_FALSE(client->IsConnected());
+
+    // The control destroyed while one of its calls waits.
+    ASSERT_TRUE(client->Connect());
+    QTimer::singleShot(0, [client] { delete client; });
+    QPointer<PopClient> watch = client;
+    client->Command = QStringLiteral("LIST 1");
+    EXPECT_FALSE(client->setCommandMode(true));
+    EXPECT_TRUE(watch.isNull());
+    PopClient::setSecondLengthMs(1000);
+}
+
+} // namespace
