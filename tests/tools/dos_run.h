@@ -31,11 +31,14 @@ public:
     QByteArray read(const QString &name) const { return folder.read(name); }
 
     // Starts a launcher with the string on its standard input and waits for it.
-    int run(const QString &launcher, const QByteArray &input) const
+    // Without a display unless one is given (the terminal window test).
+    int run(const QString &launcher, const QByteArray &input, const QString &display = {}) const
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY")); // no terminal window in tests
+        env.remove(QStringLiteral("DISPLAY"));
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(QDir::tempPath());
         p.start(file(launcher), {});

@@ -176,3 +176,37 @@ TEST(MrvdosRun, BookModesReportTheMissingBookWorkerAndHideThePassphrase)
         EXPECT_TRUE(pf.exists(tag + ".TAG")) << mode;
     }
 }
+
+TEST(MrvdosRun, WindowedRunsGoToATerminalWhenThereIsADisplay)
+{
+    ProgramFolder pf;
+    pf.copy(QStringLiteral(FAKE_TERMINAL), QStringLiteral("x-terminal-emulator"));
+    struct Case {
+        const char *launcher;
+        QByteArray input;
+        bool inTerminal;
+    };
+    const QList<Case> cases = {
+        {"MRVWin.pif", "DDDDD0001recorder win", true},
+        {"MRVMin.pif", "PDDDD0002recorder pmode", true},
+        {"MRVMin.pif", "DDDDD0003recorder min", false},
+        // A run that carries its passphrase needs no answer and no window.
+        {"MRVWin.pif", "DDDDD0004pgp +bat -z\"pw\" f", false},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(pf.file("terminal.out"));
+        QFile::remove(pf.file("args.out"));
+        ASSERT_EQ(pf.run(c.launcher, c.input, QStringLiteral(":99")), 0) << c.input.constData();
+        const QString tag = QString::fromUtf8(c.input.mid(1, 8));
+        EXPECT_TRUE(pf.exists(tag + ".TAG")) << c.input.constData();
+        EXPECT_FALSE(pf.exists(tag + ".WRK") || pf.exists(tag + ".END")) << c.input.constData();
+        EXPECT_TRUE(pf.exists("args.out")) << c.input.constData();
+        EXPECT_EQ(pf.exists("terminal.out"), c.inTerminal) << c.input.constData();
+        EXPECT_FALSE(pf.read("terminal.out").contains("pw"));
+    }
+    // Without a display the windowed launcher runs as the minimised one.
+    QFile::remove(pf.file("terminal.out"));
+    ASSERT_EQ(pf.run("MRVWin.pif", "DDDDD0005recorder nodisplay"), 0);
+    EXPECT_FALSE(pf.exists("terminal.out"));
+    EXPECT_EQ(lines(pf.read("args.out")), QStringList{"nodisplay"});
+}

@@ -329,7 +329,8 @@ bool processAlive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno =
 
 // The run inside a terminal window. Some terminals hand the command to a
 // server and return at once, so the inner run leaves <tag>.WRK with its
-// process id while it works, and the worker waits for that as well.
+// process id while it works and <tag>.END when done, and the worker waits
+// for those as well.
 int runThroughTerminal(const WorkerContext &context, const Job &job, const std::string &terminal)
 {
     const std::string work = context.programDir + "/" + job.tag + ".WRK";
@@ -346,19 +347,25 @@ int runThroughTerminal(const WorkerContext &context, const Job &job, const std::
     }
     if (pid < 0)
         return -1;
-    if (waitFor(pid) != 0 && !exists(work))
+    // Only a terminal that could not start at all means running here
+    // instead; anything else may already have run the job.
+    if (waitFor(pid) == 127 && !exists(work))
         return -1;
     using namespace std::chrono_literals;
-    for (int grace = 0; grace < 50 && !exists(work); ++grace)
+    const std::string end = context.programDir + "/" + job.tag + ".END";
+    for (int grace = 0; !exists(end);) {
+        if (exists(work)) {
+            std::ifstream in(work);
+            long id = 0;
+            in >> id;
+            if (id > 0 && !processAlive(static_cast<pid_t>(id)))
+                break;
+        } else if (++grace > 50) {
+            break; // the window never started the job
+        }
         std::this_thread::sleep_for(100ms);
-    while (exists(work)) {
-        std::ifstream in(work);
-        long id = 0;
-        in >> id;
-        if (id > 0 && !processAlive(static_cast<pid_t>(id)))
-            break;
-        std::this_thread::sleep_for(200ms);
     }
+    ::unlink(end.c_str());
     ::unlink(work.c_str());
     return 0;
 }
@@ -400,9 +407,11 @@ std::string folderOf(const std::string &path)
 
 bool createMarker(const std::string &programDir, const std::string &tag)
 {
-    if (!isValidTag(tag))
-        return false;
-    const std::string path = programDir + "/" + tag + ".TAG";
+    return isValidTag(tag) && createFile(programDir + "/" + tag + ".TAG");
+}
+
+bool createFile(const std::string &path)
+{
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
@@ -442,6 +451,7 @@ int runInWindow(const WorkerContext &context, const Job &job)
     std::cout << "\nPress Enter to close this window." << std::flush;
     std::string ignored;
     std::getline(std::cin, ignored);
+    createFile(context.programDir + "/" + job.tag + ".END");
     ::unlink(work.c_str());
     return status;
 }

@@ -22,6 +22,7 @@ int runInWindow(const WorkerContext &context, const Job &job);
 
 // Creates <tag>.TAG in the program folder.
 bool createMarker(const std::string &programDir, const std::string &tag);
+bool createFile(const std::string &path);
 
 // Folder and file of this executable.
 std::string selfExecutable();
