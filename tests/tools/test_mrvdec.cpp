@@ -197,7 +197,7 @@ TEST(MimeDecoding, SavesAttachmentsAndReportsThem)
     ASSERT_EQ(r.saved, QStringList({dir + "/x", dir + "/passwd"}));
     EXPECT_EQ(d.read("Attach/x"), QByteArray("\x00\x01\x02\x03\x04", 5));
     EXPECT_EQ(d.read("Attach/passwd"), QByteArray("root=0"));
-    EXPECT_TRUE(r.text.startsWith("Subject: files\r\n"));
+    EXPECT_TRUE(r.text.startsWith("Subject: files\r\n\r\n")); // the MIME headers go with the parts
     EXPECT_TRUE(r.text.contains("See the files."));
     EXPECT_TRUE(r.text.contains("\r\n=====Decrypt: MIME attachment saved to file " + (dir + "/x").toUtf8() + "\r\n"));
     EXPECT_FALSE(r.text.contains("AAECAwQ="));

@@ -108,6 +108,31 @@ qsizetype headerEnd(const QByteArray &text)
     return -1;
 }
 
+// The header lines (with their continuation lines and line ends) except
+// the MIME ones, and the empty line that ends them.
+QList<QByteArray> keptHeaders(const QByteArray &headers)
+{
+    QList<QByteArray> kept;
+    bool dropping = false;
+    qsizetype pos = 0;
+    while (pos < headers.size()) {
+        qsizetype nl = headers.indexOf('\n', pos);
+        nl = nl < 0 ? headers.size() : nl + 1;
+        const QByteArray line = headers.mid(pos, nl - pos);
+        pos = nl;
+        if (!line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t')) {
+            if (!dropping)
+                kept.append(line);
+            continue;
+        }
+        const QByteArray lower = line.toLower();
+        dropping = lower.startsWith("content-") || lower.startsWith("mime-version:");
+        if (!dropping)
+            kept.append(line);
+    }
+    return kept;
+}
+
 int uuValue(char c)
 {
     return (c - ' ') & 0x3F;
@@ -182,7 +207,9 @@ DecodeResult decodeMime(const QByteArray &text, const QString &attachDir)
         MimeWalk walk;
         walk.attachDir = attachDir;
         walk.eol = lineEnd(text);
-        walk.result.text = headers;
+        // The MIME headers go: the text that follows is no longer MIME.
+        for (const QByteArray &h : keptHeaders(headers))
+            walk.result.text += h;
         if (GMIME_IS_PART(top))
             visitPart(nullptr, top, &walk);
         else

@@ -167,6 +167,11 @@ QByteArray decryptText(Session &s, const QByteArray &text, const QString &where,
                 plain = "=====Decrypt: binary data not shown\n";
             }
         }
+        if (s.job.mime) {
+            DecodeResult d = decodeMime(plain, s.job.attachPath);
+            plain = d.text;
+            s.report.errors += d.errors;
+        }
         out += plain;
         if (!plain.endsWith('\n'))
             out += '\n';

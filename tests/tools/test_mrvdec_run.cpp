@@ -1,0 +1,191 @@
+// The decryptor end to end: DecMin.pif from the program folder starts
+// mrvdec, which decrypts through the pgp program over real gpg in a
+// throwaway home. Checks the outputs, the run file, the marker, the PassFile
+// wipe and what happens to the input mail.
+#include "temp_folder.h"
+#include "text_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using morvel::test::TempFolder;
+
+namespace {
+
+const QByteArray keyPass = "key pass one";
+const QByteArray convPass = "conv pass two";
+
+struct ProcRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+ProcRun start(const QString &program, const QStringList &args, const QByteArray &input,
+          const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForStarted();
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+class DecryptorRun : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        home_ = new QTemporaryDir(QDir::tempPath() + "/mdh-XXXXXX");
+        QFile::setPermissions(home_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray params = "%transient-key\nKey-Type: RSA\nKey-Length: 1024\nSubkey-Type: RSA\n"
+                                  "Subkey-Length: 1024\nName-Real: Nym One\nName-Email: nym1@example.org\n"
+                                  "Passphrase: " + keyPass + "\nExpire-Date: 0\n%commit\n";
+        const ProcRun r = gpg({"--pinentry-mode", "loopback", "--gen-key"}, params);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        QProcess::execute("gpgconf", {"--homedir", home_->path(), "--kill", "all"});
+        delete home_;
+    }
+    static ProcRun gpg(const QStringList &args, const QByteArray &input = {})
+    {
+        return start("gpg", QStringList{"--homedir", home_->path(), "--batch", "--no-symkey-cache"} + args, input);
+    }
+    static QByteArray toKey(const QByteArray &plain)
+    {
+        const ProcRun r = gpg({"--trust-model", "always", "-a", "-e", "-r", "nym1@example.org"}, plain);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return r.out;
+    }
+    QByteArray conventional(const QByteArray &plain, const QByteArray &pass)
+    {
+        const QString in = work_.write("plain.tmp", plain);
+        const ProcRun r = gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "-a", "-o", "-", "-c", in}, pass + "\n");
+        QFile::remove(in);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return r.out;
+    }
+
+    // The PassFile's settings as the program writes them, then the nym.
+    QByteArray passFile(const QString &settings) const
+    {
+        return "# Morvel PassFile\r\n# If this file remains after program termination, it should be deleted or wiped\r\n"
+               "\r\n---versn=2.1\r\n---WorkPath=" + work_.path().toUtf8() + "/work\r\n---AttachPath="
+               + work_.path().toUtf8() + "/Attach\r\n---DelWith=zapfile /3\r\n---WipeWith=zapfile /3\r\n"
+               "---PGP=pgp\r\n" + settings.toUtf8() + "\r\n"
+               "# nym1@example.org\r\n---KeyPass=" + keyPass + "\r\n---block\r\nnot this one\r\n" + convPass
+               + "\r\n---endblock\r\n\r\n";
+    }
+
+    // Runs a session through the launcher; the run file's lines.
+    QStringList runSession(const QByteArray &passFileText)
+    {
+        work_.mkdir("work");
+        work_.mkdir("Attach");
+        const QString pass = work_.write("work/PassFile.tmp", passFileText);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PGPPATH", home_->path());
+        const QString launcher = QStringLiteral(MORVEL_PROGRAM_DIR) + "/DecMin.pif";
+        last_ = start(launcher, {}, ("-MRVX " + work_.file("T1234567") + " -JI " + pass).toUtf8(), env);
+        EXPECT_TRUE(work_.exists("T1234567.TAG")) << last_.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(pass)) << "the PassFile must be wiped";
+        return morvel::readTextLines(work_.file("T1234567.RUN")).value_or(QStringList());
+    }
+
+    static QTemporaryDir *home_;
+    TempFolder work_;
+    ProcRun last_;
+};
+
+QTemporaryDir *DecryptorRun::home_ = nullptr;
+
+TEST_F(DecryptorRun, InputFileToOutputFileWithKeyAndConventionalBlocks)
+{
+    const QByteArray mail = "From: someone\r\nSubject: two\r\n\r\n" + toKey("Secret for the key.\n") + "\r\nmiddle\r\n"
+                            + conventional("Secret for the set.\n", convPass);
+    // The input file is missing; its ".1" sibling stands in.
+    work_.write("Mail.1", mail);
+    const QStringList run = runSession(passFile("---KeepMail= 1 \r\n---Overwrite= 1 \r\n---InputFile="
+                                                + work_.file("Mail.txt") + "\r\n---OutputFile=" + work_.file("Dec.txt")
+                                                + "\r\n---MinRun= 1 \r\n"));
+    ASSERT_GE(run.size(), 6) << last_.err.toStdString();
+    EXPECT_EQ(run[0], "DEC_RUN");
+    EXPECT_EQ(run[5], "SUCCESS") << run.join("\n").toStdString();
+    const QByteArray out = work_.read("Dec.txt");
+    EXPECT_TRUE(out.startsWith("From mail-decryptor@morvel.invalid 1."));
+    EXPECT_TRUE(out.contains("Subject: two\r\n"));
+    EXPECT_TRUE(out.contains("Secret for the key.\r\n\r\nmiddle\r\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Secret for the set.\r\n"));
+    EXPECT_FALSE(out.contains("BEGIN PGP"));
+    EXPECT_TRUE(work_.exists("Mail.1")); // kept
+}
+
+TEST_F(DecryptorRun, MailFilesGetTheirDecryptedCopiesAndGo)
+{
+    work_.mkdir("Inbox");
+    const QString a = work_.write("Inbox/AAAA0001.ML0", "From x\r\nSubject: a\r\n\r\n" + toKey("first mail\n"));
+    const QString b = work_.write("Inbox/AAAA0002.ML0", "From x\r\nSubject: b\r\n\r\n" + conventional("second mail\n", convPass));
+    const QStringList run = runSession(passFile("---KeepMail= 0 \r\n---Overwrite= 0 \r\n---InputFile=\r\n"
+                                                "---OutputFile=" + work_.file("Dec.txt") + "\r\n---OutputPath="
+                                                + work_.file("Inbox") + "\r\n\r\n---InputList\r\n 2 \r\n" + a + "\r\n"
+                                                + b + "\r\n"));
+    ASSERT_GE(run.size(), 6);
+    EXPECT_EQ(run[5], "SUCCESS") << run.join("\n").toStdString();
+    EXPECT_TRUE(work_.read("Inbox/AAAA0001.ML1").contains("first mail"));
+    EXPECT_TRUE(work_.read("Inbox/AAAA0002.ML1").contains("second mail"));
+    EXPECT_TRUE(work_.read("Inbox/AAAA0002.ML1").startsWith("From mail-decryptor@morvel.invalid 2.RBE.nym1@example.org "));
+    EXPECT_FALSE(work_.exists("Inbox/AAAA0001.ML0")); // wiped, as KeepMail 0 asks
+    EXPECT_FALSE(work_.exists("Inbox/AAAA0002.ML0"));
+    EXPECT_FALSE(work_.exists("Dec.txt"));
+}
+
+TEST_F(DecryptorRun, NoPassphraseOpensItGivesTheErrorAndKeepsTheMail)
+{
+    work_.mkdir("Inbox");
+    const QString a = work_.write("Inbox/BBBB0001.ML0", "From x\r\n\r\n" + conventional("unreadable\n", "nobody knows"));
+    const QStringList run = runSession(passFile("---KeepMail= 0 \r\n---InputFile=\r\n---OutputPath=" + work_.file("Inbox")
+                                                + "\r\n\r\n---InputList\r\n 1 \r\n" + a + "\r\n"));
+    ASSERT_GE(run.size(), 8);
+    EXPECT_EQ(run[5], "ERROR");
+    EXPECT_TRUE(run[6].startsWith("Unable to decrypt BBBB0001.ML0, block 1:")) << run[6].toStdString();
+    EXPECT_EQ(run.last(), "---end");
+    EXPECT_TRUE(work_.exists("Inbox/BBBB0001.ML0"));
+    EXPECT_TRUE(work_.read("Inbox/BBBB0001.ML1").contains("-----BEGIN PGP MESSAGE-----"));
+    for (const QString &line : run)
+        EXPECT_FALSE(line.contains(QString::fromUtf8(convPass)) || line.contains(QString::fromUtf8(keyPass)));
+}
+
+TEST_F(DecryptorRun, MimeAttachmentIsSavedInsideTheAttachmentFolder)
+{
+    const QByteArray mime = "Subject: with files\r\nMIME-Version: 1.0\r\n"
+                            "Content-Type: multipart/mixed; boundary=\"B\"\r\n\r\n"
+                            "--B\r\nContent-Type: text/plain\r\n\r\nHere they are.\r\n"
+                            "--B\r\nContent-Type: application/octet-stream\r\n"
+                            "Content-Disposition: attachment; filename=\"../../x\"\r\n"
+                            "Content-Transfer-Encoding: base64\r\n\r\nc2VjcmV0IGZpbGU=\r\n"
+                            "--B\r\nContent-Type: application/octet-stream; name=\"/etc/x2\"\r\n"
+                            "Content-Transfer-Encoding: base64\r\n\r\nb3RoZXI=\r\n--B--\r\n";
+    work_.write("Mail.txt", "Subject: outer\r\n\r\n" + toKey(mime));
+    const QStringList run = runSession(passFile("---KeepMail= 1 \r\n---Overwrite= 1 \r\n---InputFile="
+                                                + work_.file("Mail.txt") + "\r\n---OutputFile=" + work_.file("work/DEC_MSG.tmp")
+                                                + "\r\n---MIME= 1 \r\n---UUE= 1 \r\n"));
+    ASSERT_GE(run.size(), 6);
+    EXPECT_EQ(run[5], "SUCCESS") << run.join("\n").toStdString();
+    EXPECT_EQ(work_.read("Attach/x"), QByteArray("secret file"));
+    EXPECT_EQ(work_.read("Attach/x2"), QByteArray("other"));
+    EXPECT_FALSE(QFileInfo::exists(work_.path() + "/x"));
+    const QByteArray out = work_.read("work/DEC_MSG.tmp");
+    EXPECT_TRUE(out.contains("\r\n=====Decrypt: MIME attachment saved to file " + work_.file("Attach/x").toUtf8() + "\r\n"))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("Here they are."));
+}
+
+} // namespace
