@@ -5,6 +5,7 @@
 #include "form.h"
 #include "pop_client.h"
 
+#include <QAction>
 #include <QLockFile>
 #include <QMainWindow>
 #include <QTimer>
@@ -59,6 +60,17 @@ public:
     std::array<QString, 4> SecureSettings; // work path, wipe command, PGP command, session file
     QString SecurePassPhrase;
     bool BrandNewFile = false;
+
+    // Secure mode and switching profiles (frm_main_secure.cpp,
+    // frm_main_user_files.cpp): the "S&ecure Mode" menu entry carries a
+    // check mark while a passphrase is set.
+    QAction *mnuSecure = createSecureMenu();
+    void mnuSecure_Click();
+    void LoadSecureUserData(const QString &fileName);
+    bool EncryptUserData(const QString &fileName);
+    void mnuSaveData_Click(int index);
+    void mnuLoadUser_Click();
+    QAction *createSecureMenu();
 
     // The user profile file: the main window's rectangle as last taken from
     // the window or the file (twips), and the guard that keeps the resize

@@ -4,6 +4,7 @@
 
 #include "dialogs.h"
 #include "file_lookup.h"
+#include "secure_data.h"
 #include "shared_state.h"
 #include "user_profile_reader.h"
 #include "user_profile_writer.h"
@@ -30,19 +31,8 @@ void frmMain::LoadUserData(const QString &path)
         return;
     }
 
-    // Missing, or an encrypted profile: look for the ".PGP" twin.
-    const QString base = fileBaseName(path);
-    const QString encrypted =
-        findNoCase(QFileInfo(base).path(), QFileInfo(base).fileName() + QStringLiteral(".PGP"));
-    if (QFileInfo::exists(encrypted)) {
-        // Decrypting a secured profile is not built yet: say so and go on
-        // without a profile, as after a cancelled login.
-        MsgBox(QStringLiteral("This User Data file is secured (encrypted):\r\n") + encrypted +
-                   QStringLiteral("\r\nOpening secured User Data is not available in this version; no User Data "
-                                  "was read."),
-               vbCritical | vbOKOnly, QStringLiteral("Secure Mode Error"));
-    }
-    InitBookPanes();
+    // Missing, or an encrypted profile: the secure login.
+    LoadSecureUserData(path);
 }
 
 bool frmMain::ReadUserData(const QString &path)
@@ -85,15 +75,10 @@ bool frmMain::ReadUserData(const QString &path)
 bool frmMain::WriteUserData(const QString &path)
 {
     SharedState &s = shared();
-    if (!SecurePassPhrase.isEmpty()) {
-        // Writing the encrypted profile is not built yet; writing it plain
-        // would leave the user's secured data on disk in the clear.
-        MsgBox(QStringLiteral("Encrypting User Data is not available in this version.\r\nUser Data was not "
-                              "written; ") +
-                   path + QStringLiteral(" is unchanged."),
-               vbCritical | vbOKOnly, QStringLiteral("Secure Mode Error"));
-        return false;
-    }
+    // In secure mode the plain text goes to the temporary file, which the
+    // encryption then replaces by the ".PGP" profile.
+    const bool secure = !SecurePassPhrase.isEmpty();
+    const QString plain = secure ? secureTempFile(SecureSettings, s.ProgramDir) : path;
 
     const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     if (normal && MainWindowRect[0] != KeepStoredRect) {
@@ -101,16 +86,16 @@ bool frmMain::WriteUserData(const QString &path)
         MainWindowRect = {r.x(), r.y(), r.width(), r.height()};
     }
 
-    const bool hadFile = QFileInfo::exists(path);
-    const Result written = writeUserProfile(path, s, MainWindowRect);
+    const bool hadFile = QFileInfo::exists(plain);
+    const Result written = writeUserProfile(plain, s, MainWindowRect);
     if (!written) {
         MsgBox(QStringLiteral("An error occurred writing user data\r\n") + written.errorString +
-                   (hadFile ? QStringLiteral("\r\nThe previous file ") + path + QStringLiteral(" is unchanged.")
+                   (hadFile ? QStringLiteral("\r\nThe previous file ") + plain + QStringLiteral(" is unchanged.")
                             : QStringLiteral("\r\nNo file was written.")),
                vbCritical | vbOKOnly, QStringLiteral("Write Error"));
         return false;
     }
-    return true;
+    return secure ? EncryptUserData(path) : true;
 }
 
 } // namespace morvel

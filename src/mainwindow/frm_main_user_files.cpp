@@ -1,0 +1,142 @@
+// Saving the profile under its name or another, and switching to another
+// profile: the file dialogs, the reset of the profile-backed state, and the
+// notice to the open book windows.
+#include "frm_main.h"
+
+#include "dialogs.h"
+#include "file_lookup.h"
+#include "neighbour_standins.h"
+#include "secure_data.h"
+#include "shared_state.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <exception>
+
+namespace morvel {
+
+namespace {
+
+// A chosen name whose extension is longer than three characters keeps only
+// the first three of them.
+QString applyExtensionRule(const QString &name)
+{
+    const QString extension = fileExtension(name);
+    if (extension.size() <= 3)
+        return name;
+    return fileBaseName(name) + u'.' + extension.left(3);
+}
+
+bool extensionIs(const QString &path, const char *extension)
+{
+    return fileExtension(path).compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
+}
+
+// The dialog starts in the profile's folder, on its name without the
+// extension when it is a profile name, else on the whole name.
+void startAtProfile(FileDialogRequest &request, const QString &path, bool profileName)
+{
+    const QFileInfo info(path);
+    request.initDir = info.path();
+    request.fileName = profileName ? QFileInfo(fileBaseName(path)).fileName() : info.fileName();
+}
+
+} // namespace
+
+void frmMain::mnuSaveData_Click(int index)
+{
+    SharedState &s = shared();
+    if (index == 1) {
+        FileDialogRequest request;
+        request.title = QStringLiteral("Save User Data");
+        request.filter = QStringLiteral("User Data Files (*.MRV)|*.MRV|All Files (*.*)|*.*");
+        request.filterIndex = 1;
+        request.flags = 34820;
+        const bool profileName = extensionIs(s.UserDataPath, "PGP") || extensionIs(s.UserDataPath, "MRV");
+        if (!profileName)
+            request.filterIndex = 2;
+        startAtProfile(request, s.UserDataPath, profileName);
+        const std::optional<QString> chosen = dialogs().saveFile(request);
+        if (!chosen)
+            return;
+        s.UserDataPath = applyExtensionRule(*chosen);
+    }
+    const bool written = WriteUserData(s.UserDataPath);
+    setWindowTitle(QStringLiteral("Morvel [") + s.UserDataPath.toLower() + u']');
+    // A failed write was reported; the changes stay marked so that they are
+    // not lost at shut-down.
+    if (written)
+        s.UserDataChanged = false;
+}
+
+void frmMain::mnuLoadUser_Click()
+{
+    SharedState &s = shared();
+    if (s.RetrievalRunning) {
+        MsgBox(QStringLiteral("You cannot load a new User Data file while a mail retrieval is in progress."),
+               vbExclamation | vbOKOnly, QStringLiteral("Unable to Load User Data"));
+        return;
+    }
+    tmrMinute.stop();
+    try {
+        FileDialogRequest request;
+        request.title = QStringLiteral("Open User Data");
+        request.filter =
+            QStringLiteral("User Data Files (*.MRV)|*.MRV|PGP Files (*.PGP)|*.PGP|All Files (*.*)|*.*");
+        request.flags = 4100;
+        if (extensionIs(s.UserDataPath, "MRV")) {
+            request.filterIndex = 1;
+            startAtProfile(request, s.UserDataPath, true);
+        } else if (extensionIs(s.UserDataPath, "PGP")) {
+            request.filterIndex = 2;
+            startAtProfile(request, s.UserDataPath, true);
+        } else {
+            request.filterIndex = 3;
+            startAtProfile(request, s.UserDataPath, false);
+        }
+        const std::optional<QString> chosen = dialogs().openFile(request);
+        if (!chosen) {
+            tmrMinute.start();
+            return;
+        }
+        const QString name = applyExtensionRule(*chosen);
+
+        if (!QFileInfo::exists(encryptedProfilePath(name)) && !QFileInfo::exists(name)) {
+            MsgBox(QStringLiteral("Specified User Data Not Found"), vbOKOnly, QStringLiteral("File Not Found"));
+        } else {
+            standin::unloadWindow(QStringLiteral("frmNyms"));
+            standin::unloadWindow(QStringLiteral("frmAdds"));
+            standin::unloadWindow(QStringLiteral("frmMsgOpts"));
+
+            clearProfileState();
+            putDefaults(DefaultsFor::LoadUserData);
+            SecureSettings[1] = QStringLiteral("zapfile /3");
+            SecureSettings[2] = QStringLiteral("pgp +armorlines=0");
+            SecureSettings[3] = QStringLiteral("MRVMin.pif");
+
+            LoadUserData(name);
+            s.UserDataChanged = false;
+            mnuSecure->setChecked(!SecurePassPhrase.isEmpty());
+
+            const QString notice = PartMarker + u'M';
+            for (int w = 0; w < 2; ++w) {
+                if (!s.BookPaths[w].isEmpty()) {
+                    standin::ChannelCombo &combo = standin::messageBookRemailer(w);
+                    combo.setText(notice + combo.text);
+                }
+            }
+            if (!s.NymBookPaths[0].isEmpty()) {
+                standin::ChannelCombo &combo = standin::nymBookFrom();
+                combo.setText(notice + combo.text);
+            }
+        }
+        s.POPMinutes.fill(0);
+        tmrMinute.start();
+    } catch (const std::exception &e) {
+        MsgBox(QStringLiteral("An error occurred loading user data\r\n") + QString::fromLocal8Bit(e.what()),
+               vbCritical, QStringLiteral("Load User Data Error"));
+        tmrMinute.start();
+    }
+}
+
+} // namespace morvel
