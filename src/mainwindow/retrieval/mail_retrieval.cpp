@@ -90,6 +90,7 @@ void MailRetrieval::minuteTick()
 void MailRetrieval::checkRequest()
 {
     SharedState &s = shared();
+    ++checkRequests_;
     s.POPMinutes.fill(-1);
     if (!s.RetrievalRunning)
         view_.startCheckTimer();
@@ -137,6 +138,7 @@ void MailRetrieval::CheckMail()
             for (AccountIndex = 0; AccountIndex < 5; ++AccountIndex) {
                 const int a = AccountIndex;
                 if (s.POPMinutes[a] == -1) {
+                    const int requestsBefore = checkRequests_;
                     auto &account = s.POPAccounts[a];
                     if (!account[0].isEmpty() && !account[1].isEmpty() && !account[2].isEmpty() &&
                         fieldValue(account[3]) == 1) {
@@ -144,20 +146,22 @@ void MailRetrieval::CheckMail()
                         if (alive.expired())
                             return;
                         s.NewMailCount += n;
-                        if (MessageTotal == 0) {
-                            log(logStamp() + QStringLiteral(" - No messages.") + CrLf);
-                            status(QStringLiteral("No messages."), false);
-                        } else {
-                            const QString saved =
-                                QStringLiteral("Saved") + numText(n) + QStringLiteral(" of") + numText(MessageTotal) +
-                                QStringLiteral(" messages.");
-                            log(logStamp() + QStringLiteral(" - ") + saved + CrLf);
-                            status(saved, false);
-                        }
+                        // The summary goes to the log; the status keeps a
+                        // session's error in view rather than covering it.
+                        const QString summary =
+                            MessageTotal == 0 ? QStringLiteral("No messages.")
+                                              : QStringLiteral("Saved") + numText(n) + QStringLiteral(" of") +
+                                                    numText(MessageTotal) + QStringLiteral(" messages.");
+                        log(logStamp() + QStringLiteral(" - ") + summary + CrLf);
+                        if (!sessionFailed_)
+                            status(summary, false);
                         if (vbVal(account[5]) < 5)
                             account[5] = QStringLiteral("30");
                     }
-                    s.POPMinutes[a] = 0;
+                    // A check request that came during this account's own
+                    // session leaves it due, so the next round covers it too.
+                    if (checkRequests_ == requestsBefore)
+                        s.POPMinutes[a] = 0;
                 }
                 if (s.AbortRetrieval) {
                     s.POPMinutes.fill(0);
@@ -196,6 +200,7 @@ int MailRetrieval::RetrieveAccount()
     const auto &account = s.POPAccounts[AccountIndex];
     int saved = 0;
     MessageTotal = 0;
+    sessionFailed_ = false;
     InboxFolder = StripSlash(s.RetText[1]);
     if (account[0].isEmpty() || account[1].isEmpty() || account[2].isEmpty())
         return 0;
@@ -341,6 +346,7 @@ int MailRetrieval::errorExit(int saved, const QString &server, QString errorText
 {
     SharedState &s = shared();
     const std::weak_ptr<char> alive = life_;
+    sessionFailed_ = true;
     view_.repaintStatus();
     status(QStringLiteral("Disconnecting..."));
     view_.setProgressVisible(false);
@@ -471,6 +477,11 @@ QString MailRetrieval::ReceiveMessage(int lines)
         if (!pop_.IsConnected()) {
             connectionLost_ = !s.AbortRetrieval;
             s.AbortRetrieval = true;
+            if (connectionLost_ && LastErrorText.isEmpty()) {
+                // Closed while pieces were still buffered: no call failed.
+                LastErrorCode = PopErrorConnectionLost;
+                LastErrorText = QStringLiteral("The connection to the server was lost during the transfer.");
+            }
         }
         if (inbox_ && inbox_->isOpen()) {
             const Result r = inbox_->finish();

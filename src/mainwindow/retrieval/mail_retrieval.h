@@ -59,6 +59,8 @@ private:
     QMetaObject::Connection errorConnection_;
     std::unique_ptr<InboxMessageFile> inbox_; // the open message file, if any
     bool connectionLost_ = false;             // the last transfer ended on a lost connection
+    bool sessionFailed_ = false;              // the last session took the error exit
+    int checkRequests_ = 0;                   // check requests so far
     std::shared_ptr<char> life_ = std::make_shared<char>();
 };
 
