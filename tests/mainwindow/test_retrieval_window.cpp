@@ -1,0 +1,183 @@
+// The main window's retrieval handlers with the windows a pass talks to
+// (the viewer's refresh timer, the statistics window's automatic update),
+// the automatic statistics check and host name resolution.
+#include "auto_stats_check.h"
+#include "clock.h"
+#include "frm_main.h"
+#include "frm_stats.h"
+#include "frm_viewer.h"
+#include "resolve_host.h"
+#include "scripted_dialogs.h"
+#include "scripted_pop_server.h"
+#include "shared_state.h"
+#include "temp_folder.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <gtest/gtest.h>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+const QDateTime Now(QDate(2026, 12, 12), QTime(9, 5, 7));
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+class RetrievalWindowTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        resetSharedState();
+        setFixedNow(Now);
+        shared().ProgramDir = folder.path();
+        inbox = folder.path() + QStringLiteral("/Inbox");
+    }
+    void TearDown() override
+    {
+        StatsWindow::unload();
+        Viewer::unload();
+        settle();
+        setFixedNow(QDateTime());
+        DialogTest::TearDown();
+    }
+    TempFolder folder;
+    QString inbox;
+};
+
+TEST_F(RetrievalWindowTest, CheckRequestRunsAPassFromTheTimer)
+{
+    ScriptedPopServer server;
+    server.messages = {"Subject: hi\r\n\r\nbody\r\n"};
+    SharedState &s = shared();
+    s.POPAccounts[0] = {server.address(), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral(" 1"),
+                        QStringLiteral(" 0"), QStringLiteral(" 10"), QStringLiteral(" 1")};
+    s.Settings[SetStatsInterval] = QStringLiteral("6");
+    s.StatsDate = Now.addSecs(-7 * 3600);
+    frmViewer &viewer = Viewer::get();
+    viewer.shownFolder = inbox;
+    ASSERT_TRUE(s.ViewerLoaded);
+
+    frmMain w;
+    w.mnuCheckMail_Click();
+    EXPECT_TRUE(w.tmrCheckMail.isActive());
+    EXPECT_EQ(s.POPMinutes, (std::array<int, 5>{-1, -1, -1, -1, -1}));
+    w.tmrCheckMail_Timer();
+
+    EXPECT_FALSE(w.tmrCheckMail.isActive());
+    EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("Saved 1 of 1 messages.   New: 1"));
+    EXPECT_FALSE(w.barProgress->isVisible());
+    EXPECT_TRUE(server.messages.isEmpty());
+    EXPECT_EQ(QDir(inbox).entryList({QStringLiteral("*.ML0")}).size(), 1);
+    EXPECT_FALSE(w.windowIcon().isNull());
+
+    // The viewer was told to refresh the Inbox listing in 300 ms.
+    EXPECT_TRUE(viewer.tmrUpdate.isActive());
+    EXPECT_EQ(viewer.tmrUpdate.interval(), 300);
+    EXPECT_EQ(viewer.tmrUpdate.Tag, inbox + u' ');
+    viewer.tmrUpdate_Timer();
+    EXPECT_EQ(viewer.listingRefreshes, 1);
+    EXPECT_EQ(viewer.folderReloads, 0);
+    EXPECT_FALSE(viewer.tmrUpdate.isActive());
+    EXPECT_EQ(viewer.tmrUpdate.interval(), 10000);
+    EXPECT_TRUE(viewer.tmrUpdate.Tag.isEmpty());
+
+    // The statistics were 7 hours old: the pass opened their window, which
+    // started its update on activation.
+    ASSERT_TRUE(StatsWindow::isLoaded());
+    const QDeadlineTimer deadline(5000);
+    while (StatsWindow::get().updatesStarted == 0 && !deadline.hasExpired())
+        settle();
+    EXPECT_EQ(StatsWindow::get().updatesStarted, 1);
+    EXPECT_TRUE(StatsWindow::get().Tag.isEmpty());
+    EXPECT_EQ(s.StatsDate, Now);
+
+    // No automatic account: the minute timer switches itself off.
+    w.tmrMinute.start();
+    w.tmrMinute_Timer();
+    EXPECT_FALSE(w.tmrMinute.isActive());
+
+    // A click on the status bar asks for a check unless a pass runs.
+    s.RetrievalRunning = true;
+    w.barStat_click();
+    EXPECT_FALSE(w.tmrCheckMail.isActive());
+    s.RetrievalRunning = false;
+    w.barStat_click();
+    EXPECT_TRUE(w.tmrCheckMail.isActive());
+    w.tmrCheckMail.stop();
+}
+
+TEST_F(RetrievalWindowTest, ViewerDropsATagForAnotherFolder)
+{
+    frmViewer &viewer = Viewer::get();
+    viewer.shownFolder = QStringLiteral("/mail/Inbox");
+    viewer.tmrUpdate.Tag = QStringLiteral("/mail/inbox Refresh");
+    viewer.tmrUpdate_Timer();
+    EXPECT_EQ(viewer.folderReloads, 1); // compared without regard to case
+    viewer.tmrUpdate.Tag = QStringLiteral("/mail/Other ");
+    viewer.tmrUpdate_Timer();
+    EXPECT_EQ(viewer.listingRefreshes + viewer.folderReloads, 1);
+    Viewer::unload();
+    EXPECT_FALSE(shared().ViewerLoaded);
+}
+
+TEST_F(RetrievalWindowTest, AutoStatsCheckOpensTheWindowOnlyWhenDue)
+{
+    struct Case {
+        const char *interval;
+        int hoursAgo;
+        bool retrieving;
+        bool updating;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"", 100, false, false, false},   {"0", 100, false, false, false}, {"0.5", 100, false, false, false},
+        {"6", 5, false, false, false},    {"6", 6, false, false, true},    {"6", 7, true, false, false},
+        {"6", 7, false, true, false},     {"abc", 100, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.interval) + " after " + std::to_string(c.hoursAgo) + "h");
+        SharedState &s = shared();
+        s.Settings[SetStatsInterval] = QLatin1String(c.interval);
+        s.StatsDate = Now.addSecs(-c.hoursAgo * 3600);
+        s.RetrievalRunning = c.retrieving;
+        StatsWindow::get().cmdUpdate->setEnabled(!c.updating);
+        AutoStatsCheck();
+        EXPECT_EQ(StatsWindow::get().Tag == u"Auto", c.opens);
+        EXPECT_EQ(StatsWindow::get().isVisible(), c.opens);
+        StatsWindow::unload();
+        settle();
+    }
+}
+
+TEST_F(RetrievalWindowTest, ResolveHost)
+{
+    SharedState &s = shared();
+    s.HostLookupRequest = 77;
+    for (const QString &host : {QString(), QStringLiteral("10.1.2.3"), QStringLiteral("...")})
+        EXPECT_EQ(ResolveHost(host), host);
+    EXPECT_EQ(s.HostLookupRequest, 77); // the control was not touched
+
+    EXPECT_EQ(ResolveHost(QStringLiteral(" localhost ")), QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(s.HostLookupDone);
+    EXPECT_EQ(s.HostLookupRequest, 0);
+
+    // A name that does not resolve comes back as it was.
+    EXPECT_EQ(ResolveHost(QStringLiteral("no-such-host.invalid")), QStringLiteral("no-such-host.invalid"));
+
+    // The completion of another lookup only clears the awaited id.
+    s.HostLookupDone = false;
+    s.HostLookupRequest = 5;
+    Hostlook1_RequestComplete(6);
+    EXPECT_FALSE(s.HostLookupDone);
+    EXPECT_EQ(s.HostLookupRequest, 0);
+}
+
+} // namespace
