@@ -484,7 +484,10 @@ QString MailRetrieval::ReceiveMessage(int lines)
             }
         }
         if (inbox_ && inbox_->isOpen()) {
-            const Result r = inbox_->finish();
+            // On disk before the server may delete it; a message that stays
+            // on the server needs no wait.
+            const bool deleting = vbValInt(s.POPAccounts[AccountIndex][6]) == 1;
+            const Result r = inbox_->finish(deleting && !s.AbortRetrieval);
             if (!r && !s.AbortRetrieval)
                 return r.errorString;
         }

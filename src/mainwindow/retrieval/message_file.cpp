@@ -102,7 +102,7 @@ Result InboxMessageFile::writePiece(const QByteArray &piece)
     return put(escape(piece));
 }
 
-Result InboxMessageFile::finish()
+Result InboxMessageFile::finish(bool sync)
 {
     if (!file_.isOpen())
         return Result::failure(QStringLiteral("The message file ") + path_ + QStringLiteral(" is not open."));
@@ -110,7 +110,7 @@ Result InboxMessageFile::finish()
     if (r && !file_.flush())
         r = Result::failure(QStringLiteral("Cannot write the message file ") + path_ + QStringLiteral(": ") +
                             file_.errorString());
-    if (r && ::fsync(file_.handle()) != 0)
+    if (r && sync && ::fsync(file_.handle()) != 0)
         r = Result::failure(QStringLiteral("Cannot flush the message file ") + path_ + QStringLiteral(" to disk."));
     file_.close();
     if (r && file_.error() != QFileDevice::NoError)

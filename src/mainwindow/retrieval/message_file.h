@@ -2,7 +2,8 @@
 // "From " line, then the message as it arrives in pieces. NUL and character
 // 26 become blanks, and lines that begin with "From " (after any ">") get
 // one more ">" so that the file is never read as two messages (mboxrd).
-// The file counts as written only once finish() has flushed it to disk.
+// The file counts as written only once finish() has flushed it (to disk,
+// when the message is then deleted on the server).
 #pragma once
 
 #include "result.h"
@@ -25,8 +26,9 @@ public:
 
     Result writeEnvelope(const QString &address, const QDateTime &when);
     Result writePiece(const QByteArray &piece);
-    // Writes what is held back, flushes, syncs to disk and closes.
-    Result finish();
+    // Writes what is held back, flushes, closes; with sync, waits until the
+    // file is on disk first (before the server is told to delete it).
+    Result finish(bool sync = true);
     // Closes and removes the file.
     void discard();
 
