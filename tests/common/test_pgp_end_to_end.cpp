@@ -315,6 +315,7 @@ TEST_F(PgpEndToEnd, ExtractsAndDeletesAKey)
     const QString key = RunKeyCommand(dave, false);
     ASSERT_TRUE(key.startsWith(u"-----BEGIN PGP PUBLIC KEY BLOCK-----")) << key.toStdString();
     EXPECT_EQ(waiter.tasks.last(), QStringLiteral("PGP: Extracting Key"));
+    EXPECT_EQ(waiter.modes.value(QStringLiteral("MRVKey.asc")), kOwnerOnly);
     EXPECT_EQ(workFiles(), QStringList());
     QTemporaryDir fresh;
     ASSERT_EQ(run(fresh.path(), {"--import"}, key.toUtf8()).exitCode, 0);
