@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 
+class QMenu;
 class QProgressBar;
 class QStatusBar;
 
@@ -95,6 +96,21 @@ public:
     QStatusBar *barStat = createStatusBar();
     QProgressBar *barProgress = createProgressBar();
     MailRetrieval &retrieval();
+
+    // Decryption sessions (frm_main_decrypt.cpp): the watcher on tmrDecrypt
+    // and the "&Decrypt" menu with its control arrays; the arrays come
+    // before the menu, which fills them.
+    void tmrDecrypt_Timer();
+    void mnuDecMail_Click(int index);
+    void mnuDecClip_Click(int index);
+    void mnuDecInput_Click(int index);
+    void mnuDecDiag_Click();
+    std::array<QAction *, 4> mnuDecMail{};  // 1 Inbox, 2 Output File, 3 Auto
+    std::array<QAction *, 3> mnuDecClip{};  // 0 Clipboard, 1 Inbox, 2 Output File
+    std::array<QAction *, 3> mnuDecInput{}; // 1 Inbox, 2 Output File
+    QAction *mnuDecDiag = nullptr;
+    QMenu *mnuDecrypt = createDecryptMenu();
+    QMenu *createDecryptMenu();
 
 private:
     QStatusBar *createStatusBar();

@@ -41,4 +41,13 @@ void frmViewer::tmrUpdate_Timer()
     ticking_ = false;
 }
 
+// Decryption (mail decryption topic): the check mark only; what the item
+// does in the viewer comes with the viewer's own decrypt commands.
+QAction *frmViewer::createDecDiagItem()
+{
+    auto *item = new QAction(QStringLiteral("Dia&gnostic Mode"), this);
+    item->setCheckable(true);
+    return item;
+}
+
 } // namespace morvel

@@ -4,6 +4,7 @@
 
 #include "form.h"
 
+#include <QAction>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -34,6 +35,11 @@ public:
     // How often the listing was refreshed and the folder reloaded.
     int listingRefreshes = 0;
     int folderReloads = 0;
+
+    // Decryption (mail decryption topic): the viewer's own "Diagnostic Mode"
+    // item, whose check mark the main window keeps equal to its own.
+    QAction *mnuDecDiag = createDecDiagItem();
+    QAction *createDecDiagItem();
 
 private:
     bool ticking_ = false;
