@@ -66,4 +66,20 @@ Result saveAtomically(const QString &path, const QByteArray &bytes)
     return Result::ok();
 }
 
+Result writePrivateFile(const QString &path, const QByteArray &bytes)
+{
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return Result::failure(file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString why = file.errorString();
+        file.close();
+        QFile::remove(path);
+        return Result::failure(why);
+    }
+    file.close();
+    return Result::ok();
+}
+
 } // namespace morvel

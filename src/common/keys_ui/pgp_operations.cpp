@@ -8,6 +8,7 @@
 #include "key_listing.h"
 #include "pgp_front_end.h"
 #include "shared_state.h"
+#include "text_file.h"
 #include "text_codec.h"
 #include "text_helpers.h"
 #include "wipe_file.h"
@@ -21,26 +22,6 @@ namespace {
 QString workFile(const QString &name)
 {
     return shared().Settings[SetWorkPath] + u'/' + name;
-}
-
-// Writes text that may be plain (not yet encrypted) readable by the owner
-// only, replacing any earlier file.
-bool writePrivateFile(const QString &path, const QByteArray &bytes, QString *error)
-{
-    QFile::remove(path);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        *error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        *error = f.errorString();
-        f.close();
-        QFile::remove(path);
-        return false;
-    }
-    f.close();
-    return true;
 }
 
 std::optional<QByteArray> readWholeFile(const QString &path, QString *error)
@@ -199,9 +180,10 @@ void RunPGPOperation(int op, int source, int target)
     if (toClipboard)
         disposeOf(choice.output, true);
     if (fromClipboard) {
-        QString error;
-        if (!writePrivateFile(choice.input, clip.toUtf8(), &error)) {
-            fail(error);
+        // Plain text on its way to PGP: readable by the user alone.
+        const Result written = writePrivateFile(choice.input, clip.toUtf8());
+        if (!written) {
+            fail(written.errorString);
             return;
         }
     }
