@@ -1,0 +1,205 @@
+// Decryption sessions from the main window's menus to the real decryptor:
+// DecMin.pif and mrvdec from a program folder, the pgp program over gpg in
+// a throwaway home, and the watcher filing the results.
+#include "desktop.h"
+#include "frm_main.h"
+#include "scripted_dialogs.h"
+#include "shared_state.h"
+#include "temp_folder.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+const QByteArray keyPass = "key pass one";
+const QByteArray convPass = "conv pass two";
+
+// Real program starts, a clipboard of its own.
+class TestDesktop final : public Desktop {
+public:
+    TestDesktop() { setDesktop(this); }
+    ~TestDesktop() override { setDesktop(nullptr); }
+    QString clipboard;
+    std::optional<qint64> startProgram(const StartRequest &r) override { return systemDesktop().startProgram(r); }
+    void stopProgram(qint64 id) override { systemDesktop().stopProgram(id); }
+    bool openUrl(const QUrl &) override { return false; }
+    QString clipboardText() override { return clipboard; }
+    void setClipboardText(const QString &text) override { clipboard = text; }
+    void clearClipboard() override { clipboard.clear(); }
+};
+
+QByteArray run(const QStringList &args, const QByteArray &input, const QString &home)
+{
+    QProcess p;
+    p.start("gpg", QStringList{"--homedir", home, "--batch", "--no-symkey-cache"} + args);
+    p.waitForStarted();
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+}
+
+class DecryptEndToEnd : public DialogTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        home_ = new QTemporaryDir(QDir::tempPath() + "/mde-XXXXXX");
+        QFile::setPermissions(home_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        run({"--pinentry-mode", "loopback", "--gen-key"},
+            "%transient-key\nKey-Type: RSA\nKey-Length: 1024\nSubkey-Type: RSA\nSubkey-Length: 1024\n"
+            "Name-Real: Nym One\nName-Email: nym1@example.org\nPassphrase: " + keyPass + "\nExpire-Date: 0\n%commit\n",
+            home_->path());
+        qputenv("PGPPATH", home_->path().toUtf8());
+    }
+    static void TearDownTestSuite()
+    {
+        qunsetenv("PGPPATH");
+        QProcess::execute("gpgconf", {"--homedir", home_->path(), "--kill", "all"});
+        delete home_;
+    }
+    void SetUp() override
+    {
+        resetSharedState();
+        SharedState &s = shared();
+        s.ProgramDir = root.mkdir("prog");
+        for (const char *name : {"DecMin.pif", "DecWin.pif", "mrvdec", "pgp", "zapfile"}) {
+            const QString to = root.file(QString("prog/") + name);
+            ASSERT_TRUE(QFile::copy(QStringLiteral(MORVEL_PROGRAM_DIR) + '/' + name, to)) << name;
+        }
+        s.Settings[SetWorkPath] = root.mkdir("work");
+        s.Settings[SetWipeCommand] = "del";
+        s.RetText[1] = root.mkdir("Inbox");
+        s.RetText[2] = root.mkdir("Attach");
+        s.RetText[3] = root.file("Inbox/Mail.txt");
+        s.RetText[4] = root.file("Inbox/Dec.txt");
+        s.RetText[6] = "pgp";
+        s.RetCheck[1] = 3;
+        s.RetCheck[4] = 1; // minimised
+        s.RetCheck[11] = 1;
+        s.RetCheck[16] = 1;
+        s.NymTable[0] = {"nym1@example.org", QString::fromUtf8(keyPass), ""};
+        s.NymConvPass[0][0] = "an older one\r\n" + QString::fromUtf8(convPass);
+    }
+
+    static QByteArray toKey(const QByteArray &plain)
+    {
+        return run({"--trust-model", "always", "-a", "-e", "-r", "nym1@example.org"}, plain, home_->path());
+    }
+    QByteArray conventional(const QByteArray &plain, const QByteArray &pass)
+    {
+        const QString in = root.write("plain.tmp", plain);
+        const QByteArray out =
+            run({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "-a", "-o", "-", "-c", in}, pass + "\n", home_->path());
+        QFile::remove(in);
+        return out;
+    }
+
+    // Lets the timers run until no session is left; an action may run once
+    // the first session has started.
+    void waitForSessions(frmMain &w, const std::function<void()> &whileRunning = {})
+    {
+        QDeadlineTimer deadline(120000);
+        bool acted = false;
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            if (!acted && !shared().DecryptSessionTag.isEmpty() && whileRunning) {
+                whileRunning();
+                acted = true;
+            }
+            if (shared().DecryptSessionTag.isEmpty() && !w.tmrDecrypt.isActive())
+                return;
+            QThread::msleep(20);
+        }
+        ADD_FAILURE() << "the session did not end";
+    }
+    void expectSessionCleared()
+    {
+        EXPECT_FALSE(root.exists("work/PassFile.tmp"));
+        EXPECT_TRUE(QDir(root.file("prog")).entryList({"*.TAG", "*.RUN"}).isEmpty());
+        EXPECT_TRUE(shared().RetrievalLog.contains(" Initiated\r\n"));
+        EXPECT_TRUE(shared().RetrievalLog.contains(" Completed\r\n"));
+    }
+
+    static QTemporaryDir *home_;
+    TempFolder root;
+    TestDesktop desk;
+};
+
+QTemporaryDir *DecryptEndToEnd::home_ = nullptr;
+
+} // namespace
+
+TEST_F(DecryptEndToEnd, ClipboardBackToTheClipboard)
+{
+    desk.clipboard = QString::fromLatin1(toKey("For the nym's key.\n"));
+    frmMain w;
+    w.mnuDecClip_Click(0);
+    waitForSessions(w);
+    EXPECT_TRUE(desk.clipboard.startsWith("From mail-decryptor@morvel.invalid 1.")) << desk.clipboard.toStdString();
+    EXPECT_TRUE(desk.clipboard.contains("For the nym's key.\r\n"));
+    EXPECT_FALSE(desk.clipboard.contains("BEGIN PGP"));
+    EXPECT_FALSE(root.exists("work/DEC_MSG.tmp"));
+    EXPECT_FALSE(root.exists("work/DEC_MSG.1"));
+    expectSessionCleared();
+}
+
+TEST_F(DecryptEndToEnd, InputFileToTheOutputFile)
+{
+    root.write("Inbox/Mail.txt", "Subject: conventional\r\n\r\n" + conventional("From the passphrase set.\n", convPass));
+    frmMain w;
+    w.mnuDecInput_Click(2);
+    waitForSessions(w);
+    const QByteArray out = root.read("Inbox/Dec.txt");
+    EXPECT_TRUE(out.contains("From the passphrase set.\r\n")) << out.toStdString();
+    EXPECT_TRUE(root.exists("Inbox/Mail.txt")); // "Delete Input File" is off
+    expectSessionCleared();
+}
+
+TEST_F(DecryptEndToEnd, NewMailIntoTheInboxAndMailThatArrivesMeanwhile)
+{
+    SharedState &s = shared();
+    s.RetCheck[8] = 1; // auto-decrypt new mail
+    s.RetCheck[15] = 1; // delete the raw mail once decrypted
+    s.DecryptInput[0] = root.write("Inbox/AAAA0001.ML0", "From x\r\nSubject: a\r\n\r\n" + toKey("first\n"));
+    s.DecryptInput[1] = root.write("Inbox/AAAA0002.ML0", "From x\r\nSubject: b\r\n\r\n" + conventional("second\n", convPass));
+    s.DecryptCount = 2;
+    const QString late = root.write("Inbox/AAAA0003.ML0", "From x\r\nSubject: c\r\n\r\n" + toKey("third\n"));
+    frmMain w;
+    w.mnuDecMail_Click(1);
+    waitForSessions(w, [&] {
+        // The retrieval saved another mail while the first session ran.
+        s.DecryptInput[0] = late;
+        s.DecryptCount = 1;
+    });
+    EXPECT_TRUE(root.read("Inbox/AAAA0001.ML1").contains("first"));
+    EXPECT_TRUE(root.read("Inbox/AAAA0002.ML1").contains("second"));
+    EXPECT_TRUE(root.read("Inbox/AAAA0003.ML1").contains("third"));
+    EXPECT_FALSE(root.exists("Inbox/AAAA0001.ML0"));
+    EXPECT_FALSE(root.exists("Inbox/AAAA0003.ML0"));
+    EXPECT_EQ(s.RetrievalLog.count(" Completed\r\n"), 2);
+    expectSessionCleared();
+}
+
+TEST_F(DecryptEndToEnd, AMessageNoPassphraseOpensGivesTheDecryptorsError)
+{
+    desk.clipboard = QString::fromLatin1(conventional("Nobody here knows.\n", "a stranger's passphrase"));
+    frmMain w;
+    scriptedDialogs().expectMsgBox("Unable to decrypt DEC_MSG.1, block 1:", vbOK);
+    w.mnuDecClip_Click(0);
+    waitForSessions(w);
+    EXPECT_EQ(scriptedDialogs().last().title, "Decrypt Error");
+    EXPECT_TRUE(shared().RetrievalLog.contains("     Decrypt: Unable to decrypt DEC_MSG.1, block 1:"));
+    EXPECT_FALSE(shared().RetrievalLog.contains(QString::fromUtf8(convPass)));
+    expectSessionCleared();
+}
