@@ -188,4 +188,25 @@ TEST_F(DecryptorRun, MimeAttachmentIsSavedInsideTheAttachmentFolder)
     EXPECT_TRUE(out.contains("Here they are."));
 }
 
+TEST_F(DecryptorRun, PassphrasesNeverReachACommandLineOrTheEnvironment)
+{
+    // A pgp that logs how it was called before it runs the real one.
+    const QString log = work_.file("calls.log");
+    const QString wrapper = work_.write("logpgp", "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$*\" \"$PGPPASS\" \"$PGPPASSFD\" >> \""
+                                                      + log.toUtf8() + "\"\nexec \"" MORVEL_PROGRAM_DIR "/pgp\" \"$@\"\n");
+    QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    work_.write("Mail.txt", toKey("by key\n") + conventional("by set\n", convPass));
+    QByteArray text = passFile("---KeepMail= 1 \r\n---Overwrite= 1 \r\n---InputFile=" + work_.file("Mail.txt")
+                               + "\r\n---OutputFile=" + work_.file("Dec.txt") + "\r\n");
+    text.replace("---PGP=pgp\r\n", "---PGP=" + wrapper.toUtf8() + "\r\n");
+    const QStringList run = runSession(text);
+    ASSERT_GE(run.size(), 6);
+    EXPECT_EQ(run[5], "SUCCESS") << run.join("\n").toStdString();
+    const QByteArray calls = work_.read("calls.log");
+    EXPECT_GE(calls.count('\n'), 2);
+    EXPECT_FALSE(calls.contains(keyPass));
+    EXPECT_FALSE(calls.contains(convPass));
+    EXPECT_TRUE(calls.contains("-f +batchmode +force||3\n")); // the passphrase comes through descriptor 3
+}
+
 } // namespace
