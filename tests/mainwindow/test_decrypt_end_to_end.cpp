@@ -2,6 +2,7 @@
 // DecMin.pif and mrvdec from a program folder, the pgp program over gpg in
 // a throwaway home, and the watcher filing the results.
 #include "desktop.h"
+#include "dovecot_server.h"
 #include "frm_main.h"
 #include "scripted_dialogs.h"
 #include "shared_state.h"
@@ -203,3 +204,28 @@ TEST_F(DecryptEndToEnd, AMessageNoPassphraseOpensGivesTheDecryptorsError)
     EXPECT_FALSE(shared().RetrievalLog.contains(QString::fromUtf8(convPass)));
     expectSessionCleared();
 }
+
+TEST_F(DecryptEndToEnd, NewMailFromARetrievalPassIsDecryptedAutomatically)
+{
+    DovecotServer dovecot;
+    dovecot.addMessage("From: nym server\r\nSubject: reply\r\n\r\n" + toKey("Fetched and decrypted.\n"));
+    ASSERT_TRUE(dovecot.start()) << dovecot.lastError().toStdString();
+    dovecot.trustTestCa();
+    SharedState &s = shared();
+    s.POPAccounts[0] = {dovecot.plainServer(), dovecot.user, dovecot.password, " 1", " 0", " 10", " 1"};
+    s.RetCheck[8] = 1; // auto-decrypt new mail
+
+    frmMain w;
+    w.mnuCheckMail_Click();
+    w.tmrCheckMail_Timer();
+    ASSERT_EQ(s.DecryptCount, 1) << s.RetrievalLog.toStdString();
+    EXPECT_TRUE(w.tmrDecrypt.isActive());
+    waitForSessions(w);
+
+    const QStringList decrypted = QDir(root.file("Inbox")).entryList({"*.ML1"});
+    ASSERT_EQ(decrypted.size(), 1) << s.RetrievalLog.toStdString();
+    EXPECT_TRUE(root.read("Inbox/" + decrypted[0]).contains("Fetched and decrypted.\r\n"));
+    EXPECT_EQ(dovecot.messageCount(), 0);
+    expectSessionCleared();
+}
+
