@@ -2,6 +2,7 @@
 // the book panes' folders, and the ways out (Exit, close, Abort).
 #include "frm_main.h"
 
+#include "decrypt_session.h"
 #include "dialogs.h"
 #include "file_lookup.h"
 #include "folder_helpers.h"
@@ -134,8 +135,8 @@ void frmMain::Form_QueryUnload(int &cancel, int)
                    vbYesNo | vbDefaultButton2 | vbExclamation, QStringLiteral("DOS Session In Progress")) == vbNo) {
             cancel = 1;
         } else {
-            s.DecryptSessionTag.clear();
-            tmrDecrypt.stop();
+            // Stops the decryptor too, so it does not run on after the end.
+            AbandonDecryptSession();
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "shared_state.h"
 #include "text_helpers.h"
 #include "text_codec.h"
+#include "text_file.h"
 #include "wipe_file.h"
 
 #include <QFile>
@@ -35,25 +36,6 @@ void abortExit()
 {
     stopTimer();
     shared().DecryptSessionTag.clear();
-}
-
-// A fresh file that only the user can read: the old one is removed first so
-// its permissions are not inherited.
-bool writePrivateFile(const QString &path, const QByteArray &bytes, QString *error)
-{
-    QFile::remove(path);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        *error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        *error = f.errorString();
-        f.close();
-        return false;
-    }
-    f.close();
-    return true;
 }
 
 void wipeIfPresent(const QString &path)
@@ -138,19 +120,21 @@ void StartDecryptSession()
             entry.clear();
     }
 
-    QString error;
-    if (s.DecryptSource == 0
-        && !writePrivateFile(clipboardInput, encodeText(desktop().clipboardText()), &error)) {
-        MsgBox(QStringLiteral("Unable to write ") + clipboardInput + QStringLiteral("\r\n") + error, vbCritical,
-               QStringLiteral("Decrypt Error"));
-        return abortExit();
+    if (s.DecryptSource == 0) {
+        const Result written = writePrivateFile(clipboardInput, encodeText(desktop().clipboardText()));
+        if (!written) {
+            MsgBox(QStringLiteral("Unable to write ") + clipboardInput + QStringLiteral("\r\n") +
+                       written.errorString,
+                   vbCritical, QStringLiteral("Decrypt Error"));
+            return abortExit();
+        }
     }
     const bool diagnostic = hostDiagnostic && hostDiagnostic();
     s.PassFileName = t[5] + QStringLiteral("/PassFile.tmp");
-    if (!writePrivateFile(s.PassFileName, passFileBytes(s, diagnostic), &error)) {
+    if (const Result written = writePrivateFile(s.PassFileName, passFileBytes(s, diagnostic)); !written) {
         wipeIfPresent(s.PassFileName);
-        MsgBox(QStringLiteral("Unable to write ") + s.PassFileName + QStringLiteral("\r\n") + error, vbCritical,
-               QStringLiteral("Decrypt Error"));
+        MsgBox(QStringLiteral("Unable to write ") + s.PassFileName + QStringLiteral("\r\n") + written.errorString,
+               vbCritical, QStringLiteral("Decrypt Error"));
         return abortExit();
     }
 
@@ -190,6 +174,13 @@ bool ConfirmAbortDecrypt()
                               vbYesNo | vbDefaultButton2, QStringLiteral("Decrypt Session in Progress"));
     if (answer != vbYes)
         return false;
+    AbandonDecryptSession();
+    return true;
+}
+
+void AbandonDecryptSession()
+{
+    SharedState &s = shared();
     stopTimer();
     s.DecryptSessionTag.clear();
     // The decryptor stops before its files are cleared away, so it cannot
@@ -202,7 +193,6 @@ bool ConfirmAbortDecrypt()
     wipeIfPresent(s.PassFileName);
     wipeIfPresent(work + QStringLiteral("/DEC_MSG.tmp"));
     QFile::remove(work + QStringLiteral("/DEC_MSG.1"));
-    return true;
 }
 
 } // namespace morvel

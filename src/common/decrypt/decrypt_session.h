@@ -21,6 +21,10 @@ void StartDecryptSession();
 // running one up (its decryptor is stopped and its PassFile wiped).
 bool ConfirmAbortDecrypt();
 
+// Gives the running session up without asking: stops its decryptor, clears
+// the tag and timer, and wipes its PassFile and output.
+void AbandonDecryptSession();
+
 // The argument string that the launcher hands the decryptor.
 QString decryptorArguments(const QString &programDir, const QString &tag, const QString &passFileName);
 
