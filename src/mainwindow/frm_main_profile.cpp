@@ -27,6 +27,7 @@ void frmMain::LoadUserData(const QString &path)
         setWindowTitle(QStringLiteral("Morvel [") + s.UserDataPath.toLower() + u']');
         ReadUserData(s.UserDataPath);
         SecurePassPhrase.clear();
+        mnuSecure->setChecked(false);
         InitBookPanes();
         return;
     }

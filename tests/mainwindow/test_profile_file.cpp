@@ -537,6 +537,24 @@ TEST_F(ProfileWindow, AFailedWriteKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(QDir(prog.path()).entryList({"User.MRV*"}, QDir::Files), QStringList{"User.MRV"});
 }
 
+TEST_F(ProfileWindow, OpeningAPlainProfileLeavesSecureMode)
+{
+    prog.write("Plain.Profile.MRV", (Header + "---AutoOpts\r\n97\r\n" + PartMarker + "\r\n").toUtf8());
+    putDefaults(DefaultsFor::StartUp);
+    frmMain w;
+    w.SecurePassPhrase = QStringLiteral("from an earlier profile");
+    w.mnuSecure->setChecked(true);
+    ASSERT_TRUE(w.mnuSecure->isChecked());
+    shared().UserDataChanged = true;
+    w.LoadUserData(prog.file("Plain.Profile.MRV"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Morvel [") + prog.file("plain.profile.mrv").toLower() + u']');
+    EXPECT_EQ(shared().UserDataPath, prog.file("Plain.Profile.MRV"));
+    EXPECT_FALSE(shared().UserDataChanged);
+    EXPECT_EQ(shared().AutoOpts[0], QStringLiteral("97"));
+    EXPECT_TRUE(w.SecurePassPhrase.isEmpty());
+    EXPECT_FALSE(w.mnuSecure->isChecked());
+}
+
 TEST_F(ProfileWindow, StartUpReadsTheNamedProfileAndExitWritesItBack)
 {
     TempFolder elsewhere;
