@@ -11,6 +11,7 @@
 #include "shared_state.h"
 #include "temp_folder.h"
 #include "text_codec.h"
+#include "text_file.h"
 #include "user_profile_reader.h"
 #include "user_profile_writer.h"
 
@@ -384,6 +385,32 @@ TEST_F(ProfileFile, OptionalSectionsAndListEnds)
     EXPECT_TRUE(s.Options[50].isEmpty());
     EXPECT_EQ(s.AddressList[0], AddressListEnd);
     EXPECT_EQ(s.KeyLines, QStringList{QStringLiteral("an old listing")}); // left for the caller to clear
+}
+
+// The key count comes from the file: it is kept within the array (0 to
+// 1000) and within the lines the file has.
+TEST_F(ProfileFile, KeyCountIsBounded)
+{
+    struct Case {
+        int count;
+        int linesInFile;
+        int expected;
+    } cases[] = {{1500, 1200, 1000}, {-4, 10, 0}, {20, 5, 5}, {7, 7, 7}};
+    for (const Case &c : cases) {
+        QStringList lines = splitLines(Header);
+        lines << QStringLiteral("---Keys") << QStringLiteral("pubring.pgp") << QStringLiteral("#2026-12-09#")
+              << numberLine(c.count) << QString();
+        for (int k = 0; k < c.linesInFile; ++k)
+            lines << QStringLiteral("key line %1").arg(k);
+        freshState();
+        MainWindowPart window;
+        ASSERT_EQ(readUserProfileLines(lines, shared(), window).status, Status::Read) << c.count;
+        EXPECT_EQ(shared().KeyLineCount, c.expected) << c.count;
+        EXPECT_EQ(shared().KeyLines.size(), c.expected + 1) << c.count;
+        if (c.expected > 0) {
+            EXPECT_EQ(shared().KeyLines[c.expected - 1], QStringLiteral("key line %1").arg(c.expected - 1));
+        }
+    }
 }
 
 TEST(ProfileForms, NumbersAndDates)
