@@ -326,16 +326,17 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
         bool refused;
         int savedBefore; // messages saved before the fault
         const char *error;
+        int connects; // a transient failure is tried twice, others once
     };
     const Case cases[] = {
-        {"connection refused", Fault::None, 0, true, 0, "Cannot connect"},
-        {"busy server", Fault::BusyGreeting, 0, false, 0, "not ready"},
-        {"login refused", Fault::RefuseLogin, 0, false, 0, "Authentication failed"},
-        {"cut during LIST", Fault::CutOnList, 0, false, 1, "connection to the server was lost"},
-        {"cut during TOP", Fault::CutOnTop, 2, false, 1, "connection to the server was lost"},
-        {"cut in a message", Fault::CutInMessage, 0, false, 1, "connection to the server was lost"},
-        {"silent in a message", Fault::SilentInMessage, 0, false, 1, "did not answer"},
-        {"silent on LIST", Fault::SilentOnList, 0, false, 1, "did not answer"},
+        {"connection refused", Fault::None, 0, true, 0, "Cannot connect", 0},
+        {"busy server", Fault::BusyGreeting, 0, false, 0, "not ready", 2},
+        {"login refused", Fault::RefuseLogin, 0, false, 0, "Authentication failed", 1},
+        {"cut during LIST", Fault::CutOnList, 0, false, 1, "connection to the server was lost", 1},
+        {"cut during TOP", Fault::CutOnTop, 2, false, 1, "connection to the server was lost", 1},
+        {"cut in a message", Fault::CutInMessage, 0, false, 1, "connection to the server was lost", 1},
+        {"silent in a message", Fault::SilentInMessage, 0, false, 1, "did not answer", 1},
+        {"silent on LIST", Fault::SilentOnList, 0, false, 1, "did not answer", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,6 +364,7 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
         EXPECT_TRUE(log.contains(QLatin1String(c.error), Qt::CaseInsensitive)) << log.toStdString();
         EXPECT_TRUE(log.contains(D + QStringLiteral(" - Disconnected from ") + address));
         EXPECT_EQ(log.count(QStringLiteral(" - Connecting to ")), 1);
+        EXPECT_EQ(server.connections, c.connects);
         EXPECT_TRUE(view.status.startsWith(QStringLiteral("Error: "))) << view.status.toStdString();
         EXPECT_TRUE(shared().RetrievalFile.isEmpty());
         EXPECT_EQ(shared().POPMinutes, (std::array<int, 5>{0, 0, 0, 0, 0}));

@@ -207,6 +207,7 @@ TEST(PopClientFaults, ConnectFailuresCarryTheirCodes)
         {"malformed", [](ScriptedPopServer &) { return QStringLiteral("host:notaport"); }, PopErrorBadServer},
         {"unknown host", [](ScriptedPopServer &) { return QStringLiteral("no-such-host.invalid"); },
          PopErrorHostNotFound},
+        {"line break in the password", [](ScriptedPopServer &s) { return s.address(); }, PopErrorLogin},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,9 +217,12 @@ TEST(PopClientFaults, ConnectFailuresCarryTheirCodes)
         errors.attach(client);
         client.MailServer = c.server(server);
         client.UserName = QStringLiteral("u");
-        client.Password = QStringLiteral("p");
+        client.Password = c.code == PopErrorLogin && server.fault == ScriptedPopServer::Fault::None
+                              ? QStringLiteral("p\r\nDELE 1")
+                              : QStringLiteral("p");
         EXPECT_FALSE(client.Connect());
         EXPECT_EQ(errors.codes, QList<int>{c.code}) << errors.texts.join(u'\n').toStdString();
+        EXPECT_FALSE(server.commands.contains("DELE 1"));
         EXPECT_FALSE(client.IsConnected());
     }
 }

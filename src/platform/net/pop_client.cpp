@@ -298,6 +298,11 @@ bool PopClient::Connect()
     if (!address.valid)
         return fail(PopErrorBadServer, QStringLiteral("The mail server \"%1\" is not a host name or host:port.")
                                            .arg(MailServer));
+    auto oneLine = [](const QString &t) {
+        return !t.contains(u'\r') && !t.contains(u'\n') && !t.contains(QChar(0));
+    };
+    if (!oneLine(UserName) || !oneLine(Password))
+        return fail(PopErrorLogin, QStringLiteral("A user name or password cannot hold a line break."));
     hostName_ = address.host;
     const bool implicitTls = address.port == implicitTlsPort;
 
