@@ -303,7 +303,6 @@ bool PopClient::Connect()
     };
     if (!oneLine(UserName) || !oneLine(Password))
         return fail(PopErrorLogin, QStringLiteral("A user name or password cannot hold a line break."));
-    hostName_ = address.host;
     const bool implicitTls = address.port == implicitTlsPort;
 
     socket_ = new QSslSocket(this);
@@ -400,8 +399,11 @@ bool PopClient::Connect()
                         QStringLiteral("The connection to %1 was lost after its greeting.").arg(MailServer));
         }
         if (offersTls) {
-            if (!command("STLS", text, PopErrorTls))
+            if (!command("STLS", text, PopErrorTls)) {
+                if (self)
+                    dropConnection(); // never goes on in the clear after offering TLS
                 return false;
+            }
             socket->startClientEncryption();
             w = waitUntil([socket] { return socket->isEncrypted(); });
             if (w == Wait::Destroyed)

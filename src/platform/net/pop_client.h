@@ -133,7 +133,6 @@ private:
     int messageCount_ = 0;
     int bytesRead_ = 0;
     QString reply_;
-    QString hostName_;
 };
 
 } // namespace morvel
