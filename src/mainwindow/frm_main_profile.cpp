@@ -79,7 +79,17 @@ bool frmMain::WriteUserData(const QString &path)
     // In secure mode the plain text goes to the temporary file, which the
     // encryption then replaces by the ".PGP" profile.
     const bool secure = !SecurePassPhrase.isEmpty();
-    const QString plain = secure ? secureTempFile(SecureSettings, s.ProgramDir) : path;
+    QString plain = secure ? secureTempFile(SecureSettings, s.ProgramDir) : path;
+    // Out of secure mode a ".PGP" name (a login that was cancelled) would
+    // overwrite the encrypted profile with plain text: the plain profile
+    // goes to its ".MRV" twin instead, and that becomes the profile's name.
+    if (!secure && fileExtension(path).compare(QStringLiteral("PGP"), Qt::CaseInsensitive) == 0) {
+        plain = fileBaseName(path) + QStringLiteral(".MRV");
+        if (s.UserDataPath == path) {
+            s.UserDataPath = plain;
+            setWindowTitle(QStringLiteral("Morvel [") + plain.toLower() + u']');
+        }
+    }
 
     const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     if (normal && MainWindowRect[0] != KeepStoredRect) {

@@ -564,6 +564,18 @@ TEST_F(ProfileWindow, AFailedWriteKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(QDir(prog.path()).entryList({"User.MRV*"}, QDir::Files), QStringList{"User.MRV"});
 }
 
+TEST_F(ProfileWindow, APlainSaveNeverOverwritesTheEncryptedProfile)
+{
+    prog.write("Me.PGP", "-----BEGIN PGP MESSAGE-----\r\n");
+    frmMain w;
+    shared().UserDataPath = prog.file("Me.PGP");
+    EXPECT_TRUE(w.WriteUserData(shared().UserDataPath));
+    EXPECT_EQ(prog.read("Me.PGP"), QByteArray("-----BEGIN PGP MESSAGE-----\r\n"));
+    EXPECT_TRUE(prog.read("Me.MRV").startsWith("MRV_USERDATA\r\n"));
+    EXPECT_EQ(shared().UserDataPath, prog.file("Me.MRV"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Morvel [") + prog.file("Me.MRV").toLower() + u']');
+}
+
 TEST_F(ProfileWindow, OpeningAPlainProfileLeavesSecureMode)
 {
     prog.write("Plain.Profile.MRV", (Header + "---AutoOpts\r\n97\r\n" + PartMarker + "\r\n").toUtf8());
