@@ -5,6 +5,10 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
+# fetchmail is only the yardstick here, not something the program needs.
+if ! command -v fetchmail >/dev/null 2>&1; then
+  [ "$(id -u)" -eq 0 ] && apt-get install -y -qq --no-install-recommends fetchmail >/dev/null || true
+fi
 build=${MORVEL_BUILD:-$top/build}
 [ -f "$build/build.ninja" ] || "$top/scripts/build.sh"
 cmake --build "$build" --target bench_retrieval >/dev/null

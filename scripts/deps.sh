@@ -9,7 +9,7 @@ packages=(
   libgtest-dev googletest
   gnupg
   xvfb xauth
-  dovecot-pop3d openssl fetchmail
+  dovecot-pop3d openssl
   pkg-config libgmime-3.0-dev
 )
 
