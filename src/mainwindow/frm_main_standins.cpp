@@ -3,13 +3,7 @@
 // the real code replaces the body, not the callers.
 #include "frm_main.h"
 
-#include "date_forms.h"
-#include "clock.h"
 #include "folder_helpers.h"
-#include "shared_state.h"
-#include "text_file.h"
-
-#include <QFileInfo>
 
 namespace morvel {
 
