@@ -1,18 +1,22 @@
 // Shared by the key window and PGP front-end tests: a DOS-session waiter
 // that polls for the worker's marker the way the wait box does (without a
-// window, so the key window's modal driver sees only the key window), and
-// a driver that answers each showing of the key window in turn.
+// window, so the key window's modal driver sees only the key window), a
+// driver that answers each showing of the key window in turn, and the
+// fixture that sets both up over fresh shared state.
 #pragma once
 
 #include "desktop.h"
 #include "dos_session.h"
 #include "form.h"
 #include "frm_keys.h"
+#include "scripted_dialogs.h"
 #include "shared_state.h"
+#include "temp_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <functional>
@@ -127,6 +131,43 @@ public:
         answers << std::move(answer);
         return *this;
     }
+};
+
+// Fresh shared state that runs PGP as "pgp +armorlines=0" with its files in
+// the work folder, the polling waiter installed and the key picker ready.
+// The key window is unloaded after each test.
+class KeysUiTest : public DialogTest {
+protected:
+    // The program folder and wipe command differ between a played worker
+    // and the real programs.
+    void startKeysSession(const QString &programDir, const QString &wipeCommand)
+    {
+        resetSharedState();
+        SharedState &s = shared();
+        s.ProgramDir = programDir;
+        s.Settings[SetWorkPath] = work.path();
+        s.Settings[SetPGPCommand] = QStringLiteral("pgp +armorlines=0");
+        s.Settings[SetWipeCommand] = wipeCommand;
+        setDOSSessionWaiter(&waiter);
+    }
+    void TearDown() override
+    {
+        KeysWindow::unload();
+        setDOSSessionWaiter(nullptr);
+        DialogTest::TearDown();
+    }
+
+    // What a played worker leaves when its session ends: the marker named
+    // by the tag in the session's input line.
+    static void leaveMarker(const TempFolder &program, const StartRequest &r)
+    {
+        QFile(program.file(QString::fromUtf8(r.standardInput).mid(1, 8) + QStringLiteral(".TAG")))
+            .open(QIODevice::WriteOnly);
+    }
+
+    TempFolder work;
+    PollingWaiter waiter;
+    KeyPicker picker;
 };
 
 } // namespace morvel::test

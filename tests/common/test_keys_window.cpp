@@ -16,25 +16,13 @@ using morvel::test::scriptedDialogs;
 
 namespace {
 
-class KeysWindowTest : public morvel::test::DialogTest {
+class KeysWindowTest : public morvel::test::KeysUiTest {
 protected:
     void SetUp() override
     {
-        resetSharedState();
-        SharedState &s = shared();
-        s.ProgramDir = program.path();
-        s.Settings[SetWorkPath] = work.path();
-        s.Settings[SetPGPCommand] = QStringLiteral("pgp +armorlines=0");
-        s.Settings[SetWipeCommand] = QStringLiteral("del");
+        startKeysSession(program.path(), QStringLiteral("del"));
         ring = work.write(QStringLiteral("pubring.kbx"), "ring");
-        setDOSSessionWaiter(&waiter);
         desk.onStart = [this](const StartRequest &r) { playWorker(r); };
-    }
-    void TearDown() override
-    {
-        KeysWindow::unload();
-        setDOSSessionWaiter(nullptr);
-        DialogTest::TearDown();
     }
 
     // The worker: records the command, writes the listing PGP would print
@@ -45,7 +33,7 @@ protected:
         commands << text.mid(9);
         if (listing)
             work.write(QStringLiteral("KeyRing.tmp"), listing->join(u'\n').toUtf8() + '\n');
-        QFile(program.file(text.mid(1, 8) + QStringLiteral(".TAG"))).open(QIODevice::WriteOnly);
+        leaveMarker(program, r);
     }
 
     QStringList listingOf(const QString &ringName) const
@@ -68,11 +56,9 @@ protected:
         ASSERT_TRUE(f.setFileTime(QFileInfo(ring).lastModified().addSecs(seconds), QFileDevice::FileModificationTime));
     }
 
-    morvel::test::TempFolder program, work;
+    morvel::test::TempFolder program;
     QString ring;
     morvel::test::RecordingDesktop desk;
-    morvel::test::PollingWaiter waiter;
-    morvel::test::KeyPicker picker;
     std::optional<QStringList> listing;
     QStringList commands;
 };

@@ -2,89 +2,50 @@
 // DOS worker, the pgp program and gpg in a throwaway key home, with every
 // result read back by plain gpg.
 #include "frm_keys.h"
+#include "gpg_home.h"
 #include "key_listing.h"
 #include "keys_test_support.h"
 #include "pgp_front_end.h"
 #include "pgp_operations.h"
+#include "real_programs_desktop.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
 using namespace morvel;
-using morvel::test::scriptedDialogs;
+using namespace morvel::test;
 
 namespace {
 
-// Programs really start; the clipboard is the test's own.
-class RealPrograms final : public Desktop {
-public:
-    RealPrograms() { setDesktop(this); }
-    ~RealPrograms() override { setDesktop(nullptr); }
-    QString clipboard;
-    std::optional<qint64> startProgram(const StartRequest &r) override { return systemDesktop().startProgram(r); }
-    void stopProgram(qint64 id) override { systemDesktop().stopProgram(id); }
-    bool openUrl(const QUrl &) override { return false; }
-    QString clipboardText() override { return clipboard; }
-    void setClipboardText(const QString &text) override { clipboard = text; }
-    void clearClipboard() override { clipboard.clear(); }
-};
-
-struct GpgRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
-
-GpgRun run(const QString &home, const QStringList &args, const QByteArray &input = {})
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/gpg"), QStringList{"--batch", "--homedir", home} + args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
-
-QByteArray keyParams(const QString &name, const QString &email)
-{
-    QByteArray p = "%no-protection\n%transient-key\nKey-Type: RSA\nKey-Length: 1024\nSubkey-Type: RSA\n"
-                   "Subkey-Length: 1024\nName-Real: " + name.toUtf8() + "\n";
-    if (!email.isEmpty())
-        p += "Name-Email: " + email.toUtf8() + "\n";
-    return p + "Expire-Date: 0\n%commit\n";
-}
-
-class PgpEndToEnd : public morvel::test::DialogTest {
+class PgpEndToEnd : public morvel::test::KeysUiTest {
 protected:
     static void SetUpTestSuite()
     {
         ::umask(077); // as the program sets at start
-        home_ = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/mrvkeys-XXXXXX"));
-        outside_ = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/mrvother-XXXXXX"));
+        home_ = new GpgHome(QStringLiteral("mrvkeys"));
+        outside_ = new GpgHome(QStringLiteral("mrvother"));
         hostile_ = new QTemporaryDir;
-        QByteArray params = keyParams(QStringLiteral("Alice Test"), QStringLiteral("alice@example.org")) +
-                            keyParams(QStringLiteral("Bob Test"), QStringLiteral("bob@example.org")) +
-                            keyParams(QStringLiteral("-o ") + dropFile(), {}) +
-                            keyParams(QStringLiteral("\"; rm -rf ") + victim(), {});
-        GpgRun g = run(home(), {"--gen-key"}, params);
+        const QByteArray params =
+            keyParams({.name = QStringLiteral("Alice Test"), .email = QStringLiteral("alice@example.org")}) +
+            keyParams({.name = QStringLiteral("Bob Test"), .email = QStringLiteral("bob@example.org")}) +
+            keyParams({.name = QStringLiteral("-o ") + dropFile()}) +
+            keyParams({.name = QStringLiteral("\"; rm -rf ") + victim()});
+        ProgramRun g = home_->makeKeys(params);
         ASSERT_EQ(g.exitCode, 0) << g.err.toStdString();
-        g = run(home(), {"--quick-add-uid", "bob@example.org", "Bob at home <bob@home.example>"});
+        g = gpg({"--quick-add-uid", "bob@example.org", "Bob at home <bob@home.example>"});
         ASSERT_EQ(g.exitCode, 0) << g.err.toStdString();
-        g = run(outside_->path(), {"--gen-key"},
-                keyParams(QStringLiteral("Dave Outside"), QStringLiteral("dave@example.net")) +
-                    keyParams(QStringLiteral("Erin Outside"), QStringLiteral("erin@example.net")));
+        g = outside_->makeKeys(
+            keyParams({.name = QStringLiteral("Dave Outside"), .email = QStringLiteral("dave@example.net")}) +
+            keyParams({.name = QStringLiteral("Erin Outside"), .email = QStringLiteral("erin@example.net")}));
         ASSERT_EQ(g.exitCode, 0) << g.err.toStdString();
     }
     static void TearDownTestSuite()
     {
-        for (QTemporaryDir *d : {home_, outside_})
-            QProcess::execute(QStringLiteral("gpgconf"), {"--homedir", d->path(), "--kill", "all"});
         delete home_;
         delete outside_;
         delete hostile_;
@@ -92,26 +53,18 @@ protected:
 
     void SetUp() override
     {
-        resetSharedState();
-        SharedState &s = shared();
-        s.ProgramDir = QStringLiteral(MORVEL_PROGRAM_DIR);
-        s.Settings[SetWorkPath] = work.path();
-        s.Settings[SetPGPCommand] = QStringLiteral("pgp +armorlines=0");
-        s.Settings[SetWipeCommand] = QStringLiteral("zapfile /3");
+        startKeysSession(QStringLiteral(MORVEL_PROGRAM_DIR), QStringLiteral("zapfile /3"));
         qputenv("GNUPGHOME", home().toUtf8());
         for (const char *name : {"PGPPATH", "PGPPASS", "PGPPASSFD", "DISPLAY"})
             qunsetenv(name);
-        setDOSSessionWaiter(&waiter);
         QFile(victim()).open(QIODevice::WriteOnly);
     }
     void TearDown() override
     {
-        KeysWindow::unload();
-        setDOSSessionWaiter(nullptr);
         // Nothing a key's user id said was done.
         EXPECT_FALSE(QFile::exists(dropFile()));
         EXPECT_TRUE(QFile::exists(victim()));
-        DialogTest::TearDown();
+        KeysUiTest::TearDown();
     }
 
     static QString home() { return home_->path(); }
@@ -119,9 +72,9 @@ protected:
     static QString victim() { return hostile_->path() + QStringLiteral("/victim"); }
     static QByteArray exportOutside(const QString &who)
     {
-        return run(outside_->path(), {"--armor", "--export", who}).out;
+        return outside_->run({"--armor", "--export", who}).out;
     }
-    static GpgRun gpg(const QStringList &args, const QByteArray &input = {}) { return run(home(), args, input); }
+    static ProgramRun gpg(const QStringList &args, const QByteArray &input = {}) { return home_->run(args, input); }
     static QString keyIdOf(const QString &who)
     {
         for (const QByteArray &line : gpg({"--with-colons", "--list-keys", who}).out.split('\n'))
@@ -142,15 +95,13 @@ protected:
     int listings() const { return static_cast<int>(waiter.tasks.count(QStringLiteral("PGP: Reading Keyring "))); }
     QStringList workFiles() const { return QDir(work.path()).entryList(QDir::Files); }
 
-    static QTemporaryDir *home_, *outside_, *hostile_;
-    morvel::test::TempFolder work;
-    RealPrograms desk;
-    morvel::test::PollingWaiter waiter;
-    morvel::test::KeyPicker picker;
+    static GpgHome *home_, *outside_;
+    static QTemporaryDir *hostile_;
+    morvel::test::RealProgramsDesktop desk;
 };
 
-QTemporaryDir *PgpEndToEnd::home_ = nullptr;
-QTemporaryDir *PgpEndToEnd::outside_ = nullptr;
+GpgHome *PgpEndToEnd::home_ = nullptr;
+GpgHome *PgpEndToEnd::outside_ = nullptr;
 QTemporaryDir *PgpEndToEnd::hostile_ = nullptr;
 
 const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -206,7 +157,7 @@ TEST_F(PgpEndToEnd, EncryptsAndDecryptsTheClipboardForHostileUserIds)
     EXPECT_TRUE(waiter.modes.contains(QStringLiteral("MRV_MSG.tmp")));
     EXPECT_EQ(workFiles(), QStringList());
 
-    const GpgRun g = gpg({"--decrypt"}, desk.clipboard.toUtf8());
+    const ProgramRun g = gpg({"--decrypt"}, desk.clipboard.toUtf8());
     ASSERT_EQ(g.exitCode, 0) << g.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(g.out), text);
 
@@ -239,7 +190,7 @@ TEST_F(PgpEndToEnd, SignsAndEncryptsClipboardAndFiles)
     picker.select({QStringLiteral("Alice")});
     RunPGPOperation(OpSign, SourceClipboard, TargetClipboard);
     ASSERT_TRUE(desk.clipboard.startsWith(u"-----BEGIN PGP SIGNED MESSAGE-----")) << desk.clipboard.toStdString();
-    GpgRun g = gpg({"--status-fd", "2", "--verify"}, desk.clipboard.toUtf8());
+    ProgramRun g = gpg({"--status-fd", "2", "--verify"}, desk.clipboard.toUtf8());
     EXPECT_EQ(g.exitCode, 0) << g.err.toStdString();
     EXPECT_TRUE(g.err.contains("[GNUPG:] GOODSIG"));
 
@@ -297,7 +248,7 @@ TEST_F(PgpEndToEnd, AddsKeysFromClipboardAndFileAndCertifiesOne)
     RunPGPOperation(OpCertifyKey, SourceFile, 0);
     EXPECT_EQ(picker.titles.mid(2), (QStringList{QStringLiteral("Select Key To Be Certified - Certify Key"),
                                                  QStringLiteral("Select Key For Signature - Certify Key")}));
-    const GpgRun sigs = gpg({"--with-colons", "--list-sigs", "dave@example.net"});
+    const ProgramRun sigs = gpg({"--with-colons", "--list-sigs", "dave@example.net"});
     const QString alice = keyIdOf(QStringLiteral("alice@example.org")).mid(2);
     bool certified = false;
     for (const QByteArray &line : sigs.out.split('\n'))
@@ -317,10 +268,11 @@ TEST_F(PgpEndToEnd, ExtractsAndDeletesAKey)
     EXPECT_EQ(waiter.tasks.last(), QStringLiteral("PGP: Extracting Key"));
     EXPECT_EQ(waiter.modes.value(QStringLiteral("MRVKey.asc")), kOwnerOnly);
     EXPECT_EQ(workFiles(), QStringList());
-    QTemporaryDir fresh;
-    ASSERT_EQ(run(fresh.path(), {"--import"}, key.toUtf8()).exitCode, 0);
-    EXPECT_EQ(run(fresh.path(), {"--list-keys", "dave@example.net"}).exitCode, 0);
-    QProcess::execute(QStringLiteral("gpgconf"), {"--homedir", fresh.path(), "--kill", "all"});
+    {
+        const GpgHome fresh;
+        ASSERT_EQ(fresh.run({"--import"}, key.toUtf8()).exitCode, 0);
+        EXPECT_EQ(fresh.run({"--list-keys", "dave@example.net"}).exitCode, 0);
+    }
 
     // Copying through the key window puts the key on the clipboard.
     picker.select({QStringLiteral("Dave")});

@@ -25,17 +25,11 @@ struct Started {
     int style = 0;
 };
 
-class PgpOperationsTest : public morvel::test::DialogTest {
+class PgpOperationsTest : public morvel::test::KeysUiTest {
 protected:
     void SetUp() override
     {
-        resetSharedState();
-        SharedState &s = shared();
-        s.ProgramDir = program.path();
-        s.Settings[SetWorkPath] = work.path();
-        s.Settings[SetPGPCommand] = QStringLiteral("pgp +armorlines=0");
-        s.Settings[SetWipeCommand] = QStringLiteral("zapfile /3");
-        setDOSSessionWaiter(&waiter);
+        startKeysSession(program.path(), QStringLiteral("zapfile /3"));
         desk.onStart = [this](const StartRequest &r) {
             const QString text = QString::fromUtf8(r.standardInput);
             const Started st{QFileInfo(r.program).fileName(), text.at(0), text.mid(9), r.windowStyle};
@@ -50,14 +44,8 @@ protected:
                 if (pgp)
                     pgp(st.command);
             }
-            QFile(program.file(text.mid(1, 8) + QStringLiteral(".TAG"))).open(QIODevice::WriteOnly);
+            leaveMarker(program, r);
         };
-    }
-    void TearDown() override
-    {
-        KeysWindow::unload();
-        setDOSSessionWaiter(nullptr);
-        DialogTest::TearDown();
     }
 
     // Stores keys as a listing of the default ring would, so that the key
@@ -79,10 +67,8 @@ protected:
         return out;
     }
 
-    morvel::test::TempFolder program, work;
+    morvel::test::TempFolder program;
     morvel::test::RecordingDesktop desk;
-    morvel::test::PollingWaiter waiter;
-    morvel::test::KeyPicker picker;
     std::function<void(const QString &)> pgp; // what PGP does in the session
     QList<Started> started;
     QStringList wiped;

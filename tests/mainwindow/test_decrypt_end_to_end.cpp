@@ -4,6 +4,8 @@
 #include "desktop.h"
 #include "dovecot_server.h"
 #include "frm_main.h"
+#include "gpg_home.h"
+#include "real_programs_desktop.h"
 #include "scripted_dialogs.h"
 #include "shared_state.h"
 #include "temp_folder.h"
@@ -12,8 +14,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -25,48 +25,19 @@ namespace {
 const QByteArray keyPass = "key pass one";
 const QByteArray convPass = "conv pass two";
 
-// Real program starts, a clipboard of its own.
-class TestDesktop final : public Desktop {
-public:
-    TestDesktop() { setDesktop(this); }
-    ~TestDesktop() override { setDesktop(nullptr); }
-    QString clipboard;
-    std::optional<qint64> startProgram(const StartRequest &r) override { return systemDesktop().startProgram(r); }
-    void stopProgram(qint64 id) override { systemDesktop().stopProgram(id); }
-    bool openUrl(const QUrl &) override { return false; }
-    QString clipboardText() override { return clipboard; }
-    void setClipboardText(const QString &text) override { clipboard = text; }
-    void clearClipboard() override { clipboard.clear(); }
-};
-
-QByteArray run(const QStringList &args, const QByteArray &input, const QString &home)
-{
-    QProcess p;
-    p.start("gpg", QStringList{"--homedir", home, "--batch", "--no-symkey-cache"} + args);
-    p.waitForStarted();
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return p.readAllStandardOutput();
-}
-
 class DecryptEndToEnd : public DialogTest {
 protected:
     static void SetUpTestSuite()
     {
-        home_ = new QTemporaryDir(QDir::tempPath() + "/mde-XXXXXX");
-        QFile::setPermissions(home_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        run({"--pinentry-mode", "loopback", "--gen-key"},
-            "%transient-key\nKey-Type: RSA\nKey-Length: 1024\nSubkey-Type: RSA\nSubkey-Length: 1024\n"
-            "Name-Real: Nym One\nName-Email: nym1@example.org\nPassphrase: " + keyPass + "\nExpire-Date: 0\n%commit\n",
-            home_->path());
+        home_ = new GpgHome("mde", {"--no-symkey-cache"}, 120000);
+        const ProgramRun r =
+            home_->makeKeys(keyParams({.name = "Nym One", .email = "nym1@example.org", .passphrase = keyPass}));
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         qputenv("PGPPATH", home_->path().toUtf8());
     }
     static void TearDownTestSuite()
     {
         qunsetenv("PGPPATH");
-        QProcess::execute("gpgconf", {"--homedir", home_->path(), "--kill", "all"});
         delete home_;
     }
     void SetUp() override
@@ -93,17 +64,10 @@ protected:
         s.NymConvPass[0][0] = "an older one\r\n" + QString::fromUtf8(convPass);
     }
 
-    static QByteArray toKey(const QByteArray &plain)
+    static QByteArray toKey(const QByteArray &plain) { return home_->encryptTo("nym1@example.org", plain); }
+    static QByteArray conventional(const QByteArray &plain, const QByteArray &pass)
     {
-        return run({"--trust-model", "always", "-a", "-e", "-r", "nym1@example.org"}, plain, home_->path());
-    }
-    QByteArray conventional(const QByteArray &plain, const QByteArray &pass)
-    {
-        const QString in = root.write("plain.tmp", plain);
-        const QByteArray out =
-            run({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "-a", "-o", "-", "-c", in}, pass + "\n", home_->path());
-        QFile::remove(in);
-        return out;
+        return home_->encryptConventionally(plain, pass);
     }
 
     // Lets the timers run until no session is left; an action may run once
@@ -132,12 +96,12 @@ protected:
         EXPECT_TRUE(shared().RetrievalLog.contains(" Completed\r\n"));
     }
 
-    static QTemporaryDir *home_;
+    static GpgHome *home_;
     TempFolder root;
-    TestDesktop desk;
+    RealProgramsDesktop desk;
 };
 
-QTemporaryDir *DecryptEndToEnd::home_ = nullptr;
+GpgHome *DecryptEndToEnd::home_ = nullptr;
 
 } // namespace
 

@@ -3,7 +3,7 @@
 // program (for example, creates the marker file it would create).
 #pragma once
 
-#include "desktop.h"
+#include "own_clipboard_desktop.h"
 
 #include <QList>
 #include <QUrl>
@@ -11,15 +11,11 @@
 
 namespace morvel::test {
 
-class RecordingDesktop final : public Desktop {
+class RecordingDesktop final : public OwnClipboardDesktop {
 public:
-    RecordingDesktop() { setDesktop(this); }
-    ~RecordingDesktop() override { setDesktop(nullptr); }
-
     QList<StartRequest> started;
     QList<qint64> stopped;
     QList<QUrl> opened;
-    QString clipboard;
     bool failStarts = false;
     std::function<void(const StartRequest &)> onStart;
 
@@ -38,9 +34,6 @@ public:
         opened.append(url);
         return true;
     }
-    QString clipboardText() override { return clipboard; }
-    void setClipboardText(const QString &text) override { clipboard = text; }
-    void clearClipboard() override { clipboard.clear(); }
 };
 
 } // namespace morvel::test

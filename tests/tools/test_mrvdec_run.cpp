@@ -2,76 +2,37 @@
 // mrvdec, which decrypts through the pgp program over real gpg in a
 // throwaway home. Checks the outputs, the run file, the marker, the PassFile
 // wipe and what happens to the input mail.
+#include "gpg_home.h"
 #include "temp_folder.h"
 #include "text_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-using morvel::test::TempFolder;
+using namespace morvel::test;
 
 namespace {
 
 const QByteArray keyPass = "key pass one";
 const QByteArray convPass = "conv pass two";
 
-struct ProcRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
-
-ProcRun start(const QString &program, const QStringList &args, const QByteArray &input,
-          const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.waitForStarted();
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
-
 class DecryptorRun : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        home_ = new QTemporaryDir(QDir::tempPath() + "/mdh-XXXXXX");
-        QFile::setPermissions(home_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QByteArray params = "%transient-key\nKey-Type: RSA\nKey-Length: 1024\nSubkey-Type: RSA\n"
-                                  "Subkey-Length: 1024\nName-Real: Nym One\nName-Email: nym1@example.org\n"
-                                  "Passphrase: " + keyPass + "\nExpire-Date: 0\n%commit\n";
-        const ProcRun r = gpg({"--pinentry-mode", "loopback", "--gen-key"}, params);
+        home_ = new GpgHome("mdh", {"--no-symkey-cache"}, 120000);
+        const ProgramRun r =
+            home_->makeKeys(keyParams({.name = "Nym One", .email = "nym1@example.org", .passphrase = keyPass}));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
-    static void TearDownTestSuite()
+    static void TearDownTestSuite() { delete home_; }
+    static QByteArray toKey(const QByteArray &plain) { return home_->encryptTo("nym1@example.org", plain); }
+    static QByteArray conventional(const QByteArray &plain, const QByteArray &pass)
     {
-        QProcess::execute("gpgconf", {"--homedir", home_->path(), "--kill", "all"});
-        delete home_;
-    }
-    static ProcRun gpg(const QStringList &args, const QByteArray &input = {})
-    {
-        return start("gpg", QStringList{"--homedir", home_->path(), "--batch", "--no-symkey-cache"} + args, input);
-    }
-    static QByteArray toKey(const QByteArray &plain)
-    {
-        const ProcRun r = gpg({"--trust-model", "always", "-a", "-e", "-r", "nym1@example.org"}, plain);
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        return r.out;
-    }
-    QByteArray conventional(const QByteArray &plain, const QByteArray &pass)
-    {
-        const QString in = work_.write("plain.tmp", plain);
-        const ProcRun r = gpg({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "-a", "-o", "-", "-c", in}, pass + "\n");
-        QFile::remove(in);
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        return r.out;
+        return home_->encryptConventionally(plain, pass);
     }
 
     // The PassFile's settings as the program writes them, then the nym.
@@ -94,18 +55,19 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PGPPATH", home_->path());
         const QString launcher = QStringLiteral(MORVEL_PROGRAM_DIR) + "/DecMin.pif";
-        last_ = start(launcher, {}, ("-MRVX " + work_.file("T1234567") + " -JI " + pass).toUtf8(), env);
+        const QByteArray line = ("-MRVX " + work_.file("T1234567") + " -JI " + pass).toUtf8();
+        last_ = runProgram(launcher, {}, line, env, {}, 120000);
         EXPECT_TRUE(work_.exists("T1234567.TAG")) << last_.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(pass)) << "the PassFile must be wiped";
         return morvel::readTextLines(work_.file("T1234567.RUN")).value_or(QStringList());
     }
 
-    static QTemporaryDir *home_;
+    static GpgHome *home_;
     TempFolder work_;
-    ProcRun last_;
+    ProgramRun last_;
 };
 
-QTemporaryDir *DecryptorRun::home_ = nullptr;
+GpgHome *DecryptorRun::home_ = nullptr;
 
 TEST_F(DecryptorRun, InputFileToOutputFileWithKeyAndConventionalBlocks)
 {

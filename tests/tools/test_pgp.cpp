@@ -2,6 +2,7 @@
 // against real gpg in a throwaway home, results checked with plain gpg.
 // Every gpg start goes through a logging wrapper so the test can show that
 // no passphrase ever reached a command line.
+#include "gpg_home.h"
 #include "temp_folder.h"
 
 #include <QDir>
@@ -15,22 +16,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-using morvel::test::TempFolder;
+using namespace morvel::test;
 
 namespace {
 
 const QByteArray bobPass = "bob's secret one";
 
-struct PgpRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
-
 class PgpTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        home_ = new QTemporaryDir(QDir::tempPath() + "/pgphome-XXXXXX");
+        home_ = new GpgHome("pgphome");
         tools_ = new QTemporaryDir;
         // A gpg that logs its arguments before running the real one.
         const QString wrapper = tools_->path() + "/gpg";
@@ -40,22 +36,15 @@ protected:
         w.close();
         QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-        QFile::setPermissions(home_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         // %no-protection holds for every later key, so Bob's comes first.
-        const QByteArray params = "%transient-key\nKey-Type: RSA\nKey-Length: 1024\nSubkey-Type: RSA\n"
-                                  "Subkey-Length: 1024\nName-Real: Bob Test\nName-Email: bob@example.org\n"
-                                  "Passphrase: " + bobPass + "\nExpire-Date: 0\n%commit\n"
-                                  "%no-protection\n%transient-key\nKey-Type: RSA\nKey-Length: 1024\n"
-                                  "Subkey-Type: RSA\nSubkey-Length: 1024\nName-Real: Alice Test\n"
-                                  "Name-Email: alice@example.org\nExpire-Date: 0\n%commit\n"
-                                  "%transient-key\nKey-Type: RSA\nKey-Length: 1024\n"
-                                  "Name-Real: -Carol Dash\nExpire-Date: 0\n%commit\n";
-        const PgpRun r = gpg({"--pinentry-mode", "loopback", "--gen-key"}, params);
+        const QByteArray params = keyParams({.name = "Bob Test", .email = "bob@example.org", .passphrase = bobPass}) +
+                                  keyParams({.name = "Alice Test", .email = "alice@example.org"}) +
+                                  keyParams({.name = "-Carol Dash", .subkey = false});
+        const ProgramRun r = home_->makeKeys(params, env());
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
     static void TearDownTestSuite()
     {
-        QProcess::execute("gpgconf", {"--homedir", home_->path(), "--kill", "all"});
         delete home_;
         delete tools_;
     }
@@ -79,43 +68,29 @@ protected:
         e.insert("PATH", tools_->path() + ":" + e.value("PATH"));
         return e;
     }
-    static PgpRun gpg(const QStringList &args, const QByteArray &input = {})
+    static ProgramRun gpg(const QStringList &args, const QByteArray &input = {})
     {
-        return start("/usr/bin/gpg", QStringList{"--batch", "--homedir", home_->path()} + args, input, env());
+        return home_->run(args, input, env());
     }
-    static PgpRun start(const QString &program, const QStringList &args, const QByteArray &input,
-                     const QProcessEnvironment &e, const QString &dir = {})
+    ProgramRun pgp(const QStringList &args, const QByteArray &input = {}, QProcessEnvironment e = env())
     {
-        QProcess p;
-        p.setProcessEnvironment(e);
-        if (!dir.isEmpty())
-            p.setWorkingDirectory(dir);
-        p.start(program, args);
-        p.write(input);
-        p.closeWriteChannel();
-        p.waitForFinished(-1);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-                p.readAllStandardError()};
-    }
-    PgpRun pgp(const QStringList &args, const QByteArray &input = {}, QProcessEnvironment e = env())
-    {
-        return start(QString(MORVEL_PROGRAM_DIR) + "/pgp", args, input, e, dir_.path());
+        return runProgram(QString(MORVEL_PROGRAM_DIR) + "/pgp", args, input, e, dir_.path());
     }
     static bool hasKey(const QString &id) { return gpg({"--list-keys", "--", id}).exitCode == 0; }
 
-    static QTemporaryDir *home_;
+    static GpgHome *home_;
     static QTemporaryDir *tools_;
     TempFolder dir_;
 };
 
-QTemporaryDir *PgpTest::home_ = nullptr;
+GpgHome *PgpTest::home_ = nullptr;
 QTemporaryDir *PgpTest::tools_ = nullptr;
 
 TEST_F(PgpTest, EncryptsAndDecryptsWithEachPassphraseHandOver)
 {
     const QByteArray plain = "Meet at noon.\n";
     dir_.write("note.txt", plain);
-    PgpRun r = pgp({"-eat", "note.txt", "bob@example.org"});
+    ProgramRun r = pgp({"-eat", "note.txt", "bob@example.org"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     ASSERT_TRUE(dir_.exists("note.asc"));
     EXPECT_TRUE(dir_.read("note.asc").startsWith("-----BEGIN PGP MESSAGE-----"));
@@ -150,9 +125,9 @@ TEST_F(PgpTest, SignsEncryptsConventionalAndClearSignsForPlainGpg)
     // Sign and encrypt to Alice as Bob; plain gpg decrypts and checks it.
     QProcessEnvironment e = env();
     e.insert("PGPPASS", QString::fromUtf8(bobPass));
-    PgpRun r = pgp({"+bat", "-esa", "msg.txt", "alice@example.org", "-u", "bob@example.org", "-o", "out"}, {}, e);
+    ProgramRun r = pgp({"+bat", "-esa", "msg.txt", "alice@example.org", "-u", "bob@example.org", "-o", "out"}, {}, e);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    PgpRun g = gpg({"--status-fd", "2", "--decrypt", dir_.file("out.asc")});
+    ProgramRun g = gpg({"--status-fd", "2", "--decrypt", dir_.file("out.asc")});
     EXPECT_EQ(g.out, "Hello from Alice\n");
     EXPECT_TRUE(g.err.contains("GOODSIG")) << g.err.toStdString();
 
@@ -185,10 +160,10 @@ TEST_F(PgpTest, SignsEncryptsConventionalAndClearSignsForPlainGpg)
 
 TEST_F(PgpTest, FilterModeUsesStdinAndStdout)
 {
-    PgpRun r = pgp({"-feat", "alice@example.org"}, "through the pipe\n");
+    ProgramRun r = pgp({"-feat", "alice@example.org"}, "through the pipe\n");
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("-----BEGIN PGP MESSAGE-----"));
-    const PgpRun back = pgp({"+bat", "-f"}, r.out);
+    const ProgramRun back = pgp({"+bat", "-f"}, r.out);
     EXPECT_EQ(back.exitCode, 0) << back.err.toStdString();
     EXPECT_EQ(back.out, "through the pipe\n");
     EXPECT_TRUE(QDir(dir_.path()).isEmpty()); // filter mode writes no file
@@ -200,7 +175,7 @@ TEST_F(PgpTest, FailuresLeaveNoOutputAndTheInputUntouched)
     ASSERT_EQ(pgp({"-ea", "plain.txt", "bob@example.org"}).exitCode, 0);
 
     // Bad passphrase and a conventional message with the wrong passphrase.
-    PgpRun r = pgp({"+bat", "-zwrong pass", "plain.asc", "-o", "bad.txt"});
+    ProgramRun r = pgp({"+bat", "-zwrong pass", "plain.asc", "-o", "bad.txt"});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.err.contains("Bad pass phrase")) << r.out.toStdString() << r.err.toStdString();
     EXPECT_FALSE(dir_.exists("bad.txt"));
@@ -236,17 +211,17 @@ TEST_F(PgpTest, FailuresLeaveNoOutputAndTheInputUntouched)
 TEST_F(PgpTest, DashAndBlankNamesAreData)
 {
     dir_.write("-x my file.txt", "odd name\n");
-    PgpRun r = pgp({"-ea", "-x my file.txt", "-Carol Dash"});
+    ProgramRun r = pgp({"-ea", "-x my file.txt", "-Carol Dash"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     ASSERT_TRUE(dir_.exists("-x my file.asc"));
-    const PgpRun g = gpg({"--decrypt", "--", dir_.file("-x my file.asc")});
+    const ProgramRun g = gpg({"--decrypt", "--", dir_.file("-x my file.asc")});
     EXPECT_EQ(g.out, "odd name\n");
     EXPECT_EQ(pgp({"-kv", "-Carol"}).out.count("matching key found."), 1);
 }
 
 TEST_F(PgpTest, ListsTheDefaultRingAndARingFile)
 {
-    PgpRun r = pgp({"+verbose=1", "-kv"});
+    ProgramRun r = pgp({"+verbose=1", "-kv"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList lines = QString::fromUtf8(r.out).split('\n');
     ASSERT_GE(lines.size(), 4);
@@ -262,7 +237,7 @@ TEST_F(PgpTest, ListsTheDefaultRingAndARingFile)
     EXPECT_TRUE(r.out.contains("\n3 matching keys found.\n"));
 
     // A ring file: the exported keys of Alice, listed without touching ours.
-    const PgpRun exported = gpg({"--armor", "--export", "alice@example.org"});
+    const ProgramRun exported = gpg({"--armor", "--export", "alice@example.org"});
     dir_.write("friends.asc", exported.out);
     r = pgp({"-kv", "friends.asc"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -277,19 +252,21 @@ TEST_F(PgpTest, ListsTheDefaultRingAndARingFile)
 TEST_F(PgpTest, KeyCommandsChangeTheRing)
 {
     // Extract Alice's key into FILE.asc.
-    PgpRun r = pgp({"+bat", "-kxa", "alice@example.org", dir_.file("MRVKey")});
+    ProgramRun r = pgp({"+bat", "-kxa", "alice@example.org", dir_.file("MRVKey")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     ASSERT_TRUE(dir_.read("MRVKey.asc").startsWith("-----BEGIN PGP PUBLIC KEY BLOCK-----"));
 
     // A new key generated elsewhere is added with -ka, certified with -ks,
     // and removed with -kr +force.
-    QTemporaryDir other;
-    const QByteArray params = "%no-protection\n%transient-key\nKey-Type: RSA\nKey-Length: 1024\n"
-                              "Name-Real: Dave Remailer\nName-Email: dave@example.net\nExpire-Date: 0\n%commit\n";
-    ASSERT_EQ(start("/usr/bin/gpg", {"--batch", "--homedir", other.path(), "--gen-key"}, params, env()).exitCode, 0);
-    const PgpRun daveKey = start("/usr/bin/gpg", {"--batch", "--homedir", other.path(), "--armor", "--export"}, {}, env());
-    start("gpgconf", {"--homedir", other.path(), "--kill", "all"}, {}, env());
-    dir_.write("dave.txt", daveKey.out);
+    QByteArray daveKey;
+    {
+        const GpgHome other;
+        const ProgramRun made =
+            other.makeKeys(keyParams({.name = "Dave Remailer", .email = "dave@example.net", .subkey = false}), env());
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        daveKey = other.run({"--armor", "--export"}, {}, env()).out;
+    }
+    dir_.write("dave.txt", daveKey);
 
     ASSERT_FALSE(hasKey("dave@example.net"));
     r = pgp({"+bat", "-ka", "dave.txt"});
@@ -300,7 +277,7 @@ TEST_F(PgpTest, KeyCommandsChangeTheRing)
     e.insert("PGPPASS", QString::fromUtf8(bobPass));
     r = pgp({"+bat", "-ks", "dave@example.net", "-u", "bob@example.org"}, {}, e);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const PgpRun sigs = gpg({"--with-colons", "--list-sigs", "dave@example.net"});
+    const ProgramRun sigs = gpg({"--with-colons", "--list-sigs", "dave@example.net"});
     EXPECT_TRUE(sigs.out.contains("Bob Test <bob@example.org>")) << sigs.out.toStdString();
 
     // Without +force or +batchmode and without a terminal nothing is removed.
@@ -327,9 +304,9 @@ TEST_F(PgpTest, FakedTimeReachesGpg)
     dir_.write("t.txt", "old times\n");
     QProcessEnvironment e = env();
     e.insert("PGPFAKETIME", "20300101T120000");
-    PgpRun r = pgp({"+bat", "-sa", "t.txt", "-u", "alice@example.org"}, {}, e);
+    ProgramRun r = pgp({"+bat", "-sa", "t.txt", "-u", "alice@example.org"}, {}, e);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const PgpRun g = gpg({"--status-fd", "1", "--verify", dir_.file("t.asc")});
+    const ProgramRun g = gpg({"--status-fd", "1", "--verify", dir_.file("t.asc")});
     EXPECT_TRUE(g.out.contains(" 2030-01-01 ")) << g.out.toStdString();
     e.insert("PGPFAKETIME", "--debug-all");
     EXPECT_NE(pgp({"+bat", "-sa", "t.txt", "-u", "alice@example.org", "-o", "u"}, {}, e).exitCode, 0);
