@@ -63,17 +63,18 @@ void FormBase::noteShown()
 void FormBase::showModal()
 {
     QWidget *w = widget();
+    QPointer<QWidget> guard = w;
     if (modalDriver()) {
         if (!activated_) {
             activated_ = true;
             Form_Activate();
         }
         modalDriver()(*this);
-        if (w && !unloaded_)
-            w->hide();
+        // The driver may have unloaded the form and let its deletion run.
+        if (guard && !unloaded_)
+            guard->hide();
         return;
     }
-    QPointer<QWidget> guard = w;
     w->setWindowModality(Qt::ApplicationModal);
     w->show();
     QEventLoop loop;

@@ -242,6 +242,8 @@ bool PopClient::sendLine(const QByteArray &line)
 bool PopClient::readStatus(QByteArray &text, int errCode)
 {
     const Wait w = waitUntil([this] { return hasLine(); });
+    if (w == Wait::Destroyed)
+        return false; // this control is gone: touch nothing of it
     if (w != Wait::Done)
         return failWait(w, QStringLiteral("waiting for the server's answer"));
     statusPending_ = false;
@@ -276,6 +278,8 @@ bool PopClient::drainMultiLine()
     const Wait w = waitUntil([this] { return !multiPending_; });
     data_.clear();
     dataPos_ = 0;
+    if (w == Wait::Destroyed)
+        return false; // this control is gone: touch nothing of it
     if (w != Wait::Done)
         return failWait(w, QStringLiteral("reading the rest of an answer"));
     return true;
@@ -442,6 +446,8 @@ bool PopClient::Connect()
 bool PopClient::drainCapabilities(bool &offersTls)
 {
     const Wait w = waitUntil([this] { return !multiPending_; });
+    if (w == Wait::Destroyed)
+        return false; // this control is gone: touch nothing of it
     if (w != Wait::Done)
         return failWait(w, QStringLiteral("reading the capabilities"));
     const QByteArray capabilities = data_.mid(dataPos_);
