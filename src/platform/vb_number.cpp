@@ -1,6 +1,7 @@
 #include "vb_number.h"
 
 #include <cmath>
+#include <limits>
 
 namespace morvel {
 
@@ -94,7 +95,14 @@ long long vbValInt(const QString &text)
     const double v = vbVal(text);
     if (!std::isfinite(v))
         return 0;
-    return static_cast<long long>(std::trunc(v));
+    // A number beyond the range (a file may hold any digits) reads as the
+    // nearest end of it; converting it as it is would be undefined.
+    const double t = std::trunc(v);
+    if (t >= 9223372036854775807.0)
+        return std::numeric_limits<long long>::max();
+    if (t < -9223372036854775808.0)
+        return std::numeric_limits<long long>::min();
+    return static_cast<long long>(t);
 }
 
 } // namespace morvel

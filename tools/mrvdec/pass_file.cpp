@@ -49,7 +49,9 @@ PassFile parsePassFile(const QStringList &lines, QString *error)
         }
         if (isLine(line, "---InputList")) {
             const long long count = vbValInt(lines.value(i + 1));
-            if (count < 0 || i + 1 + count >= lines.size()) {
+            // The count is the file's word: compare it with the lines left
+            // without adding to it, so no count can overflow the test.
+            if (count < 0 || count > lines.size() - i - 2) {
                 *error = QStringLiteral("The input list of the PassFile is incomplete.");
                 return p;
             }
