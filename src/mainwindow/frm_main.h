@@ -102,6 +102,10 @@ public:
     // before the menu, which fills them.
     void tmrDecrypt_Timer();
     void mnuDecMail_Click(int index);
+    // Asks for a decryption session from source to target (as the shared
+    // request variables name them); the watcher's next tick starts it.
+    void requestDecryptSession(quint8 source, quint8 target);
+    void startDecryptTick();
     void mnuDecClip_Click(int index);
     void mnuDecInput_Click(int index);
     void mnuDecDiag_Click();

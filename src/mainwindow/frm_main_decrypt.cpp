@@ -162,6 +162,20 @@ void frmMain::tmrDecrypt_Timer()
     askToWipePassFile(files.passFile);
 }
 
+void frmMain::requestDecryptSession(quint8 source, quint8 target)
+{
+    shared().DecryptSource = source;
+    shared().DecryptTarget = target;
+    startDecryptTick();
+}
+
+// The watcher's next tick, 50 ms on, starts the requested session.
+void frmMain::startDecryptTick()
+{
+    tmrDecrypt.setInterval(50);
+    tmrDecrypt.start();
+}
+
 void frmMain::mnuDecMail_Click(int index)
 {
     SharedState &s = shared();
@@ -171,34 +185,25 @@ void frmMain::mnuDecMail_Click(int index)
     }
     if (!ConfirmAbortDecrypt())
         return;
-    s.DecryptSource = 1;
-    s.DecryptTarget = quint8(index);
     if (index == 1 || (index == 2 && s.RetCheck[1] == 4)) {
         s.NewMailCount = 0;
         setWindowIcon(QIcon()); // the normal icon again
     }
-    tmrDecrypt.setInterval(50);
-    tmrDecrypt.start();
+    requestDecryptSession(1, quint8(index));
 }
 
 void frmMain::mnuDecClip_Click(int index)
 {
     if (!ConfirmAbortDecrypt())
         return;
-    shared().DecryptSource = 0;
-    shared().DecryptTarget = quint8(index);
-    tmrDecrypt.setInterval(50);
-    tmrDecrypt.start();
+    requestDecryptSession(0, quint8(index));
 }
 
 void frmMain::mnuDecInput_Click(int index)
 {
     if (!ConfirmAbortDecrypt())
         return;
-    shared().DecryptSource = 2;
-    shared().DecryptTarget = quint8(index);
-    tmrDecrypt.setInterval(50);
-    tmrDecrypt.start();
+    requestDecryptSession(2, quint8(index));
 }
 
 void frmMain::mnuDecDiag_Click()

@@ -75,11 +75,7 @@ public:
         else if (!w_.tmrMinute.isActive())
             w_.tmrMinute.start();
     }
-    void startDecryptTimer() override
-    {
-        w_.tmrDecrypt.setInterval(50);
-        w_.tmrDecrypt.start();
-    }
+    void startDecryptTimer() override { w_.startDecryptTick(); }
     void announceToViewer(const QString &inboxFolder) override
     {
         frmViewer &viewer = Viewer::get();
