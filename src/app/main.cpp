@@ -1,6 +1,7 @@
 // The morvel executable: loading the main window starts the program.
 #include "frm_dos_session.h"
 #include "frm_main.h"
+#include "linked_windows.h"
 #include "program_run.h"
 #include "qt_dialogs.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     morvel::QtDialogs dialogs;
     morvel::setDialogs(&dialogs);
     morvel::installDOSSessionBox();
+    morvel::registerLinkedWindows();
     morvel::setCommandLine(QApplication::arguments().mid(1).join(u' '));
 
     bool ended = false;

@@ -7,6 +7,7 @@ namespace morvel {
 
 frmMain::frmMain()
 {
+    windowLinks().setMainWindow(this);
     setWindowTitle(QStringLiteral("Morvel"));
     resize(640, 420);
     auto *placeholder = new QLabel(this);
@@ -20,6 +21,10 @@ frmMain::frmMain()
     tmrDecrypt.setInterval(50);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    if (windowLinks().mainWindow() == this)
+        windowLinks().setMainWindow(nullptr);
+}
 
 } // namespace morvel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "form.h"
+#include "window_links.h"
 #include "pop_client.h"
 
 #include <QAction>
@@ -20,7 +21,7 @@ namespace morvel {
 
 class MailRetrieval;
 
-class frmMain : public Form<QMainWindow> {
+class frmMain : public Form<QMainWindow>, public MainWindowLink {
     Q_OBJECT
 public:
     frmMain();

@@ -4,6 +4,7 @@
 #include "frm_main.h"
 
 #include "auto_stats_check.h"
+#include "clickable_status_bar.h"
 #include "frm_viewer.h"
 #include "hourglass.h"
 #include "mail_retrieval.h"
@@ -20,20 +21,6 @@
 namespace morvel {
 
 namespace {
-
-// A status bar that reports clicks.
-class ClickableStatusBar : public QStatusBar {
-public:
-    std::function<void()> clicked;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        QStatusBar::mousePressEvent(event);
-        if (clicked)
-            clicked();
-    }
-};
 
 // The window as the retrieval sees it.
 class MainWindowRetrievalView final : public RetrievalView {

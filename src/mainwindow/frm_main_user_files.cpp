@@ -5,7 +5,7 @@
 
 #include "dialogs.h"
 #include "file_lookup.h"
-#include "neighbour_standins.h"
+#include "window_links.h"
 #include "secure_data.h"
 #include "shared_state.h"
 
@@ -16,16 +16,6 @@
 namespace morvel {
 
 namespace {
-
-// A chosen name whose extension is longer than three characters keeps only
-// the first three of them.
-QString applyExtensionRule(const QString &name)
-{
-    const QString extension = fileExtension(name);
-    if (extension.size() <= 3)
-        return name;
-    return fileBaseName(name) + u'.' + extension.left(3);
-}
 
 bool extensionIs(const QString &path, const char *extension)
 {
@@ -104,9 +94,9 @@ void frmMain::mnuLoadUser_Click()
         if (!QFileInfo::exists(encryptedProfilePath(name)) && !QFileInfo::exists(name)) {
             MsgBox(QStringLiteral("Specified User Data Not Found"), vbOKOnly, QStringLiteral("File Not Found"));
         } else {
-            standin::unloadWindow(QStringLiteral("frmNyms"));
-            standin::unloadWindow(QStringLiteral("frmAdds"));
-            standin::unloadWindow(QStringLiteral("frmMsgOpts"));
+            windowLinks().unload(WindowKind::NymRegistry);
+            windowLinks().unload(WindowKind::Addresses);
+            windowLinks().unload(WindowKind::BookOptions);
 
             clearProfileState();
             putDefaults(DefaultsFor::LoadUserData);
@@ -118,17 +108,12 @@ void frmMain::mnuLoadUser_Click()
             s.UserDataChanged = false;
             mnuSecure->setChecked(!SecurePassPhrase.isEmpty());
 
-            const QString notice = PartMarker + u'M';
-            for (int w = 0; w < 2; ++w) {
-                if (!s.BookPaths[w].isEmpty()) {
-                    standin::ChannelCombo &combo = standin::messageBookRemailer(w);
-                    combo.setText(notice + combo.text);
-                }
-            }
-            if (!s.NymBookPaths[0].isEmpty()) {
-                standin::ChannelCombo &combo = standin::nymBookFrom();
-                combo.setText(notice + combo.text);
-            }
+            if (!s.BookPaths[0].isEmpty())
+                windowLinks().sendCommand(WindowKind::MessageBook0, u'M');
+            if (!s.BookPaths[1].isEmpty())
+                windowLinks().sendCommand(WindowKind::MessageBook1, u'M');
+            if (!s.NymBookPaths[0].isEmpty())
+                windowLinks().sendCommand(WindowKind::NymBook0, u'M');
         }
         s.POPMinutes.fill(0);
         tmrMinute.start();

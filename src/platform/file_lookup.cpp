@@ -51,4 +51,12 @@ QString fileBaseName(const QString &fileName)
     return dot > slash ? fileName.left(dot) : fileName;
 }
 
+QString applyExtensionRule(const QString &name)
+{
+    const QString extension = fileExtension(name);
+    if (extension.size() <= 3)
+        return name;
+    return fileBaseName(name) + u'.' + extension.left(3);
+}
+
 } // namespace morvel

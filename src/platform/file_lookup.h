@@ -18,5 +18,8 @@ QStringList matchNoCase(const QString &folder, const QString &pattern);
 QString fileExtension(const QString &fileName);
 // The file name without the text from its last dot on.
 QString fileBaseName(const QString &fileName);
+// A chosen file name whose extension is longer than three characters keeps
+// only the first three of them ("notes.text" becomes "notes.tex").
+QString applyExtensionRule(const QString &name);
 
 } // namespace morvel

@@ -97,6 +97,14 @@ void FormBase::showModeless()
     w->activateWindow();
 }
 
+void FormBase::showRestored()
+{
+    QWidget *w = widget();
+    if (w->isMinimized())
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    showModeless();
+}
+
 QRect FormBase::geometryTwips()
 {
     const QRect g = widget()->frameGeometry();

@@ -51,6 +51,8 @@ public:
     // Shows the form modally and returns when it is hidden or unloaded.
     void showModal();
     void showModeless();
+    // Shown without a mode, restored first when minimised, brought forward.
+    void showRestored();
 
     // Geometry in twips.
     QRect geometryTwips();

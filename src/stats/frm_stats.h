@@ -3,15 +3,18 @@
 #pragma once
 
 #include "form.h"
+#include "window_links.h"
 
 #include <QPushButton>
 #include <QWidget>
 
 namespace morvel {
 
-class frmStats : public Form<QWidget> {
+class frmStats : public Form<QWidget>, public LinkedWindow {
     Q_OBJECT
 public:
+    void showLinked() override { showRestored(); }
+    bool unloadLinked() override { return unload(); }
     frmStats();
     ~frmStats() override;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "form.h"
+#include "window_links.h"
 
 #include <QAction>
 #include <QString>
@@ -17,9 +18,11 @@ public:
     QString Tag;
 };
 
-class frmViewer : public Form<QWidget> {
+class frmViewer : public Form<QWidget>, public LinkedWindow {
     Q_OBJECT
 public:
+    void showLinked() override { showRestored(); }
+    bool unloadLinked() override { return unload(); }
     frmViewer();
     ~frmViewer() override;
 

@@ -4,7 +4,7 @@
 // the main window's side, and a writer killed part-way.
 #include "frm_main.h"
 #include "clock.h"
-#include "profile_forms.h"
+#include "line_forms.h"
 #include "profile_sample.h"
 #include "program_run.h"
 #include "scripted_dialogs.h"

@@ -1,8 +1,8 @@
 // Save, Save As and Load User Data: the file dialogs' start values, the
 // extension rule, the reset that a switch makes, the notices to the book
-// windows (stand-ins for now), and the cases that leave things as they were.
+// windows (recording doubles here), and the cases that leave things as they were.
 #include "frm_main.h"
-#include "neighbour_standins.h"
+#include "linked_windows_double.h"
 #include "scripted_dialogs.h"
 #include "shared_state.h"
 #include "temp_folder.h"
@@ -20,7 +20,6 @@ protected:
     void SetUp() override
     {
         resetSharedState();
-        standin::resetNeighbourStandIns();
         shared().ProgramDir = prog.path();
         shared().AppVersion = QStringLiteral("1.3.6");
         putDefaults(DefaultsFor::StartUp);
@@ -37,6 +36,12 @@ protected:
 
     TempFolder prog, data;
     frmMain main;
+    morvel::test::LinkedWindowDoubles windows{{WindowKind::MessageBook0, "frmMBook0"},
+                                              {WindowKind::MessageBook1, "frmMBook1"},
+                                              {WindowKind::NymBook0, "frmNBook0"},
+                                              {WindowKind::NymRegistry, "frmNyms"},
+                                              {WindowKind::Addresses, "frmAdds"},
+                                              {WindowKind::BookOptions, "frmMsgOpts"}};
 };
 
 } // namespace
@@ -106,8 +111,8 @@ TEST_F(UserFilesTest, LoadUserDataResetsTheProfileAndTellsTheBookWindows)
     s.UserDataChanged = true;
     s.BookPaths[0] = QStringLiteral("/books/one");
     s.NymBookPaths[0] = QStringLiteral("/nymbooks/one");
-    standin::messageBookRemailer(0).text = QStringLiteral("remailer");
-    standin::nymBookFrom().text = QStringLiteral("from");
+    windows[WindowKind::MessageBook0].channel = QStringLiteral("remailer");
+    windows[WindowKind::NymBook0].channel = QStringLiteral("from");
     main.SecureSettings = {QStringLiteral("/work"), QStringLiteral("del"), QStringLiteral("pgp"),
                            QStringLiteral("MRVWin.pif")};
 
@@ -134,10 +139,10 @@ TEST_F(UserFilesTest, LoadUserDataResetsTheProfileAndTellsTheBookWindows)
     EXPECT_EQ(s.POPMinutes, (std::array<int, 5>{}));
     EXPECT_TRUE(main.tmrMinute.isActive());
 
-    EXPECT_EQ(standin::unloadedWindows(), (QStringList{"frmNyms", "frmAdds", "frmMsgOpts"}));
-    EXPECT_EQ(standin::messageBookRemailer(0).texts, QStringList{PartMarker + "Mremailer"});
-    EXPECT_TRUE(standin::messageBookRemailer(1).texts.isEmpty()); // no book open there
-    EXPECT_EQ(standin::nymBookFrom().texts, QStringList{PartMarker + "Mfrom"});
+    EXPECT_EQ(windows.unloadOrder, (QStringList{"frmNyms", "frmAdds", "frmMsgOpts"}));
+    EXPECT_EQ(windows[WindowKind::MessageBook0].channelLog, QStringList{PartMarker + "Mremailer"});
+    EXPECT_TRUE(windows[WindowKind::MessageBook1].channelLog.isEmpty()); // no book open there
+    EXPECT_EQ(windows[WindowKind::NymBook0].channelLog, QStringList{PartMarker + "Mfrom"});
 }
 
 TEST_F(UserFilesTest, ABrandNewProfileStillLoadsAsUnchanged)
@@ -178,7 +183,7 @@ TEST_F(UserFilesTest, CancelNotFoundAndRetrievalLeaveTheProfile)
     EXPECT_EQ(s.UserDataPath, data.file("Me.PGP"));
     EXPECT_EQ(s.POPMinutes, (std::array<int, 5>{}));
     EXPECT_TRUE(main.tmrMinute.isActive());
-    EXPECT_TRUE(standin::unloadedWindows().isEmpty());
+    EXPECT_TRUE(windows.unloadOrder.isEmpty());
 
     s.RetrievalRunning = true;
     scriptedDialogs().expectMsgBox(

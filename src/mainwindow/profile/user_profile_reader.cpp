@@ -3,7 +3,7 @@
 // ends inside a section stops that section; nothing further is stored.
 #include "user_profile_reader.h"
 
-#include "profile_forms.h"
+#include "line_forms.h"
 #include "text_file.h"
 
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 
 #include "clock.h"
 #include "date_forms.h"
-#include "profile_forms.h"
+#include "line_forms.h"
 #include "text_file.h"
 
 namespace morvel {

@@ -2,28 +2,11 @@
 #include "message_file.h"
 
 #include "file_lookup.h"
-#include "retrieval_texts.h"
 #include "text_helpers.h"
 
 #include <unistd.h>
 
 namespace morvel {
-
-namespace {
-const QByteArray FromWord = QByteArrayLiteral("From ");
-
-// 0: cannot become ">*From ", 1: may still, 2: is it.
-int fromState(const QByteArray &held)
-{
-    qsizetype i = 0;
-    while (i < held.size() && held[i] == '>')
-        ++i;
-    const QByteArrayView rest = QByteArrayView(held).sliced(i);
-    if (rest == FromWord)
-        return 2;
-    return FromWord.startsWith(rest) ? 1 : 0;
-}
-} // namespace
 
 InboxMessageFile::~InboxMessageFile()
 {
@@ -42,8 +25,7 @@ Result InboxMessageFile::create(const QString &folder)
     if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return Result::failure(QStringLiteral("Cannot create the message file ") + path_ + QStringLiteral(": ") +
                                file_.errorString());
-    lineStart_ = true;
-    held_.clear();
+    quoter_.reset();
     return Result::ok();
 }
 
@@ -64,37 +46,12 @@ Result InboxMessageFile::writeEnvelope(const QString &address, const QDateTime &
 
 QByteArray InboxMessageFile::escape(const QByteArray &piece)
 {
-    QByteArray out;
-    out.reserve(piece.size() + 8);
-    for (char c : piece) {
-        if (c == '\0' || c == '\x1a')
-            c = ' ';
-        if (!held_.isEmpty()) {
-            held_.append(c);
-            const int state = fromState(held_);
-            if (state == 1)
-                continue;
-            if (state == 2)
-                out.append('>');
-            out.append(held_);
-            held_.clear();
-            lineStart_ = c == '\n';
-        } else if (lineStart_ && (c == '>' || c == 'F')) {
-            held_.append(c);
-            lineStart_ = false;
-        } else {
-            out.append(c);
-            lineStart_ = c == '\n';
-        }
-    }
-    return out;
+    return quoter_.quote(piece);
 }
 
 QByteArray InboxMessageFile::flushHeld()
 {
-    QByteArray out = held_;
-    held_.clear();
-    return out;
+    return quoter_.finish();
 }
 
 Result InboxMessageFile::writePiece(const QByteArray &piece)
@@ -125,7 +82,7 @@ void InboxMessageFile::discard()
         file_.close();
     if (!path_.isEmpty())
         QFile::remove(path_);
-    held_.clear();
+    quoter_.reset();
 }
 
 } // namespace morvel

@@ -6,6 +6,7 @@
 // when the message is then deleted on the server).
 #pragma once
 
+#include "mbox_quoting.h"
 #include "result.h"
 
 #include <QByteArray>
@@ -42,8 +43,7 @@ private:
 
     QFile file_;
     QString path_;
-    bool lineStart_ = true;
-    QByteArray held_; // a line start that may still become ">*From "
+    MboxrdQuoter quoter_;
 };
 
 } // namespace morvel

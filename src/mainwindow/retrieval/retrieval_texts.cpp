@@ -5,7 +5,6 @@
 #include "date_forms.h"
 #include "vb_number.h"
 
-#include <QLocale>
 
 namespace morvel {
 
@@ -23,12 +22,6 @@ QString numText(long long n)
 QString kiloText(qint64 bytes)
 {
     return QString::number(bytes / 1024);
-}
-
-QByteArray envelopeLine(const QString &address, const QDateTime &when)
-{
-    const QString stamp = QLocale::c().toString(when, QStringLiteral("ddd MMM d HH:mm:ss yyyy"));
-    return (QStringLiteral("From ") + address + u' ' + stamp + CrLf).toUtf8();
 }
 
 } // namespace morvel

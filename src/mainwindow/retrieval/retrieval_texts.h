@@ -1,6 +1,5 @@
 // Pieces of the retrieval log and status texts: the date stamp, numbers in
-// their written form, message sizes in kilobytes, and the "From " line of a
-// message file.
+// their written form, and message sizes in kilobytes.
 #pragma once
 
 #include <QByteArray>
@@ -17,7 +16,5 @@ QString logStamp();
 QString numText(long long n);
 // The size in whole kilobytes, no blank.
 QString kiloText(qint64 bytes);
-// "From <address> Www Mmm d hh:mm:ss yyyy" and CR LF.
-QByteArray envelopeLine(const QString &address, const QDateTime &when);
 
 } // namespace morvel

@@ -1,5 +1,5 @@
-// Value forms of the user profile file.
-#include "profile_forms.h"
+// Value forms of the program's own files.
+#include "line_forms.h"
 
 #include "date_forms.h"
 #include "shared_state.h"

@@ -1,4 +1,5 @@
-// How values stand on the lines of the user profile file: numbers between
+// How values stand on the lines of the program's own files (the user
+// profile, the folder index, the books): numbers between
 // blanks, the printed date and the key-list date between number signs, and
 // the rules that keep every value inside the lines it is meant to fill.
 #pragma once

@@ -1,0 +1,17 @@
+// The program's windows, registered by kind.
+#include "linked_windows.h"
+
+#include "frm_stats.h"
+#include "frm_viewer.h"
+#include "window_links.h"
+
+namespace morvel {
+
+void registerLinkedWindows()
+{
+    WindowLinks &links = windowLinks();
+    links.registerWindow(WindowKind::Viewer, defaultInstanceAccess<Viewer>());
+    links.registerWindow(WindowKind::Stats, defaultInstanceAccess<StatsWindow>());
+}
+
+} // namespace morvel

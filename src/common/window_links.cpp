@@ -1,0 +1,73 @@
+// The registry of linked windows.
+#include "window_links.h"
+
+#include "shared_state.h"
+
+namespace morvel {
+
+namespace {
+int slot(WindowKind kind)
+{
+    return static_cast<int>(kind);
+}
+} // namespace
+
+void WindowLinks::registerWindow(WindowKind kind, Access access)
+{
+    access_[slot(kind)] = std::move(access);
+}
+
+void WindowLinks::unregisterWindow(WindowKind kind)
+{
+    access_[slot(kind)] = nullptr;
+}
+
+bool WindowLinks::isRegistered(WindowKind kind) const
+{
+    return static_cast<bool>(access_[slot(kind)]);
+}
+
+LinkedWindow *WindowLinks::loaded(WindowKind kind) const
+{
+    const Access &access = access_[slot(kind)];
+    return access ? access(false) : nullptr;
+}
+
+LinkedWindow *WindowLinks::get(WindowKind kind)
+{
+    const Access &access = access_[slot(kind)];
+    return access ? access(true) : nullptr;
+}
+
+void WindowLinks::show(WindowKind kind)
+{
+    if (LinkedWindow *w = get(kind))
+        w->showLinked();
+}
+
+bool WindowLinks::unload(WindowKind kind)
+{
+    LinkedWindow *w = loaded(kind);
+    return !w || w->unloadLinked();
+}
+
+void WindowLinks::sendCommand(WindowKind kind, QChar letter)
+{
+    if (LinkedWindow *w = loaded(kind))
+        w->setChannelText(PartMarker + letter + w->channelText());
+}
+
+void WindowLinks::clear()
+{
+    for (Access &a : access_)
+        a = nullptr;
+    main_ = nullptr;
+}
+
+WindowLinks &windowLinks()
+{
+    static WindowLinks links;
+    return links;
+}
+
+} // namespace morvel

@@ -1,0 +1,96 @@
+// How the program's windows reach each other without linking each other's
+// targets. Each window kind registers how to reach its instance (the program
+// does it at start, tests register doubles); callers ask by kind. A kind
+// that is not registered is absent: asking it for something does nothing.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace morvel {
+
+// The windows that others show, unload or send commands to.
+enum class WindowKind {
+    MessageBook0, // frmMBook0
+    MessageBook1, // frmMBook1
+    NymBook0,     // frmNBook0
+    Queue,        // frmQueue
+    Addresses,    // frmAdds
+    NymRegistry,  // frmNyms
+    BookOptions,  // frmMsgOpts
+    Viewer,       // frmViewer
+    Stats,        // frmStats
+};
+
+// What every linked window offers the others.
+class LinkedWindow {
+public:
+    virtual ~LinkedWindow() = default;
+    // Shown and brought forward; restored first when minimised.
+    virtual void showLinked() = 0;
+    // Unloaded through its own guards; false when it stayed.
+    virtual bool unloadLinked() = 0;
+    // The command channel: the text of the control that receives commands
+    // from other windows (a book window's remailer or sender combo, the
+    // queue window's about box). Setting it runs its change handler, which
+    // acts on a text that begins with the part marker and a letter.
+    virtual QString channelText() const { return {}; }
+    virtual void setChannelText(const QString &text) { (void)text; }
+};
+
+// What the main window offers the others; each window issue adds what it
+// needs of the main window here.
+class MainWindowLink {
+public:
+    virtual ~MainWindowLink() = default;
+};
+
+class WindowLinks {
+public:
+    // The instance; made on first touch when create is true, else null
+    // while the window is not loaded.
+    using Access = std::function<LinkedWindow *(bool create)>;
+
+    void registerWindow(WindowKind kind, Access access);
+    void unregisterWindow(WindowKind kind);
+    bool isRegistered(WindowKind kind) const;
+
+    // The loaded window, or null; never makes one.
+    LinkedWindow *loaded(WindowKind kind) const;
+    // The window, made on first touch; null only when the kind is absent.
+    LinkedWindow *get(WindowKind kind);
+
+    // Shows a window (made on first touch).
+    void show(WindowKind kind);
+    // Unloads a loaded window; true when it is gone or was never there.
+    bool unload(WindowKind kind);
+    // Sends a command letter to a loaded window's channel: the part marker,
+    // the letter, then the channel's current text, as the receivers expect.
+    // A window that is not loaded is not made for it.
+    void sendCommand(WindowKind kind, QChar letter);
+
+    void setMainWindow(MainWindowLink *main) { main_ = main; }
+    MainWindowLink *mainWindow() const { return main_; }
+
+    // Forgets every registration (tests).
+    void clear();
+
+private:
+    Access access_[9];
+    MainWindowLink *main_ = nullptr;
+};
+
+WindowLinks &windowLinks();
+
+// The access of a default-instance window class (get() and peek()).
+template <class Instance>
+WindowLinks::Access defaultInstanceAccess()
+{
+    return [](bool create) -> LinkedWindow * {
+        if (create)
+            return &Instance::get();
+        return Instance::peek();
+    };
+}
+
+} // namespace morvel

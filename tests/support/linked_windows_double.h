@@ -1,0 +1,75 @@
+// Recording doubles for the linked windows: each kind can be registered
+// with a double that records being shown, unloaded and sent commands, so a
+// window's tests see what it asked of its neighbours.
+#pragma once
+
+#include "window_links.h"
+
+#include <QStringList>
+#include <map>
+#include <memory>
+
+namespace morvel::test {
+
+struct RecordingWindow : LinkedWindow {
+    bool isLoaded = true;
+    int shows = 0;
+    int unloads = 0;
+    bool refuseUnload = false;
+    QString channel;        // the receiving control's text
+    QStringList channelLog; // every text set into it, in order
+    QStringList *unloadOrder = nullptr;
+    QString name;
+
+    void showLinked() override
+    {
+        isLoaded = true;
+        ++shows;
+    }
+    bool unloadLinked() override
+    {
+        if (refuseUnload)
+            return false;
+        ++unloads;
+        isLoaded = false;
+        if (unloadOrder)
+            unloadOrder->append(name);
+        return true;
+    }
+    QString channelText() const override { return channel; }
+    void setChannelText(const QString &text) override
+    {
+        channel = text;
+        channelLog.append(text);
+    }
+};
+
+// Registers doubles for the named kinds and forgets every registration when
+// it goes. A double starts loaded; get() of an unloaded one loads it again.
+class LinkedWindowDoubles {
+public:
+    LinkedWindowDoubles(std::initializer_list<std::pair<WindowKind, QString>> kinds)
+    {
+        for (const auto &[kind, name] : kinds) {
+            auto w = std::make_unique<RecordingWindow>();
+            w->name = name;
+            w->unloadOrder = &unloadOrder;
+            RecordingWindow *raw = w.get();
+            windows_[kind] = std::move(w);
+            windowLinks().registerWindow(kind, [raw](bool create) -> LinkedWindow * {
+                if (create)
+                    raw->isLoaded = true;
+                return raw->isLoaded ? raw : nullptr;
+            });
+        }
+    }
+    ~LinkedWindowDoubles() { windowLinks().clear(); }
+
+    RecordingWindow &operator[](WindowKind kind) { return *windows_.at(kind); }
+    QStringList unloadOrder;
+
+private:
+    std::map<WindowKind, std::unique_ptr<RecordingWindow>> windows_;
+};
+
+} // namespace morvel::test
