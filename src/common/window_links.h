@@ -38,11 +38,24 @@ public:
     virtual void setChannelText(const QString &text) { (void)text; }
 };
 
-// What the main window offers the others; each window issue adds what it
-// needs of the main window here.
+// What the main window offers the other windows.
 class MainWindowLink {
 public:
     virtual ~MainWindowLink() = default;
+    // Shown and brought forward, restored first when minimised.
+    virtual void showMainWindow() = 0;
+    // Opens a book file in a book window chosen by the file's first line;
+    // newWindow asks for a window of its own, else a busy one is reused.
+    virtual void OpenBookFile(const QString &path, bool newWindow) = 0;
+    // A book window's entry in the Window menu (mnuMBooksArray(index), or
+    // mnuNBooksArray(index) for the nym book window): caption and visibility.
+    virtual void setBookMenuEntry(bool nymBook, int index, const QString &caption, bool visible) = 0;
+    // Lists the four book file lists again (templates, message books, nym
+    // books, nym messages, in that order), so new or removed books show.
+    virtual void refreshBookLists() = 0;
+    // Asks for a decryption session from source to target (0 clipboard,
+    // 1 Inbox, 2 output file); the main window's decrypt timer starts it.
+    virtual void requestDecryptSession(quint8 source, quint8 target) = 0;
 };
 
 class WindowLinks {

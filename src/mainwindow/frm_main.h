@@ -53,6 +53,10 @@ public:
     void mnuDisconnect_Click();
 
     // Book panes and book windows.
+    void showMainWindow() override;
+    void OpenBookFile(const QString &path, bool newWindow) override;
+    void setBookMenuEntry(bool nymBook, int index, const QString &caption, bool visible) override;
+    void refreshBookLists() override;
     void unloadBookWindows();
     void dirMessage_Change();
     void dirNym_Change();
@@ -105,7 +109,7 @@ public:
     void mnuDecMail_Click(int index);
     // Asks for a decryption session from source to target (as the shared
     // request variables name them); the watcher's next tick starts it.
-    void requestDecryptSession(quint8 source, quint8 target);
+    void requestDecryptSession(quint8 source, quint8 target) override;
     void startDecryptTick();
     void mnuDecClip_Click(int index);
     void mnuDecInput_Click(int index);
