@@ -36,6 +36,11 @@ public:
     // acts on a text that begins with the part marker and a letter.
     virtual QString channelText() const { return {}; }
     virtual void setChannelText(const QString &text) { (void)text; }
+    // The form's Tag (a book window's slot number, "Auto" for the
+    // statistics window) and its place in twips, taken only while the
+    // window state is normal; both before the window is shown.
+    virtual void setFormTag(const QString &tag) { (void)tag; }
+    virtual void moveTwipsIfNormal(int left, int top) { (void)left, (void)top; }
 };
 
 // What the main window offers the other windows.

@@ -51,3 +51,24 @@ TEST(MboxQuotingTest, EnvelopeLine)
 }
 
 } // namespace
+
+#include "mailbox_addresses.h"
+
+namespace {
+
+// Each pseudo-address marks where an entry came from; the sent copy is told
+// apart by the first 22 characters of its "From " line.
+TEST(MailboxAddressesTest, DistinctAndSentCopyKnownByItsStart)
+{
+    const QString all[] = {RetrievalFromAddress, DecryptorFromAddress, BookRunFromAddress, ImportFromAddress,
+                           SavedFromAddress, SentCopyFromAddress};
+    for (const QString &a : all)
+        for (const QString &b : all)
+            if (&a != &b)
+                EXPECT_NE(a, b);
+    for (const QString &other : all)
+        if (&other != &all[5])
+            EXPECT_NE(("From " + other).left(22), ("From " + SentCopyFromAddress).left(22)) << other.toStdString();
+}
+
+} // namespace

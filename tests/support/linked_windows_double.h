@@ -42,6 +42,14 @@ struct RecordingWindow : LinkedWindow {
         channel = text;
         channelLog.append(text);
     }
+    QString tag;
+    int left = -1, top = -1;
+    void setFormTag(const QString &value) override { tag = value; }
+    void moveTwipsIfNormal(int l, int t) override
+    {
+        left = l;
+        top = t;
+    }
 };
 
 // Registers doubles for the named kinds and forgets every registration when
