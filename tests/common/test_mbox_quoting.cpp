@@ -62,13 +62,18 @@ TEST(MailboxAddressesTest, DistinctAndSentCopyKnownByItsStart)
 {
     const QString all[] = {RetrievalFromAddress, DecryptorFromAddress, BookRunFromAddress, ImportFromAddress,
                            SavedFromAddress, SentCopyFromAddress};
-    for (const QString &a : all)
-        for (const QString &b : all)
-            if (&a != &b)
+    for (const QString &a : all) {
+        for (const QString &b : all) {
+            if (&a != &b) {
                 EXPECT_NE(a, b);
-    for (const QString &other : all)
-        if (&other != &all[5])
+            }
+        }
+    }
+    for (const QString &other : all) {
+        if (&other != &all[5]) {
             EXPECT_NE(("From " + other).left(22), ("From " + SentCopyFromAddress).left(22)) << other.toStdString();
+        }
+    }
 }
 
 } // namespace
