@@ -82,6 +82,12 @@ void detail::messagePosted()
     postDrain();
 }
 
+void detail::windowDestroyed()
+{
+    for (const Sleeper &s : sleepers)
+        s.loop->quit();
+}
+
 bool WaitMessage(int timeoutMs)
 {
     if (HasMessage())

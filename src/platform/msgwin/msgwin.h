@@ -63,8 +63,9 @@ MSGWIN_API bool HasMessage();
 MSGWIN_API LRESULT DispatchMessage(const MSG &msg);
 
 // Sleeps in the event loop (other events run meanwhile) until a message is
-// queued or timeoutMs passes (negative: no time-out). True when a message
-// is queued. Returns at once when one already is.
+// queued, a window is destroyed or timeoutMs passes (negative: no
+// time-out). True when a message is queued. Returns at once when one
+// already is.
 MSGWIN_API bool WaitMessage(int timeoutMs);
 
 // Watching a file descriptor. proc runs from the event loop each time the

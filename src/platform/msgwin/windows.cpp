@@ -105,6 +105,7 @@ bool DestroyWindow(HWND hwnd)
     if (windows().erase(reinterpret_cast<std::uintptr_t>(hwnd)) != 1)
         return false;
     std::erase_if(queue(), [hwnd](const MSG &m) { return m.hwnd == hwnd; });
+    detail::windowDestroyed();
     return true;
 }
 

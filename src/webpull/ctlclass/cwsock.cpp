@@ -546,9 +546,11 @@ Status cwsock::SendAll(const char *bytes, std::size_t length)
 
 bool cwsock::PumpOneMessage(msgwin::HWND hwnd)
 {
+    if (!msgwin::IsWindow(hwnd))
+        return false; // nothing is taken for a window that is gone
     msgwin::MSG msg;
     if (!msgwin::PeekMessage(&msg))
-        return msgwin::IsWindow(hwnd);
+        return true;
     if (msg.message == WM_WAIT_INTERRUPT)
         return false;
     msgwin::DispatchMessage(msg);
