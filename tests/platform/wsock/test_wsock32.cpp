@@ -186,6 +186,9 @@ TEST_F(SocketLibrary, SendingToAPeerThatResetFailsWithoutKillingTheProcess)
         result = WS(send)(s, block.data(), int(block.size()), 0);
     EXPECT_EQ(result, ws::SOCKET_ERROR);
     EXPECT_EQ(WS(WSAGetLastError)(), ws::WSAECONNRESET);
+    // The next send meets a broken pipe, which must not raise SIGPIPE.
+    EXPECT_EQ(WS(send)(s, block.data(), int(block.size()), 0), ws::SOCKET_ERROR);
+    EXPECT_EQ(WS(WSAGetLastError)(), ws::WSAECONNRESET);
     EXPECT_EQ(WS(closesocket)(s), 0);
 }
 
