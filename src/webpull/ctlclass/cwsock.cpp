@@ -74,6 +74,13 @@ cwsock::cwsock(SocketOwner *owner) : WinsockClient(owner)
 {
 }
 
+msgwin::HWND cwsock::Window()
+{
+    if (!window_ && owner_ && !closing_)
+        window_ = owner_->MessageWindow();
+    return window_;
+}
+
 cwsock::~cwsock()
 {
     closing_ = true;
@@ -93,6 +100,7 @@ cwsock::~cwsock()
 Status cwsock::InitSocket()
 {
     ResetBase();
+    window_ = owner_ ? owner_->MessageWindow() : nullptr;
     receiveBufferSize_ = sendBufferSize_ = 2048;
     remoteAddress_ = 0;
     remotePort_ = localPort_ = 0;

@@ -94,7 +94,9 @@ protected:
     enum class ReceiveMode { Normal, Drain, Final };
     Status ReceiveLoop(ReceiveMode mode);
 
-    msgwin::HWND Window() const { return owner_ ? owner_->MessageWindow() : nullptr; }
+    // The owner's window, read once (at InitSocket or first use) and kept,
+    // so that a socket being destroyed never calls into its owner.
+    msgwin::HWND Window();
     // Shared with every frame that must not touch the object once a
     // callback destroyed it: false from then on.
     using Life = std::shared_ptr<bool>;
@@ -117,6 +119,7 @@ private:
     void applyOptions();
 
     Life life_ = std::make_shared<bool>(true);
+    msgwin::HWND window_ = nullptr;
     std::uint32_t remoteAddress_ = 0;
     std::uint16_t remotePort_ = 0;
     std::uint16_t localPort_ = 0;
