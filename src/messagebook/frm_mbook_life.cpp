@@ -162,15 +162,18 @@ void frmMBook::showEvent(QShowEvent *event)
     // Shown again after File|Close: the next activation loads a book again.
     if (shownBefore)
         QTimer::singleShot(0, this, [this] {
-            if (!isUnloaded())
+            if (!isUnloaded() && isVisible())
                 Form_Activate();
         });
 }
 
 bool frmMBook::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate && wasActivated() && !isUnloaded())
+    if (e->type() == QEvent::WindowActivate && wasActivated() && !isUnloaded() && isVisible())
         Form_Activate();
+    // Menu items carry no status tips: their hover must not wipe the status line.
+    if (e->type() == QEvent::StatusTip)
+        return true;
     return Form<QMainWindow>::event(e);
 }
 
