@@ -4,6 +4,7 @@
 #include "book_file.h"
 #include "book_sample.h"
 #include "shared_state.h"
+#include "spawn_child.h"
 #include "temp_folder.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <functional>
-#include <spawn.h>
 #include <sys/wait.h>
 
 using namespace morvel;
@@ -275,27 +275,13 @@ TEST(BookFile, WriteFailsWithoutTouchingTheOldFile)
     EXPECT_FALSE(missingFolder.errorString.isEmpty());
 }
 
-namespace {
-pid_t startWriter(const QString &path, const char *mode, const char *bytes = nullptr)
-{
-    const QByteArray p = path.toLocal8Bit();
-    std::vector<char *> argv{const_cast<char *>(BOOK_WRITER_CHILD), const_cast<char *>(p.constData()),
-                             const_cast<char *>(mode)};
-    if (bytes)
-        argv.push_back(const_cast<char *>(bytes));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    return posix_spawn(&pid, BOOK_WRITER_CHILD, nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
-}
-} // namespace
-
 // A writer killed with SIGKILL half-way leaves the old book whole.
 TEST(BookFile, WriterKilledHalfWayLeavesTheOldBookWhole)
 {
     TempFolder d;
     const QByteArray old = formatBook(test::sampleBook(), Version, QDate(2026, 1, 1));
     d.write("Mine.bk", old);
-    const pid_t pid = startWriter(d.file("Mine.bk"), "stop", "65536");
+    const pid_t pid = test::spawnChild(BOOK_WRITER_CHILD, {d.file("Mine.bk").toLocal8Bit(), "stop", "65536"});
     ASSERT_GT(pid, 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
@@ -310,7 +296,7 @@ TEST(BookFile, WriterKilledHalfWayLeavesTheOldBookWhole)
     EXPECT_EQ(d.read("Mine.bk"), old);
     EXPECT_EQ(parseBook(d.read("Mine.bk")).status, ParsedBook::Status::Read);
 
-    const pid_t whole = startWriter(d.file("Mine.bk"), "whole");
+    const pid_t whole = test::spawnChild(BOOK_WRITER_CHILD, {d.file("Mine.bk").toLocal8Bit(), "whole"});
     ASSERT_GT(whole, 0);
     ASSERT_EQ(waitpid(whole, &status, 0), whole);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -210,8 +210,9 @@ TEST_F(BookWindowTest, CloseGuards)
     frmMBook &w = open(0, writeBook("Letter.bk"));
     w.txtMessage->setText(QStringLiteral("more text than before"));
 
+    // The program's shut-down unloads through the same guards.
     scriptedDialogs().expectMsgBox(QStringLiteral("Save Changes to Letter.bk ?"), vbCancel);
-    EXPECT_FALSE(frmMBook0::unload());
+    EXPECT_FALSE(windowLinks().unload(WindowKind::MessageBook0));
 
     // No to "Send In Progress" keeps the window, and the later checks still ask.
     w.SendActive = true;
@@ -445,4 +446,18 @@ TEST_F(BookReceiverTest, OnlyATextThatBeginsWithTheMarkerIsACommand)
     EXPECT_EQ(s.BookPaths[1], books + QStringLiteral("/Marked.bk"));
     EXPECT_EQ(s.BookPaths[5], books + QStringLiteral("/Other.bk"));
     EXPECT_EQ(other.txtMessage->Text(), QStringLiteral("body"));
+}
+
+TEST_F(BookWindowTest, LayoutWaitsForTheFirstActivationAndKeepsAMinimumSize)
+{
+    frmMBook &w = frmMBook0::get();
+    w.resize(100, 100);
+    w.Form_Resize();
+    EXPECT_EQ(w.size(), QSize(100, 100)); // not yet activated: no layout
+    w.setFormTag(QStringLiteral("0"));
+    w.Form_Activate();
+    w.resize(100, 100);
+    w.Form_Resize();
+    EXPECT_GE(w.width(), toPixels(4788));
+    EXPECT_GE(w.height(), toPixels(5484));
 }
