@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace morvel {
 
@@ -27,7 +28,10 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
 
 QString RichTextBox::Text() const
 {
-    QString t = toPlainText();
+    // The raw text keeps non-breaking spaces, which the plain text turns into blanks.
+    QString t = document()->toRawText();
+    t.replace(QChar::ParagraphSeparator, QChar::LineFeed);
+    t.replace(QChar::LineSeparator, QChar::LineFeed);
     t.replace(QChar::LineFeed, QStringLiteral("\r\n"));
     return t;
 }

@@ -24,6 +24,10 @@ TEST(RichTextBox, TextAndSelectionCountLineBreaksAsTwo)
     EXPECT_EQ(box.SelLength(), 5);
     box.setSelStart(1000);
     EXPECT_EQ(box.SelStart(), box.Text().size());
+    // Text comes back as it was set, non-breaking spaces and tabs included.
+    const QString odd = QStringLiteral("a\u00a0b\tc\r\n\r\n");
+    box.setText(odd);
+    EXPECT_EQ(box.Text(), odd);
 }
 
 TEST(RichTextBox, PlainTextLoadAndSave)
