@@ -384,11 +384,15 @@ TEST_F(BookReceiverTest, ReloadAndReply)
 
     // Refused while a run waits or runs; the hand-over stays.
     s.BookPaths[5] = other;
-    w.RunPending = true;
-    scriptedDialogs().expectMsgBox(QStringLiteral("Cannot reload this window while a book is running."), vbOK);
-    send(u'R');
-    EXPECT_EQ(s.BookPaths[5], other);
-    w.RunPending = false;
+    for (bool *flag : {&w.RunPending, &w.RunActive})
+        for (QChar letter : {u'R', u'Y'}) {
+            *flag = true;
+            scriptedDialogs().expectMsgBox(QStringLiteral("Cannot reload this window while a book is running."), vbOK);
+            send(letter);
+            EXPECT_EQ(s.BookPaths[5], other);
+            EXPECT_EQ(s.BookPaths[0], books + QStringLiteral("/Blank.bk"));
+            *flag = false;
+        }
 
     // The save question: Cancel leaves everything as it was.
     s.Options[5] = QStringLiteral("1");
