@@ -106,17 +106,38 @@ void closeAll()
     sockets().clear();
 }
 
+// The socket of a handle and the system's name of a Winsock option.
+Socket *optionSocket(SOCKET s, int level, int name, bsd::Option &option)
+{
+    Socket *sock = lookup(s);
+    if (sock && !socketOption(level, name, option)) {
+        lastError = WSAENOPROTOOPT;
+        return nullptr;
+    }
+    return sock;
+}
+
 // --- the entry points ---
+
+// The socket of a handle and the IPv4 address a call names.
+struct Addressed {
+    Socket *sock = nullptr;
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+};
+bool addressed(SOCKET s, const sockaddr *name, int namelen, Addressed &a)
+{
+    a.sock = lookup(s);
+    return a.sock && inetAddress(name, namelen, a.address, a.port);
+}
 
 int ws_bind(SOCKET s, const sockaddr *name, int namelen)
 {
-    Socket *sock = lookup(s);
-    std::uint32_t address = 0;
-    std::uint16_t port = 0;
-    if (!sock || !inetAddress(name, namelen, address, port))
+    Addressed a;
+    if (!addressed(s, name, namelen, a))
         return SOCKET_ERROR;
     int error = 0;
-    return bsd::bindTo(sock->fd, address, port, error) ? 0 : failWith(error);
+    return bsd::bindTo(a.sock->fd, a.address, a.port, error) ? 0 : failWith(error);
 }
 
 int ws_closesocket(SOCKET s)
@@ -133,13 +154,12 @@ int ws_closesocket(SOCKET s)
 
 int ws_connect(SOCKET s, const sockaddr *name, int namelen)
 {
-    Socket *sock = lookup(s);
-    std::uint32_t address = 0;
-    std::uint16_t port = 0;
-    if (!sock || !inetAddress(name, namelen, address, port))
+    Addressed a;
+    if (!addressed(s, name, namelen, a))
         return SOCKET_ERROR;
+    Socket *sock = a.sock;
     int error = 0;
-    bool ok = bsd::connectTo(sock->fd, address, port, error);
+    bool ok = bsd::connectTo(sock->fd, a.address, a.port, error);
     if (!sock->async)
         return ok ? 0 : failWith(error);
     // A socket with notifications learns the outcome through FD_CONNECT,
@@ -185,12 +205,10 @@ int ws_getsockname(SOCKET s, sockaddr *name, int *namelen)
 
 int ws_getsockopt(SOCKET s, int level, int optname, char *optval, int *optlen)
 {
-    Socket *sock = lookup(s);
+    bsd::Option option;
+    Socket *sock = optionSocket(s, level, optname, option);
     if (!sock)
         return SOCKET_ERROR;
-    bsd::Option option;
-    if (!socketOption(level, optname, option))
-        return failWith(WSAENOPROTOOPT);
     int need = option == bsd::Option::Linger ? int(sizeof(linger)) : int(sizeof(int));
     if (!optval || !optlen || *optlen < need)
         return failWith(WSAEFAULT);
@@ -259,12 +277,10 @@ int ws_send(SOCKET s, const char *buf, int len, int flags)
 
 int ws_setsockopt(SOCKET s, int level, int optname, const char *optval, int optlen)
 {
-    Socket *sock = lookup(s);
+    bsd::Option option;
+    Socket *sock = optionSocket(s, level, optname, option);
     if (!sock)
         return SOCKET_ERROR;
-    bsd::Option option;
-    if (!socketOption(level, optname, option))
-        return failWith(WSAENOPROTOOPT);
     int value = 0, seconds = 0, error = 0;
     if (option == bsd::Option::Linger) {
         if (!optval || optlen < int(sizeof(linger)))

@@ -166,24 +166,26 @@ Status cwsock::SetLocalHost(const char *text)
     return lookUp(text, localAddress_);
 }
 
-Status cwsock::SetReceiveBufferSize(std::uint16_t size)
+// Stores a buffer size and, with a socket, applies it; the stored size
+// keeps the new value even when the option fails.
+Status cwsock::setBufferSize(int option, std::uint16_t size, std::uint16_t &stored)
 {
-    receiveBufferSize_ = size;
+    stored = size;
     int value = size;
     if (socket_ != INVALID_SOCKET
-        && Winsock().setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char *>(&value), sizeof value) != 0)
+        && Winsock().setsockopt(socket_, SOL_SOCKET, option, reinterpret_cast<const char *>(&value), sizeof value) != 0)
         return lastError();
     return 0;
 }
 
+Status cwsock::SetReceiveBufferSize(std::uint16_t size)
+{
+    return setBufferSize(SO_RCVBUF, size, receiveBufferSize_);
+}
+
 Status cwsock::SetSendBufferSize(std::uint16_t size)
 {
-    sendBufferSize_ = size;
-    int value = size;
-    if (socket_ != INVALID_SOCKET
-        && Winsock().setsockopt(socket_, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char *>(&value), sizeof value) != 0)
-        return lastError();
-    return 0;
+    return setBufferSize(SO_SNDBUF, size, sendBufferSize_);
 }
 
 Status cwsock::SetKeepAlive(bool on)

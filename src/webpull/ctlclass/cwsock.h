@@ -117,6 +117,7 @@ protected:
 private:
     Status deliverRest();
     void applyOptions();
+    Status setBufferSize(int option, std::uint16_t size, std::uint16_t &stored);
 
     Life life_ = std::make_shared<bool>(true);
     msgwin::HWND window_ = nullptr;
