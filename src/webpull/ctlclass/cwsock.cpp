@@ -530,7 +530,7 @@ Status cwsock::SendAll(const char *bytes, std::size_t length)
             // Nothing went: sleep until a notification (FD_WRITE) or the limit.
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lastProgress_ + Seconds(60) - Clock::now());
             bool woken = left.count() > 0 && msgwin::WaitMessage(int(left.count()));
-            if (!*alive)
+            if (!*alive || !msgwin::IsWindow(hwnd))
                 return ErrInterrupted;
             if (!woken) {
                 if (lastProgress_ + Seconds(60) > Clock::now())

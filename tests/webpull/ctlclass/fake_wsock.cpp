@@ -2,6 +2,7 @@
 // WSOCK32.DLL and changes one thing:
 //   FAKE_NOT_READY   start-up answers WSASYSNOTREADY (10091);
 //   FAKE_VERSION_20  start-up negotiates version 2.0;
+//   FAKE_REFUSED     start-up answers WSAVERNOTSUPPORTED (10092);
 //   FAKE_PARTIAL     has no WSAAsyncSelect (101) and no gethostbyname (52).
 // Each counts the ordinals asked of it and its clean-ups.
 #include "winsock.h"
@@ -33,10 +34,14 @@ Sig *realEntry(int ordinal)
 
 int startup(winsock::WORD version, winsock::WSADATA *data)
 {
-#ifdef FAKE_NOT_READY
+#if defined(FAKE_NOT_READY) || defined(FAKE_REFUSED)
     (void)version;
     (void)data;
+#ifdef FAKE_NOT_READY
     return winsock::WSASYSNOTREADY;
+#else
+    return winsock::WSAVERNOTSUPPORTED;
+#endif
 #else
     int result = realEntry<winsock::sig::WSAStartup>(winsock::ORD_WSAStartup)(version, data);
 #ifdef FAKE_VERSION_20

@@ -348,6 +348,24 @@ TEST_F(SocketLayer, APeerSilentPastTheLimitTimesOut)
     EXPECT_FALSE(sock->IsConnected());
 }
 
+TEST_F(SocketLayer, ASendThatMakesNoProgressTimesOutAsleep)
+{
+    cwsock::setSecondLengthMs(20); // 60 "seconds" = 1.2 s
+    RawServer peer(
+        [](int fd) {
+            RawServer::sleepMs(2000); // reads nothing
+            RawServer::closeFd(fd);
+        },
+        2048);
+    auto sock = makeSocket();
+    ASSERT_EQ(connect(*sock, peer.port()), 0);
+    const std::string block(65535, 'p');
+    double cpu = processorSeconds();
+    EXPECT_EQ(sock->SendAll(block.data(), block.size()), winsock::WSAETIMEDOUT);
+    EXPECT_LT(processorSeconds() - cpu, 0.3);
+    EXPECT_EQ(sock->events.back(), "Disconnected 10060 [10060] Connection timed out.");
+}
+
 TEST_F(SocketLayer, AConnectionThatIsNotMadeTimesOut)
 {
     cwsock::setSecondLengthMs(10); // 30 "seconds" = 0.3 s

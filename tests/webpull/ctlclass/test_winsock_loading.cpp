@@ -74,30 +74,32 @@ TEST_F(WinsockLoading, PathDefaultsAndTheRealLibraryIsFoundWithoutRegardToCase)
 TEST_F(WinsockLoading, FailedLoadsLeaveTheirTextAndGiveTheReferenceBack)
 {
     struct Case {
-        const char *path;
+        std::string path;
+        const char *fakeName; // the fake library, for its clean-up count
         const char *info;
-        int cleanups; // clean-ups of the fake library afterwards
+        int cleanups;
     };
     const Case cases[] = {
-        {"/nonexistent/WSOCK32.DLL", "Could not load Winsock DLL.", -1},
-        {"NOSUCH.DLL", "Could not load Winsock DLL.", -1},
-        {"", "Network subsystem not ready.", 0},
-        {"", "Incompatible Winsock version.", 1},
+        {"/nonexistent/WSOCK32.DLL", nullptr, "Could not load Winsock DLL.", 0},
+        {"NOSUCH.DLL", nullptr, "Could not load Winsock DLL.", 0},
+        {fake("libfake_not_ready.so"), "libfake_not_ready.so", "Network subsystem not ready.", 0},
+        {fake("libfake_refused.so"), "libfake_refused.so", "Version not supported.", 0},
+        // Started, then refused: the one start-up gets its clean-up.
+        {fake("libfake_version_20.so"), "libfake_version_20.so", "Incompatible Winsock version.", 1},
     };
-    const std::string libraries[] = {"", "", fake("libfake_not_ready.so"), fake("libfake_version_20.so")};
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
         cwsock a(nullptr);
-        a.SetWinsockPath(libraries[i].empty() ? cases[i].path : libraries[i]);
+        a.SetWinsockPath(c.path);
         a.SetWinsockLoaded(true);
         EXPECT_FALSE(a.WinsockLoaded());
-        EXPECT_EQ(a.WinsockInfo(), cases[i].info);
+        EXPECT_EQ(a.WinsockInfo(), c.info);
+        // The reference went back, so the stubs are in place again.
         EXPECT_EQ(SharedWinsock().references, 0);
         EXPECT_EQ(SharedWinsock().library, nullptr);
         expectStubsFail();
-        if (cases[i].cleanups >= 0) {
-            EXPECT_EQ(counter(i == 2 ? "libfake_not_ready.so" : "libfake_version_20.so", "FakeCleanups"),
-                      cases[i].cleanups);
+        if (c.fakeName) {
+            EXPECT_EQ(counter(c.fakeName, "FakeCleanups"), c.cleanups);
         }
     }
 }
