@@ -157,6 +157,30 @@ TEST_F(SocketLibrary, NotificationsComeOnceEach)
     EXPECT_EQ(WS(closesocket)(s), 0);
 }
 
+TEST_F(SocketLibrary, FdWriteComesAfterASendThatWouldBlock)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    ws::SOCKET s = asyncSocket();
+    ws::sockaddr_in sa = loopback(server.serverPort());
+    WS(connect)(s, reinterpret_cast<ws::sockaddr *>(&sa), sizeof sa);
+    EXPECT_EQ(collect(200), (std::vector<std::string>{"CONNECT/0", "WRITE/0"}));
+    ASSERT_TRUE(server.hasPendingConnections() || server.waitForNewConnection(1000));
+    QTcpSocket *peer = server.nextPendingConnection();
+    peer->setReadBufferSize(1); // reads nothing while nobody looks
+    const std::string block(4096, 'w');
+    int sent = 0;
+    while (WS(send)(s, block.data(), int(block.size()), 0) > 0)
+        ++sent;
+    EXPECT_EQ(WS(WSAGetLastError)(), ws::WSAEWOULDBLOCK);
+    EXPECT_TRUE(collect(100).empty());
+    peer->setReadBufferSize(0);
+    QObject::connect(peer, &QTcpSocket::readyRead, peer, [peer] { peer->readAll(); });
+    peer->readAll();
+    EXPECT_EQ(collect(300), std::vector<std::string>{"WRITE/0"});
+    EXPECT_EQ(WS(closesocket)(s), 0);
+}
+
 TEST_F(SocketLibrary, ARefusalComesAsFdConnectWithItsError)
 {
     std::uint16_t port;

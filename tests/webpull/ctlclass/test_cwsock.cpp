@@ -9,6 +9,7 @@
 #include "raw_server.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -307,6 +308,29 @@ TEST_F(SocketLayer, APeerResettingDuringSendAllGivesAnError)
     EXPECT_NE(code, ErrInterrupted);
     // Sending again on the dead connection fails too, and the process lives.
     EXPECT_NE(sock->SendAll(block.data(), 10), 0);
+}
+
+TEST_F(SocketLayer, SendAllDeliversABlockToAPeerThatReads)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QByteArray got;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        QTcpSocket *peer = server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [peer, &got] { got += peer->readAll(); });
+    });
+    auto sock = makeSocket();
+    ASSERT_EQ(connect(*sock, server.serverPort()), 0);
+    std::string block(65535, 'a');
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = char('a' + i % 26);
+    EXPECT_EQ(sock->SendAll(block.data(), block.size()), 0);
+    for (int i = 0; i < 100 && got.size() < qsizetype(block.size()); ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    EXPECT_EQ(got.toStdString(), block);
 }
 
 TEST_F(SocketLayer, ABlockOver65535BytesIsRefused)
