@@ -105,12 +105,14 @@ TEST(FolderIndex, KilledWriterLeavesAWholeIndex)
         QProcess child;
         child.start(QStringLiteral(INDEX_WRITER_CHILD), {folder.path()});
         ASSERT_TRUE(child.waitForStarted());
-        QThread::msleep(20 + 13 * round);
+        QElapsedTimer waited;
+        waited.start();
+        while (!folder.exists(QStringLiteral("MRVMail.IDX")) && waited.elapsed() < 10000)
+            QThread::msleep(2);
+        QThread::msleep(5 + 7 * round);
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         child.waitForFinished();
         const QByteArray now = folder.read(QStringLiteral("MRVMail.IDX"));
-        if (now.isEmpty() && round == 0)
-            continue; // killed before its first file
         EXPECT_TRUE(now == first || now == second) << "round " << round << ": " << now.size() << " bytes";
     }
 }

@@ -17,6 +17,8 @@ const QString IndexTag = QStringLiteral("MRV_MAILINDEX");
 const QString BlockStart = QStringLiteral("---");
 const QString BlockEnd = QStringLiteral(":::");
 constexpr int BlockLines = 10;
+// Sizes beyond this do not survive the trip through a double.
+constexpr qint64 MaxIndexedSize = qint64(1) << 53;
 
 // A value stays on its line: line breaks inside it become blanks.
 QString oneLine(QString value)
@@ -83,7 +85,7 @@ FolderIndexRead parseFolderIndex(const QByteArray &bytes)
         bool sizeReads = false;
         const qint64 size = lines.at(i + 7).trimmed().toLongLong(&sizeReads);
         const auto date = parseWrittenDate(lines.at(i + 8));
-        if (!sizeReads || size < 0 || !date || !date->isValid() || r.FileName.isEmpty()) {
+        if (!sizeReads || size < 0 || size > MaxIndexedSize || !date || !date->isValid() || r.FileName.isEmpty()) {
             ++i;
             continue;
         }

@@ -7,9 +7,14 @@
 #include "folder_index.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
+#include <limits>
+
+#include <sys/stat.h>
 
 namespace morvel {
 
@@ -22,6 +27,50 @@ QString key(const QString &text)
     return text.toLower();
 }
 
+struct FileFacts {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedMs = 0;
+};
+
+// Size and modification time of a file in one call; a folder of thousands
+// of messages is listed without making a date object for each file.
+FileFacts fileFacts(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return {true, static_cast<qint64>(st.st_size),
+            static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000};
+}
+
+// Orders items by a date, newest first; equal dates keep their order. The
+// dates are turned into numbers once, as comparing local times is slow.
+template <class T, class DateOf>
+void sortNewestFirst(QList<T> &items, DateOf dateOf)
+{
+    QList<std::pair<qint64, qsizetype>> keys;
+    keys.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QDateTime d = dateOf(items.at(i));
+        keys.append({d.isValid() ? d.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<T> sorted;
+    sorted.reserve(items.size());
+    for (const auto &k : keys)
+        sorted.append(items.at(k.second));
+    items = std::move(sorted);
+}
+
+// The text-file patterns in their order: "*.TXT", then "*.1*" to "*.9*".
+bool matchesTextPattern(const QString &name, int k)
+{
+    if (k == 0)
+        return name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
+    return name.contains(u'.' + QString::number(k));
+}
+
 } // namespace
 
 QList<ScannedMessage> scanMessageFiles(const QString &folder, bool retrievalRunning, const QString &retrievalFile,
@@ -29,36 +78,43 @@ QList<ScannedMessage> scanMessageFiles(const QString &folder, bool retrievalRunn
 {
     const QString writing = QFileInfo(retrievalFile).fileName().toLower();
     struct Pair {
-        QFileInfo raw, decrypted;
+        QString raw, decrypted;
+        FileFacts rawFacts, decryptedFacts;
     };
     QHash<QString, Pair> pairs;
     QStringList order;
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.ml0"), QStringLiteral("*.ml1")},
-                                                           QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QFileInfo &f : files) {
-        const QString ext = f.fileName().right(4).toLower();
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.ml0"), QStringLiteral("*.ml1")},
+                                                     QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : names) {
+        const QString ext = name.right(4).toLower();
         if (ext != u".ml0" && ext != u".ml1")
             continue;
         const bool raw = ext == u".ml0";
-        if (raw && retrievalRunning && f.fileName().toLower() == writing)
+        if (raw && retrievalRunning && name.toLower() == writing)
             continue;
-        const QString base = key(messageBaseName(f.fileName()));
+        const FileFacts facts = fileFacts(folder + u'/' + name);
+        if (!facts.exists)
+            continue;
+        const QString base = key(messageBaseName(name));
         if (!pairs.contains(base))
             order.append(base);
         Pair &p = pairs[base];
-        (raw ? p.raw : p.decrypted) = f;
+        (raw ? p.raw : p.decrypted) = name;
+        (raw ? p.rawFacts : p.decryptedFacts) = facts;
     }
     QList<ScannedMessage> out;
     out.reserve(order.size());
     for (const QString &base : order) {
         const Pair &p = pairs.value(base);
-        const QFileInfo &named = p.decrypted.fileName().isEmpty() ? p.raw : p.decrypted;
-        const QFileInfo &arrival = p.raw.fileName().isEmpty() ? p.decrypted : p.raw;
-        out.append({named.fileName(), messageBaseName(named.fileName()), named.size(), arrival.lastModified()});
+        const bool decrypted = !p.decrypted.isEmpty();
+        const QString &named = decrypted ? p.decrypted : p.raw;
+        const FileFacts &namedFacts = decrypted ? p.decryptedFacts : p.rawFacts;
+        const FileFacts &arrival = p.raw.isEmpty() ? p.decryptedFacts : p.rawFacts;
+        out.append({named, messageBaseName(named), namedFacts.size, arrival.modifiedMs});
     }
     // Newest first before the limit, so a full folder lists its newest mail.
     std::stable_sort(out.begin(), out.end(),
-                     [](const ScannedMessage &a, const ScannedMessage &b) { return a.modified > b.modified; });
+                     [](const ScannedMessage &a, const ScannedMessage &b) { return a.modifiedMs > b.modifiedMs; });
     if (full)
         *full = out.size() > MaxScannedFiles;
     if (out.size() > MaxScannedFiles)
@@ -113,34 +169,35 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
             outcome.notices.append({QStringLiteral("Too many messages in this folder."), 48,
                                     QStringLiteral("Unable to Read All Messages")});
         const bool inboxRoot = folder == ctx.inboxFolder;
+        QHash<QString, int> listedByBase;
+        for (int i = 0; i < work.size(); ++i)
+            listedByBase.insert(key(messageBaseName(work.at(i).FileName)), i);
         for (const ScannedMessage &f : files) {
             if (work.size() >= MaxListedMessages) {
                 outcome.notices.append({QStringLiteral("Too many messages in this folder."), 48,
                                         QStringLiteral("Unable to Display All Messages")});
                 break;
             }
-            const auto listed = std::find_if(work.begin(), work.end(), [&](const MessageRecord &r) {
-                return messageBaseName(r.FileName).compare(f.baseName, Qt::CaseInsensitive) == 0;
-            });
-            if (listed != work.end()) {
-                if (listed->FileName != f.fileName) {
-                    listed->FileName = f.fileName;
-                    listed->MsgType.clear();
-                    const bool shown = listed->Flags.startsWith(u'!');
+            const auto listed = listedByBase.constFind(key(f.baseName));
+            if (listed != listedByBase.constEnd()) {
+                MessageRecord &entry = work[*listed];
+                if (entry.FileName != f.fileName) {
+                    entry.FileName = f.fileName;
+                    entry.MsgType.clear();
+                    const bool shown = entry.Flags.startsWith(u'!');
                     if (mode == 0 && !changed) {
-                        readHeader(*listed);
+                        readHeader(entry);
                         if (!shown)
-                            listed->Flags = QStringLiteral("*");
-                        const int row = static_cast<int>(listed - work.begin());
-                        MessageList[row] = *listed;
-                        outcome.redrawn.append(row);
+                            entry.Flags = QStringLiteral("*");
+                        MessageList[*listed] = entry;
+                        outcome.redrawn.append(*listed);
                     } else if (!shown) {
-                        listed->Flags = QStringLiteral("*");
+                        entry.Flags = QStringLiteral("*");
                     }
                 }
                 continue;
             }
-            QDateTime sortDate = f.modified;
+            QDateTime sortDate = QDateTime::fromMSecsSinceEpoch(f.modifiedMs);
             const MessageRecord *usable = nullptr;
             const auto rec = recordByBase.constFind(key(f.baseName));
             if (rec != recordByBase.constEnd()) {
@@ -161,6 +218,7 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
                 entry.Flags = inboxRoot ? QStringLiteral("*") : QStringLiteral(" ");
             }
             entry.FileDate = sortDate;
+            listedByBase.insert(key(f.baseName), static_cast<int>(work.size()));
             work.append(entry);
             changed = true;
         }
@@ -171,31 +229,30 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
             if (r.MsgType.isEmpty())
                 readHeader(r);
     if (changed)
-        std::stable_sort(work.begin(), work.end(),
-                         [](const MessageRecord &a, const MessageRecord &b) { return a.FileDate > b.FileDate; });
+        sortNewestFirst(work, [](const MessageRecord &r) { return r.FileDate; });
 
     // Text files follow the messages, in pattern order.
     if (QFileInfo(folder).isDir()) {
+        QSet<QString> known;
+        for (const MessageRecord &r : work)
+            known.insert(key(r.FileName));
+        QHash<QString, int> recordByName;
+        for (int i = static_cast<int>(index.records.size()) - 1; i >= 0; --i)
+            recordByName.insert(key(index.records.at(i).FileName), i);
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         for (int k = 0; k <= 9; ++k) {
-            const QString pattern = k == 0 ? QStringLiteral("*.TXT") : QStringLiteral("*.%1*").arg(k);
-            for (const QString &path : matchNoCase(folder, pattern)) {
-                const QFileInfo info(path);
-                const QString name = info.fileName();
-                const bool known = std::any_of(work.begin(), work.end(), [&](const MessageRecord &r) {
-                    return r.FileName.compare(name, Qt::CaseInsensitive) == 0;
-                });
-                if (known || work.size() >= MaxListedMessages)
+            for (const QString &name : names) {
+                if (!matchesTextPattern(name, k) || known.contains(key(name)) || work.size() >= MaxListedMessages)
                     continue;
-                const auto rec = std::find_if(index.records.cbegin(), index.records.cend(), [&](const MessageRecord &r) {
-                    return r.FileName.compare(name, Qt::CaseInsensitive) == 0;
-                });
+                known.insert(key(name));
+                const auto rec = recordByName.constFind(key(name));
                 MessageRecord entry;
-                if (rec != index.records.cend()) {
-                    entry = *rec;
+                if (rec != recordByName.constEnd()) {
+                    entry = index.records.at(*rec);
                     entry.FileName = name;
                 } else {
                     entry.FileName = name;
-                    entry.DateText = mediumDate(info.lastModified().date());
+                    entry.DateText = mediumDate(QFileInfo(folder + u'/' + name).lastModified().date());
                     entry.FileDate = TextFileDate;
                     entry.MsgType = QStringLiteral("TXT");
                 }
@@ -205,6 +262,7 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
             }
         }
     }
+
     // The messages of the running decryption session.
     if (!ctx.decryptSessionTag.isEmpty() && ctx.decryptOutputCount != 0 && !ctx.decryptOutput.isEmpty()) {
         const QString outFolder = QFileInfo(ctx.decryptOutput.first()).path();

@@ -64,7 +64,7 @@ struct ScannedMessage {
     QString fileName;
     QString baseName;
     qint64 size = 0;
-    QDateTime modified;
+    qint64 modifiedMs = 0; // of the raw file when there is one
 };
 QList<ScannedMessage> scanMessageFiles(const QString &folder, bool retrievalRunning,
                                        const QString &retrievalFile, bool *full);
