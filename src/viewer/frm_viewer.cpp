@@ -7,6 +7,7 @@
 #include "vb_number.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QStyle>
@@ -36,7 +37,8 @@ frmViewer::frmViewer()
     tmrUpdate.setInterval(10000);
     tmrOLE.setInterval(400);
     connect(&tmrUpdate, &QTimer::timeout, this, &frmViewer::tmrUpdate_Timer);
-    resize(toPixels(9000), toPixels(6600));
+    // Wide enough for a whole row of the message list.
+    resize(toPixels(12600), toPixels(8400));
 }
 
 frmViewer::~frmViewer() = default;
@@ -78,6 +80,13 @@ void frmViewer::createControls()
     lblStat = new QLabel(client);
     lblReply = new QLabel(QStringLiteral("Reply via:"), client);
     cboReply = new QComboBox(client);
+    // The status line and the reply box use the small dialog font.
+    QFont small = font();
+    small.setPointSizeF(8);
+    for (QWidget *w : {static_cast<QWidget *>(lblStat), static_cast<QWidget *>(lblReply),
+                       static_cast<QWidget *>(cboReply)})
+        w->setFont(small);
+    cboReply->view()->setMinimumWidth(toPixels(2400));
     txtMail = new QTextEdit(client);
     // Mail can hold markup: the pane shows plain text only.
     txtMail->setAcceptRichText(false);

@@ -55,9 +55,12 @@ void frmViewer::Form_Resize()
     place(chkDecrypt, 2680, folderBottom + 86, 1100, 240);
     const int replyLeft = clientWidth - 1176;
     place(cboReply, replyLeft, folderBottom + 62, 1140, 300);
-    place(lblReply, replyLeft - 760, folderBottom + 62 + 72, 740, 220);
+    // The label sits just left of its box, as wide as its text.
+    const int replyWidth = std::max(740, toTwips(lblReply->sizeHint().width()));
+    const int labelLeft = replyLeft - 20 - replyWidth;
+    place(lblReply, labelLeft, folderBottom + 62 + 72, replyWidth, 220);
     const int statLeft = 3800;
-    place(lblStat, statLeft, folderBottom + 110, replyLeft - 760 - statLeft - 36, 220);
+    place(lblStat, statLeft, folderBottom + 110, labelLeft - statLeft - 36, 220);
 
     int textTop;
     if (FullTextView) {
