@@ -70,6 +70,7 @@ public:
     void mnuChangeDrik_Click();
     void mnuEmpty_Click();
     void updateTrashPicture();
+    void switchInboxRoot(const QString &root);
     bool trashFull = false;
     // Tag: a folder and " " (merge new files) or " Refresh" (reload afresh).
     TaggedTimer tmrUpdate;
@@ -95,6 +96,7 @@ public:
     QString FindText;
     double FindPosition = 0;
     QString ShortHeader;
+    void selectFound(qsizetype at, qsizetype length);
 
     // Other commands (frm_viewer_commands.cpp).
     void mnuNew_Click();

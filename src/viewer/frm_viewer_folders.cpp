@@ -166,17 +166,23 @@ void frmViewer::mnuUpdate_Click()
     ViewerBusy = false;
 }
 
+// Makes root the Inbox root for this window: the listed folder's index is
+// written first; a root that cannot be made is left alone.
+void frmViewer::switchInboxRoot(const QString &root)
+{
+    if (root.isEmpty() || !EnsureDir(root))
+        return;
+    SaveIndex(CurrentFolder);
+    InboxFolder = CurrentFolder = root;
+    RefreshFolderList();
+    LoadFolder(1);
+    updateTrashPicture();
+}
+
 void frmViewer::mnuHome_Click()
 {
     ViewerBusy = true;
-    const QString root = StripSlash(shared().RetText[1]);
-    if (!root.isEmpty() && EnsureDir(root)) {
-        SaveIndex(CurrentFolder);
-        InboxFolder = CurrentFolder = root;
-        RefreshFolderList();
-        LoadFolder(1);
-        updateTrashPicture();
-    }
+    switchInboxRoot(StripSlash(shared().RetText[1]));
     ViewerBusy = false;
 }
 
@@ -187,14 +193,8 @@ void frmViewer::mnuChangeDrik_Click()
         InputBox(QStringLiteral("Enter new Inbox path:") + CR + CR
                      + QStringLiteral("Note: For this change to be permanent you must edit Retrieval Options."),
                  QStringLiteral("Change Inbox Path"), InboxFolder);
-    const QString root = answer ? StripSlash(*answer) : QString();
-    if (!root.isEmpty() && EnsureDir(root)) {
-        SaveIndex(CurrentFolder);
-        InboxFolder = CurrentFolder = root;
-        RefreshFolderList();
-        LoadFolder(1);
-        updateTrashPicture();
-    }
+    if (answer)
+        switchInboxRoot(StripSlash(*answer));
     ViewerBusy = false;
 }
 

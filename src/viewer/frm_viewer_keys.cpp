@@ -194,6 +194,15 @@ void frmViewer::mnuEditArray_Click(int index)
     }
 }
 
+void frmViewer::selectFound(qsizetype at, qsizetype length)
+{
+    txtMail->setFocus();
+    QTextCursor cursor = txtMail->textCursor();
+    cursor.setPosition(static_cast<int>(at));
+    cursor.setPosition(static_cast<int>(at + length), QTextCursor::KeepAnchor);
+    txtMail->setTextCursor(cursor);
+}
+
 void frmViewer::mnuFind_Click()
 {
     const std::optional<QString> answer =
@@ -205,11 +214,7 @@ void frmViewer::mnuFind_Click()
         Beep();
         return;
     }
-    txtMail->setFocus();
-    QTextCursor cursor = txtMail->textCursor();
-    cursor.setPosition(static_cast<int>(at));
-    cursor.setPosition(static_cast<int>(at + answer->size()), QTextCursor::KeepAnchor);
-    txtMail->setTextCursor(cursor);
+    selectFound(at, answer->size());
     FindPosition = static_cast<double>(at + 1);
     FindText = *answer;
 }
@@ -227,11 +232,7 @@ void frmViewer::mnuFindNext_Click()
         FindPosition = 1;
         return;
     }
-    txtMail->setFocus();
-    QTextCursor cursor = txtMail->textCursor();
-    cursor.setPosition(static_cast<int>(at));
-    cursor.setPosition(static_cast<int>(at + FindText.size()), QTextCursor::KeepAnchor);
-    txtMail->setTextCursor(cursor);
+    selectFound(at, FindText.size());
     FindPosition = static_cast<double>(at + 1);
 }
 

@@ -56,8 +56,9 @@ TEST_F(ViewerFolders, NewFolderNames)
             scriptedDialogs().expectMsgBox(QStringLiteral("The name you have chosen is invalid."), vbOK);
         v.mnuFold_Click(0);
         EXPECT_FALSE(v.ViewerBusy);
-        if (*c.made)
+        if (*c.made) {
             EXPECT_TRUE(QFileInfo(inbox + u'/' + QLatin1String(c.made)).isDir());
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(inbox + QStringLiteral("/a")));
     EXPECT_EQ(rows(v), (QStringList{"Inbox", "Friends", "LongerTh", "Work", "ab", "xy"}));
