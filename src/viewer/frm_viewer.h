@@ -83,6 +83,7 @@ public:
 
     // Keys, moving between messages, edit commands and find (frm_viewer_keys.cpp).
     void imgFlip_Click(int index);
+    void txtMail_Click();
     void imgDelete_Click() {}
     void imgTrash_click() {}
     void mnuEditArray_Click(int index);

@@ -39,6 +39,8 @@ bool frmViewer::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == txtMail->viewport() && event->type() == QEvent::MouseButtonRelease)
+        txtMail_Click();
     if (watched == lblStat && event->type() == QEvent::MouseButtonDblClick) {
         lblStat_DblClick();
         return true;
@@ -66,6 +68,18 @@ bool frmViewer::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers)
     default:
         return false;
     }
+}
+
+void frmViewer::txtMail_Click()
+{
+    if (ShownIndex < 0 || ShownIndex >= lstMail->count())
+        return;
+    // The shown message's row is the one selected.
+    SelectionGuard = true;
+    for (int i = 0; i < lstMail->count(); ++i)
+        lstMail->item(i)->setSelected(i == ShownIndex);
+    SelectionGuard = false;
+    txtMail_GotFocus();
 }
 
 bool frmViewer::inProtectedHead() const

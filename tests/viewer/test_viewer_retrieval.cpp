@@ -98,4 +98,21 @@ TEST_F(ViewerRetrieval, DovecotPassListedThenServedFromTheIndex)
     EXPECT_EQ(again.store.headerReads, 0);
 }
 
+// The main window's "&View Mail" entry (Ctrl+M) opens the viewer on the Inbox.
+TEST_F(ViewerRetrieval, ViewMailEntryOfTheMainWindow)
+{
+    resetSharedState();
+    shared().ProgramDir = folder.path();
+    windowLinks().registerWindow(WindowKind::Viewer, defaultInstanceAccess<Viewer>());
+    frmMain w;
+    EXPECT_EQ(w.mnuViewMail->text(), QStringLiteral("&View Mail"));
+    EXPECT_EQ(w.mnuViewMail->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+    ASSERT_FALSE(Viewer::isLoaded());
+    w.mnuViewMail->trigger();
+    ASSERT_TRUE(Viewer::isLoaded());
+    EXPECT_TRUE(Viewer::get().isVisible());
+    EXPECT_EQ(Viewer::get().windowTitle(), QStringLiteral("View Mail  [Inbox]"));
+    windowLinks().clear();
+}
+
 } // namespace

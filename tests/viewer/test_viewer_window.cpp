@@ -198,6 +198,12 @@ TEST_F(ViewerWindow, FlipArrowsAndKeys)
     QApplication::sendEvent(v.txtMail, &down);
     EXPECT_EQ(v.ShownIndex, 1);
 
+    // A click in the text selects the shown message's row alone.
+    v.lstMail->item(0)->setSelected(true);
+    v.lstMail->item(2)->setSelected(true);
+    v.txtMail_Click();
+    EXPECT_EQ(v.lstMail->selectedItems(), QList<QListWidgetItem *>{v.lstMail->item(1)});
+
     // Enter in the list shows the current row.
     v.ShownIndex = -1;
     v.lstMail->setFocus();
