@@ -41,7 +41,10 @@ frmViewer::frmViewer()
     resize(toPixels(12600), toPixels(8400));
 }
 
-frmViewer::~frmViewer() = default;
+frmViewer::~frmViewer()
+{
+    qApp->removeEventFilter(this);
+}
 
 void frmViewer::createControls()
 {
