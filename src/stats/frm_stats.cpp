@@ -20,9 +20,10 @@ namespace morvel {
 
 namespace {
 // Heights of the pieces the layout rules leave to the window, in twips.
-constexpr int StripHeight = 300;  // the tab strip
-constexpr int PageTop = 330;      // pages without a label
-constexpr int LabelPageTop = 570; // pages 3 and 4, under their label
+constexpr int StripHeight = 330;  // the tab strip
+constexpr int PageTop = 345;      // pages without a label
+constexpr int LabelPageTop = 585; // pages 3 and 4, under their label
+constexpr int CorvixWidth = 960;
 constexpr int ButtonHeight = 330;
 constexpr int StatusHeight = 270;
 
@@ -227,7 +228,7 @@ void frmStats::Form_Resize()
     Label1->setGeometry(twipsRect(60, PageTop, l.pageWidth, LabelPageTop - PageTop));
     Label2->setGeometry(twipsRect(60, PageTop, l.pageWidth - 1100, LabelPageTop - PageTop));
     if (l.corvixLeft >= 0)
-        cmdCorvix->setGeometry(twipsRect(l.corvixLeft, StripHeight, 960, LabelPageTop - StripHeight));
+        cmdCorvix->setGeometry(twipsRect(l.corvixLeft, StripHeight, CorvixWidth, LabelPageTop - StripHeight));
     cmdUpdate->setGeometry(twipsRect(l.updateLeft, l.buttonTop, l.buttonWidth, ButtonHeight));
     cmdClose->setGeometry(twipsRect(l.closeLeft, l.buttonTop, l.buttonWidth, ButtonHeight));
     for (int i = 0; i < 3; ++i)
@@ -239,12 +240,9 @@ void frmStats::tabStats_Click(int)
 {
     const int tab = Tab();
     setTab(tab);
-    if (tab == 4) {
-        const QRect g = cmdCorvix->geometry();
-        cmdCorvix->move(toPixels(corvixButtonLeft(toTwips(client->width()))), g.y());
-        if (g.isEmpty())
-            Form_Resize();
-    }
+    if (tab == 4)
+        cmdCorvix->setGeometry(twipsRect(corvixButtonLeft(toTwips(client->width())), StripHeight, CorvixWidth,
+                                         LabelPageTop - StripHeight));
     txtStats[tab]->setFocus();
 }
 
