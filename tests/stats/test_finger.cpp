@@ -110,6 +110,20 @@ TEST_F(FingerTest, EndlessReplyIsCutAtOneMegabyte)
     EXPECT_TRUE(fetch.ReplyCut);
     EXPECT_FALSE(fetch.Sockline1.InUse());
     EXPECT_TRUE(runUntil([&] { return server.peerClosed; }));
+
+    // Through the window: the Info page takes its 30,000 characters and the
+    // window is free again.
+    server.peerClosed = false;
+    frmStats w;
+    scriptedDialogs().expectInputBox(QStringLiteral("Finger Address"), QStringLiteral("x@127.0.0.1"));
+    w.mnuFinger_Click();
+    EXPECT_TRUE(w.fetch.ReplyCut);
+    EXPECT_EQ(w.txtStats[2]->Text().size(), 30000);
+    EXPECT_TRUE(w.txtStats[2]->Text().startsWith(QStringLiteral("Finger: x@127.0.0.1\r\n\r\n0123456789abcdef")));
+    EXPECT_TRUE(w.cmdUpdate->isEnabled());
+    EXPECT_TRUE(w.mnuFinger->isEnabled());
+    EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("Finger done."));
+    EXPECT_TRUE(runUntil([&] { return server.peerClosed; }));
 }
 
 TEST_F(FingerTest, ASilentServerCostsLittleProcessorTime)
