@@ -90,7 +90,7 @@ TEST_F(StatsWindowTest, LayoutFollowsTheWindowSize)
     frmStats &w = StatsWindow::get();
     w.show();
     w.resize(60, 60);
-    runUntil([&] { return w.width() >= 257; }, 1000);
+    runUntil([&] { return toTwips(w.frameGeometry().width()) >= 3852; }, 1000);
     EXPECT_GE(toTwips(w.frameGeometry().width()), 3852);
     EXPECT_GE(toTwips(w.frameGeometry().height()), 1896);
 
