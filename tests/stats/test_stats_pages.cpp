@@ -1,15 +1,13 @@
 // The page files: byte-exact round trips, pages from an older install,
 // failures that keep the old files, and a writer killed part-way.
+#include "spawn_child.h"
 #include "stats_pages.h"
 #include "temp_folder.h"
 
 #include <QDir>
 #include <csignal>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
-
-extern char **environ;
 
 using namespace morvel;
 using namespace morvel::test;
@@ -98,11 +96,8 @@ TEST(StatsPages, KilledWriterLeavesEveryPageWhole)
     TempFolder d;
     for (int i = 0; i < 6; ++i)
         d.write(name(i), "old page " + QByteArray::number(i) + "\r\n");
-    const QByteArray dir = d.path().toLocal8Bit();
-    char *argv[] = {const_cast<char *>(STATS_PAGES_WRITER), const_cast<char *>(dir.constData()),
-                    const_cast<char *>("stop"), const_cast<char *>("8192"), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, STATS_PAGES_WRITER, nullptr, nullptr, argv, environ), 0);
+    const pid_t pid = spawnChild(STATS_PAGES_WRITER, {d.path().toLocal8Bit(), "stop", "8192"});
+    ASSERT_GT(pid, 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
     ASSERT_TRUE(WIFSTOPPED(status)) << "the writer ended before it stopped mid-way";
