@@ -9,6 +9,7 @@
 #include "dos_session.h"
 #include "gpg_home.h"
 #include "launcher_environment.h"
+#include "marker_waiter.h"
 #include "recording_desktop.h"
 #include "scripted_dialogs.h"
 #include "shared_state.h"
@@ -115,18 +116,6 @@ qint64 realMinusMonotonic()
     clock_gettime(CLOCK_MONOTONIC, &mono);
     return qint64(real.tv_sec) - qint64(mono.tv_sec);
 }
-
-// Waits for the worker's marker without a window.
-class MarkerWaiter final : public DOSSessionWaiter {
-public:
-    void wait(const DOSSessionWait &) override
-    {
-        for (int i = 0; i < 6000 && pollDOSSession() == DOSPoll::Waiting; ++i) {
-            QCoreApplication::processEvents();
-            QThread::msleep(10);
-        }
-    }
-};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "dos_session.h"
 #include "frm_main.h"
 #include "install_wizard.h"
+#include "marker_waiter.h"
 #include "run_program.h"
 #include "scripted_dialogs.h"
 #include "shared_state.h"
@@ -215,18 +216,6 @@ TEST_F(InstallWizard, MixmasterWizardKeepsTheFolderWithoutMixPath)
 }
 
 namespace {
-
-// Waits for the worker's marker without a window.
-class MarkerWaiter final : public DOSSessionWaiter {
-public:
-    void wait(const DOSSessionWait &) override
-    {
-        for (int i = 0; i < 6000 && pollDOSSession() == DOSPoll::Waiting; ++i) {
-            QCoreApplication::processEvents();
-            QThread::msleep(10);
-        }
-    }
-};
 
 QMap<QString, QByteArray> snapshot(const QString &folder)
 {
