@@ -118,11 +118,13 @@ protected:
 TEST_F(ExportDecIni, RewritesThePlainFileInPlace)
 {
     dec.write("DEC.INI", OldIni);
+    dec.write("dec.pgp", "left alone"); // the plain file wins
     // The folder option may name the file itself.
     shared().NymOptions[2] = QStringLiteral(" ") + dec.file("Dec.ini") + QStringLiteral(" ");
     ExportDECINI(3);
     EXPECT_EQ(dec.read("DEC.INI"), NewIni);
-    EXPECT_EQ(QDir(dec.path()).entryList(QDir::Files), QStringList{"DEC.INI"});
+    EXPECT_EQ(QDir(dec.path()).entryList(QDir::Files), (QStringList{"DEC.INI", "dec.pgp"}));
+    EXPECT_EQ(dec.read("dec.pgp"), "left alone");
     EXPECT_FALSE(shared().UserDataChanged);
     EXPECT_EQ(waiter.tasks.size(), 1); // the wipe of the old text
 }
