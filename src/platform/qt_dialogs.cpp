@@ -52,12 +52,10 @@ QString selectedFilter(const FileDialogRequest &r)
     return filters.value(r.filterIndex - 1);
 }
 
-// Box texts break lines with CR LF or a lone CR; Qt's labels break at LF.
+// A CR alone broke the line in the original boxes; Qt's labels want LF.
 QString shownText(QString text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
 }
 
 QString startPath(const FileDialogRequest &r)
