@@ -12,6 +12,7 @@ packages=(
   dovecot-pop3d openssl
   poppler-utils
   pkg-config libgmime-3.0-dev
+  libssl-dev nginx-light python3
 )
 
 missing=()

@@ -19,35 +19,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "test_ca.h"
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace morvel::test {
-
-// A port that was free a moment ago.
-inline quint16 freeLocalPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// Runs a program with an argument vector; its output on failure.
-inline bool runTool(const QString &program, const QStringList &args, QString *output = nullptr,
-                    const QString &workDir = {})
-{
-    QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll());
-    return ok;
-}
 
 class DovecotServer {
 public:
@@ -198,33 +177,13 @@ private:
             [[maybe_unused]] int rc = ::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid);
     }
 
-    bool makeCertificates(const QString &openssl)
+    bool makeCertificates(const QString &)
     {
-        QString out;
-        QFile ext(root_ + QStringLiteral("/server.ext"));
-        if (ext.open(QIODevice::WriteOnly))
-            ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                      "extendedKeyUsage=serverAuth\n");
-        ext.close();
-        const QStringList steps[] = {
-            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-             QStringLiteral("-nodes"), QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
-             QStringLiteral("ca.crt"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-             QStringLiteral("/CN=Morvel Test CA")},
-            {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
-             QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
-             QStringLiteral("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost")},
-            {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
-             QStringLiteral("-CA"), QStringLiteral("ca.crt"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-             QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.crt"),
-             QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("server.ext")},
-        };
-        for (const QStringList &args : steps)
-            if (!runTool(openssl, args, &out, root_)) {
-                error_ = QStringLiteral("openssl failed: ") + out;
-                return false;
-            }
-        return true;
+        TestCa ca;
+        if (ca.make(root_) && ca.issue(QStringLiteral("server"), QStringLiteral("DNS:localhost,IP:127.0.0.1")))
+            return true;
+        error_ = ca.error();
+        return false;
     }
 
     bool writeConfig()

@@ -406,7 +406,7 @@ Status cwsock::ReceiveLoop(ReceiveMode mode)
             inReceive_ = false;
             return CloseSocket(FD_CLOSE);
         }
-        int n = Winsock().recv(socket_, free, space, 0);
+        int n = RawRecv(free, space);
         if (n > 0) {
             buffer_.Added(std::uint16_t(n));
             if (mode != ReceiveMode::Drain)
@@ -486,6 +486,16 @@ void cwsock::ResetSocket()
 
 // --- send ---
 
+int cwsock::RawRecv(char *buffer, int length)
+{
+    return Winsock().recv(socket_, buffer, length, 0);
+}
+
+int cwsock::RawSend(const char *bytes, int length, int flags)
+{
+    return Winsock().send(socket_, bytes, length, flags);
+}
+
 Status cwsock::SendSome(const char *bytes, std::uint16_t length, int flags)
 {
     if (!connected_ || socket_ == INVALID_SOCKET) {
@@ -494,7 +504,7 @@ Status cwsock::SendSome(const char *bytes, std::uint16_t length, int flags)
     }
     if (length == 0)
         return 0;
-    int n = Winsock().send(socket_, bytes, length, flags);
+    int n = RawSend(bytes, length, flags);
     if (n == SOCKET_ERROR) {
         bytesSent_ = 0;
         return lastError();

@@ -109,6 +109,11 @@ protected:
     std::chrono::steady_clock::time_point lastProgress_;
     static std::chrono::milliseconds Seconds(int n);
 
+    // Where received bytes come from and sent bytes go: the socket itself,
+    // or a layer over it (TLS). They answer as recv and send do.
+    virtual int RawRecv(char *buffer, int length);
+    virtual int RawSend(const char *bytes, int length, int flags);
+
     winsock::SOCKET socket_ = winsock::INVALID_SOCKET;
     bool connected_ = false;
     bool acceptData_ = true;
