@@ -319,9 +319,15 @@ SOCKET ws_socket(int af, int type, int protocol)
         lastError = error;
         return INVALID_SOCKET;
     }
-    SOCKET s = SOCKET(fd);
-    sockets()[s].fd = fd;
-    return s;
+    // Handles are not reused at once (as a descriptor number is), so a
+    // notification still queued for a closed socket never reaches the
+    // next one.
+    static SOCKET next = 0;
+    do
+        next = next + 1 == INVALID_SOCKET ? 1 : next + 1;
+    while (sockets().count(next));
+    sockets()[next].fd = fd;
+    return next;
 }
 
 hostent *ws_gethostbyname(const char *name)

@@ -32,6 +32,7 @@ void ReceiveBuffer::Release()
 
 void ReceiveBuffer::Empty()
 {
+    m_runRest.clear();
     m_readPos = m_lenData = 0;
     m_carry = false;
     m_carryPos = 0;
@@ -40,11 +41,14 @@ void ReceiveBuffer::Empty()
 bool ReceiveBuffer::SetEOL(const char *bytes, std::uint16_t length)
 {
     try {
+        std::string rest = m_carry && m_carryPos < m_eol.size() ? m_eol.substr(m_carryPos) : std::string();
         m_eol.assign(bytes ? bytes : "", bytes ? length : 0);
+        m_runRest = m_eol.empty() ? rest : std::string();
     } catch (const std::bad_alloc &) {
         return false;
     }
     m_carry = false;
+    dropRunRest();
     return true;
 }
 
@@ -70,6 +74,9 @@ bool ReceiveBuffer::NextLine(const char *&line, std::uint16_t &length)
         return false;
     }
     if (m_eol.empty()) {
+        dropRunRest();
+        if (m_lenData == 0)
+            return false;
         TakeAll(line, length);
         return true;
     }
@@ -131,8 +138,22 @@ bool ReceiveBuffer::nextInSet(const char *&line, std::uint16_t &length)
     return false;
 }
 
+void ReceiveBuffer::dropRunRest()
+{
+    while (!m_runRest.empty() && m_lenData > 0) {
+        if (m_lpBuffer[m_readPos] != m_runRest[0]) {
+            m_runRest.clear();
+            break;
+        }
+        consume(1);
+        m_runRest.erase(0, 1);
+    }
+}
+
 void ReceiveBuffer::TakeAll(const char *&data, std::uint16_t &length)
 {
+    if (m_eol.empty())
+        dropRunRest();
     data = m_lpBuffer + m_readPos;
     length = m_lenData;
     m_readPos += m_lenData;

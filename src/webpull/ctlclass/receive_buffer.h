@@ -17,6 +17,9 @@
 //     on with the run from where it stopped, so a line end split over two
 //     receives still ends one line, while an empty line that arrives after
 //     a complete CR LF (the end of the headers) is still delivered.
+// Switching to binary in the middle of such a run (the headers ended with
+// a CR whose LF has not come yet) drops the rest of the run from the start
+// of the next data, so the body does not begin with the header's LF.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +72,8 @@ private:
     bool m_eolAsSet = false;
     bool m_carry = false;
     std::uint16_t m_carryPos = 0;  // where in the line end the run stopped
+    std::string m_runRest;         // binary mode: the rest of that run
+    void dropRunRest();
 };
 
 } // namespace morvel::webpull

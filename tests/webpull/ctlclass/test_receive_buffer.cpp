@@ -137,3 +137,40 @@ TEST(ReceiveBuffer, AFullBufferWithoutALineEndHasNoFreeSpace)
     buffer.FreeSpace(space);
     EXPECT_EQ(space, 0);
 }
+
+TEST(ReceiveBuffer, SwitchingToBinaryInsideALineEndDropsItsRest)
+{
+    struct Case {
+        std::vector<std::string> pieces; // after the header block "A: 1\r\n\r"
+        std::string body;
+    };
+    const Case cases[] = {
+        {{"\nbody"}, "body"},
+        {{"\n", "body"}, "body"},
+        {{"body"}, "body"},       // a lone CR ended the headers
+        {{"\r\nbody"}, "\r\nbody"}, // only the rest of that one run goes
+    };
+    for (const Case &c : cases) {
+        ReceiveBuffer buffer;
+        ASSERT_TRUE(buffer.Allocate());
+        buffer.SetEOL("\r\n", 2);
+        buffer.SetEOLAsSet(true);
+        const char *line;
+        std::uint16_t length;
+        std::uint16_t space;
+        std::memcpy(buffer.FreeSpace(space), "A: 1\r\n\r", 7);
+        buffer.Added(7);
+        ASSERT_TRUE(buffer.NextLine(line, length));
+        ASSERT_TRUE(buffer.NextLine(line, length));
+        EXPECT_EQ(length, 0); // the empty line: the engine goes binary
+        buffer.SetEOL(nullptr, 0);
+        std::string body;
+        for (const std::string &piece : c.pieces) {
+            std::memcpy(buffer.FreeSpace(space), piece.data(), piece.size());
+            buffer.Added(std::uint16_t(piece.size()));
+            while (buffer.NextLine(line, length))
+                body.append(line, length);
+        }
+        EXPECT_EQ(body, c.body);
+    }
+}
