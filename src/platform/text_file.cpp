@@ -51,11 +51,17 @@ CrLfWriter &CrLfWriter::lines(const QStringList &texts)
     return *this;
 }
 
-Result saveAtomically(const QString &path, const QByteArray &bytes)
+namespace {
+Result save(const QString &path, const QByteArray &bytes, bool ownerOnly)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Result::failure(file.errorString());
+    // Before any byte is written, so the temporary file is never readable by others.
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return Result::failure(file.errorString());
+    }
     if (file.write(bytes) != bytes.size()) {
         const QString why = file.errorString();
         file.cancelWriting();
@@ -64,6 +70,17 @@ Result saveAtomically(const QString &path, const QByteArray &bytes)
     if (!file.commit())
         return Result::failure(file.errorString());
     return Result::ok();
+}
+} // namespace
+
+Result saveAtomically(const QString &path, const QByteArray &bytes)
+{
+    return save(path, bytes, false);
+}
+
+Result savePrivateAtomically(const QString &path, const QByteArray &bytes)
+{
+    return save(path, bytes, true);
 }
 
 Result writePrivateFile(const QString &path, const QByteArray &bytes)
