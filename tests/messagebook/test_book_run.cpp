@@ -3,6 +3,7 @@
 // the completion in each outcome and what follows a successful run.
 #include "run_fixture.h"
 
+#include "clock_shift.h"
 #include "dos_session.h"
 
 #include <QDir>
@@ -492,4 +493,33 @@ TEST_F(BookRunTest, TheViewerRefreshesTheArchiveFolderAndTheStatisticsLine)
     s.SMTPServers[1][3] = QStringLiteral("home");
     w.barStat_click();
     EXPECT_TRUE(w.barStat->currentMessage().contains(QStringLiteral("bytes     SMTP: home     Stats:")));
+}
+
+TEST_F(BookRunTest, AlterPgpTimeStampShiftsTheClockForTheRunOnly)
+{
+    shared().Options[8] = QStringLiteral("1");
+    createMarker = false;
+    frmMBook &w = openRunnable(0);
+    // Nothing to sign: no shift.
+    w.cmdRunBook_Click();
+    EXPECT_FALSE(clockShiftSeconds().has_value());
+    w.barStat_click();
+
+    // A signed attachment shifts; the abort puts the clock back.
+    w.lstAttach->addItem(d.write("a.txt", "x") + QStringLiteral("     ;Sign: key"));
+    w.lstAttach->addItem(QString());
+    w.cmdRunBook_Click();
+    EXPECT_TRUE(clockShiftSeconds().has_value());
+    w.barStat_click();
+    EXPECT_FALSE(clockShiftSeconds().has_value());
+
+    // A sign key shifts; the completion puts the clock back.
+    createMarker = true;
+    w.cboSign[0]->setEditText(QStringLiteral("key"));
+    bool shiftedWhileRunning = false;
+    alsoDo = [&](const PlayedRun &) { shiftedWhileRunning = clockShiftSeconds().has_value(); };
+    w.cmdRunBook_Click();
+    ASSERT_TRUE(waitFor([&] { return idle(w); }));
+    EXPECT_TRUE(shiftedWhileRunning);
+    EXPECT_FALSE(clockShiftSeconds().has_value());
 }
