@@ -234,6 +234,12 @@ private:
     // Stops a running worker and frees the session it held (frm_mbook_run.cpp).
     void abortRunningWorker();
     void refreshMainLists();
+    // An empty work path becomes the default one, an empty mail path the
+    // book's folder, without its trailing "/".
+    void completeWorkPath();
+    void completeMailPath();
+    // The end of a send or queue least form: a run that asked for it is done.
+    void endStandInSend();
     void removeTemporaryFiles();
     void afterSuccessfulRun();
 };

@@ -183,10 +183,7 @@ void frmMBook::cmdRunBook_Click()
         }
     }
 
-    if (cboWorkWork->currentText().trimmed().isEmpty())
-        cboWorkWork->setEditText(s.Settings[SetWorkPath]);
-    if (cboWorkWork->currentText().trimmed().isEmpty())
-        cboWorkWork->setEditText(s.ProgramDir);
+    completeWorkPath();
     if (!EnsureDir(comboPath(cboWorkWork))) {
         SendAfterRun = false;
         return;
@@ -204,9 +201,7 @@ void frmMBook::cmdRunBook_Click()
         txtMessage->update();
     }
     const QString book = s.BookPaths[slot()];
-    if (cboMailpath->currentText().isEmpty())
-        cboMailpath->setEditText(ParsePath(book, 0));
-    cboMailpath->setEditText(StripSlash(cboMailpath->currentText()));
+    completeMailPath();
     if (!EnsureDir(comboPath(cboMailpath))) {
         SendAfterRun = false;
         return;
@@ -229,6 +224,21 @@ void frmMBook::cmdRunBook_Click()
     tmrWait.setInterval(g_waitingMs);
     RunPending = true;
     tmrWait.start();
+}
+
+void frmMBook::completeWorkPath()
+{
+    if (cboWorkWork->currentText().trimmed().isEmpty())
+        cboWorkWork->setEditText(shared().Settings[SetWorkPath]);
+    if (cboWorkWork->currentText().trimmed().isEmpty())
+        cboWorkWork->setEditText(shared().ProgramDir);
+}
+
+void frmMBook::completeMailPath()
+{
+    if (cboMailpath->currentText().isEmpty())
+        cboMailpath->setEditText(ParsePath(shared().BookPaths[slot()], 0));
+    cboMailpath->setEditText(StripSlash(cboMailpath->currentText()));
 }
 
 void frmMBook::cmdAndSend_Click()
@@ -275,14 +285,9 @@ void frmMBook::StartBookRun()
             if (a.contains(QStringLiteral("     ;Encode: PGP Conv")))
                 chkMin->setChecked(false);
 
-    if (cboWorkWork->currentText().trimmed().isEmpty())
-        cboWorkWork->setEditText(s.Settings[SetWorkPath]);
-    if (cboWorkWork->currentText().trimmed().isEmpty())
-        cboWorkWork->setEditText(s.ProgramDir);
+    completeWorkPath();
     const QString book = s.BookPaths[slot()];
-    if (cboMailpath->currentText().isEmpty())
-        cboMailpath->setEditText(ParsePath(book, 0));
-    cboMailpath->setEditText(StripSlash(cboMailpath->currentText()));
+    completeMailPath();
     QDir::setCurrent(s.ProgramDir);
 
     RunJob job;

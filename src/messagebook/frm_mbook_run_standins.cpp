@@ -92,16 +92,17 @@ void frmMBook::cmdSend_Click()
         return;
     }
     barStat->showMessage(QStringLiteral("Sending book mail is not available yet."));
-    if (SendAfterRun) {
-        SendAfterRun = false;
-        if (chkReplay->isChecked())
-            PrepareReplayBook();
-    }
+    endStandInSend();
 }
 
 void frmMBook::mnuQueueMail_Click()
 {
     barStat->showMessage(QStringLiteral("Queueing book mail is not available yet."));
+    endStandInSend();
+}
+
+void frmMBook::endStandInSend()
+{
     if (SendAfterRun) {
         SendAfterRun = false;
         if (chkReplay->isChecked())
