@@ -92,3 +92,46 @@ TEST_F(BookRunProgramsTest, TheRealLauncherAndDosWorkerAnswerTheJob)
     EXPECT_TRUE(runFiles().isEmpty());
     EXPECT_TRUE(shared().DOSTagFile.isEmpty());
 }
+
+TEST_F(BookRunProgramsTest, ThePassphraseIsInNoCommandLineOrEnvironment)
+{
+    // The launcher keeps its argument string to itself for a second, as a
+    // worker busy with PGP would.
+    const QByteArray script = "#!/bin/sh\n"
+                              "read -r line\n"
+                              "tag=$(printf '%s' \"$line\" | cut -c2-9)\n"
+                              "printf '%s' \"$line\" > seen\n"
+                              "sleep 1\n"
+                              "printf '%s\\r\\nMRV_BOOKSUCCESS\\r\\n1\\r\\n2\\r\\nsigned\\r\\n' '" +
+                              PartMarker.toUtf8() + "' >> \"$tag.RUN\"\n"
+                              ": > \"$tag.TAG\"\n";
+    const QString pif = d.write(QStringLiteral("MRVMin.pif"), script);
+    QFile::setPermissions(pif, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray secret = "Xq7-unique-passphrase-" + QByteArray::number(QCoreApplication::applicationPid());
+    shared().NymTable[0] = {QStringLiteral("me@nym.invalid"), QString::fromUtf8(secret), QStringLiteral("0xAB12"),
+                            {}, {}, {}, QStringLiteral("True")};
+    frmMBook &w = openRunnable(0);
+    w.cboFrom->setEditText(QStringLiteral("me@nym.invalid"));
+    w.cmdRunBook_Click();
+    ASSERT_TRUE(w.RunActive);
+    QStringList found;
+    int scans = 0;
+    ASSERT_TRUE(BookRunTest::waitFor(
+        [&] {
+            ++scans;
+            for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs))
+                for (const char *what : {"cmdline", "environ"}) {
+                    QFile f(QStringLiteral("/proc/") + pid + u'/' + QLatin1String(what));
+                    if (f.open(QIODevice::ReadOnly) && f.readAll().contains(secret))
+                        found.append(pid + u'/' + QLatin1String(what));
+                }
+            return idle(w);
+        },
+        10000));
+    EXPECT_GT(scans, 3);
+    EXPECT_TRUE(found.isEmpty()) << found.join(u' ').toStdString();
+    EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("signed"));
+    // It did reach the worker, on its standard input.
+    EXPECT_TRUE(d.read(QStringLiteral("seen")).contains(secret + "\"0xAB12"));
+    EXPECT_TRUE(d.read(QStringLiteral("seen")).startsWith("m"));
+}
