@@ -1,6 +1,7 @@
 // The program's windows, registered by kind.
 #include "linked_windows.h"
 
+#include "frm_nbook0.h"
 #include "frm_stats.h"
 #include "frm_viewer.h"
 #include "window_links.h"
@@ -11,6 +12,7 @@ void registerLinkedWindows()
 {
     WindowLinks &links = windowLinks();
     links.registerWindow(WindowKind::Viewer, defaultInstanceAccess<Viewer>());
+    links.registerWindow(WindowKind::NymBook0, defaultInstanceAccess<NymBookWindow>());
     links.registerWindow(WindowKind::Stats, defaultInstanceAccess<StatsWindow>());
 }
 
