@@ -94,7 +94,6 @@ void frmNBook0::buildControls()
     nc->addWidget(txtNymComm, 1, 1, 1, 7);
     for (int i = 0; i < NymSwitchCount; ++i) {
         chkNymComm[i] = new QCheckBox(NymSwitchWords[i], frameNC);
-        chkNymComm[i]->setTristate(true); // a greyed switch counts as off
         nc->addWidget(chkNymComm[i], 2, i);
     }
     nc->setColumnStretch(3, 1);

@@ -23,6 +23,24 @@ namespace morvel {
 namespace {
 const QString NymBookFilter = QStringLiteral("Nym Books (*.NBK)|*.nbk|All Files (*.*)|*.*");
 
+// Check values as the file keeps them: 0 off, 1 on, 2 greyed.
+Qt::CheckState checkState(int value)
+{
+    return value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
+int checkValue(const QCheckBox *box)
+{
+    switch (box->checkState()) {
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 QString fileNameOf(const QString &path)
 {
     return QFileInfo(path).fileName();
@@ -33,14 +51,14 @@ void frmNBook0::readAccount(NymBook &book) const
 {
     book.From = cboFrom->currentText();
     book.UserID = txtUserID->text();
-    book.SendKey = chkSendKey->checkState();
-    book.NymComm = chkNymCommands->checkState();
+    book.SendKey = checkValue(chkSendKey);
+    book.NymComm = checkValue(chkNymCommands);
     book.Delete = optDelete->isChecked();
     book.Name = txtName->text();
     book.NC = txtNymComm->text();
     for (int i = 0; i < NymSwitchCount; ++i)
-        book.Switches[i] = chkNymComm[i]->checkState();
-    book.ReplyBlock = chkReplyBlock->checkState();
+        book.Switches[i] = checkValue(chkNymComm[i]);
+    book.ReplyBlock = checkValue(chkReplyBlock);
     NymBookSettings &s = book.settings;
     s.Replay = chkReplay->isChecked();
     s.Min = chkMin->isChecked();
@@ -55,18 +73,18 @@ void frmNBook0::showAccount(const NymBook &book)
 {
     setFromText(book.From);
     txtUserID->setText(book.UserID);
-    chkSendKey->setCheckState(Qt::CheckState(book.SendKey));
+    chkSendKey->setCheckState(checkState(book.SendKey));
     {
         // The frames follow the boxes when the reader calls their handlers.
         const QSignalBlocker a(chkNymCommands), b(chkReplyBlock);
-        chkNymCommands->setCheckState(Qt::CheckState(book.NymComm));
-        chkReplyBlock->setCheckState(Qt::CheckState(book.ReplyBlock));
+        chkNymCommands->setCheckState(checkState(book.NymComm));
+        chkReplyBlock->setCheckState(checkState(book.ReplyBlock));
     }
     (book.Delete ? optDelete : optCreate)->setChecked(true);
     txtName->setText(book.Name);
     txtNymComm->setText(book.NC);
     for (int i = 0; i < NymSwitchCount; ++i)
-        chkNymComm[i]->setCheckState(Qt::CheckState(book.Switches[i]));
+        chkNymComm[i]->setCheckState(checkState(book.Switches[i]));
     const NymBookSettings &s = book.settings;
     {
         // Set as read: the Min/Diag exclusion is for clicks.
