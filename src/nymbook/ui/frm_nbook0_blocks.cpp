@@ -214,6 +214,8 @@ void frmNBook0::mnuClearBlock_Click()
 {
     if (!confirmClear(6, QStringLiteral("Clear Reply Block ") + QString::number(CurrentBlock) + u'?'))
         return;
+    // The block keeps the Active state the box shows, stored or not yet.
+    doc_.BlockFields[CurrentBlock][ColActive] = vbStr(chkActive->isChecked() ? 1 : 0);
     clearBlock(doc_, CurrentBlock);
     ShowReplyBlock();
     selectFirstHeaders();
