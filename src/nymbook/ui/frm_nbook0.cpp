@@ -92,10 +92,13 @@ void frmNBook0::buildControls()
     nc->addWidget(txtName, 0, 3, 1, 5);
     nc->addWidget(new QLabel(QStringLiteral("N-C:"), frameNC), 1, 0);
     nc->addWidget(txtNymComm, 1, 1, 1, 7);
+    auto *switches = new QHBoxLayout;
     for (int i = 0; i < NymSwitchCount; ++i) {
         chkNymComm[i] = new QCheckBox(NymSwitchWords[i], frameNC);
-        nc->addWidget(chkNymComm[i], 2, i);
+        switches->addWidget(chkNymComm[i]);
     }
+    switches->addStretch();
+    nc->addLayout(switches, 2, 0, 1, 8);
     nc->setColumnStretch(3, 1);
     outer->addWidget(frameNC);
 
@@ -108,7 +111,7 @@ void frmNBook0::buildControls()
     FlipBar->setRange(0, 10);
     FlipBar->setPageStep(1);
     FlipBar->setValue(5);
-    FlipBar->setFixedWidth(40);
+    FlipBar->setFixedWidth(56);
     chkActive = new QCheckBox(QStringLiteral("Active"), frameRB);
     txtProb = new QLineEdit(frameRB);
     txtComment = new QLineEdit(frameRB);
@@ -174,8 +177,14 @@ void frmNBook0::buildControls()
         finals->addWidget(txtXHead[i], 2 + i, 1);
         finals->addWidget(txtXXHead[i], 4 + i, 0, 1, 2);
     }
-    finals->setColumnStretch(1, 2);
-    finals->setColumnStretch(0, 1);
+    // The header names keep a modest width; the values take the rest.
+    for (QComboBox *name : {cboToHead, cboXHead[0], cboXHead[1]}) {
+        name->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        name->setMinimumContentsLength(20);
+    }
+    cboTo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboTo->setMinimumContentsLength(14);
+    finals->setColumnStretch(1, 1);
     finals->setRowStretch(6, 1);
     rb->addLayout(finals, 1, 1);
     rb->setColumnStretch(0, 1);
@@ -194,9 +203,15 @@ void frmNBook0::buildControls()
         row->addWidget(b);
     row->addStretch();
     row->addWidget(cmdStats);
+    // Takes the room of the hidden frames, so the rest stays together.
+    outer->addStretch(0);
     outer->addLayout(row);
 
     barStat = new ClickableStatusBar;
+    // A label of its own, so that menu hints passing over the bar do not
+    // wipe the window's status text.
+    barText = new QLabel(barStat);
+    barStat->addWidget(barText, 1);
     setStatusBar(barStat);
 }
 
@@ -392,12 +407,12 @@ QString frmNBook0::bookPath() const
 
 QString frmNBook0::statusText() const
 {
-    return barStat->currentMessage();
+    return barText->text();
 }
 
 void frmNBook0::setStatusText(const QString &text)
 {
-    barStat->showMessage(text);
+    barText->setText(text);
 }
 
 bool frmNBook0::event(QEvent *e)

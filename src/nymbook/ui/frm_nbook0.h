@@ -151,6 +151,7 @@ public:
     QPushButton *cmdClose = nullptr;
     QPushButton *cmdStats = nullptr;
     ClickableStatusBar *barStat = nullptr;
+    QLabel *barText = nullptr;
 
     // Menus.
     QMenu *mnuFile = nullptr;
