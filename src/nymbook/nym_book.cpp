@@ -88,6 +88,17 @@ void readSwitches(const QString &value, NymBook &book)
             book.Switches[i] = 1;
 }
 
+// The settings keywords in the order they are written.
+struct SettingWord {
+    const char *word;
+    bool NymBookSettings::*on;
+};
+constexpr SettingWord SettingWords[] = {
+    {"Replay", &NymBookSettings::Replay}, {"Min", &NymBookSettings::Min},     {"Diag", &NymBookSettings::Diag},
+    {"Mix", &NymBookSettings::Mix},       {"Queue", &NymBookSettings::Queue}, {"Remix", &NymBookSettings::Remix},
+    {"Enum", &NymBookSettings::Enum},
+};
+
 void readSettings(LineCursor &in, NymBookSettings &s)
 {
     s = NymBookSettings{};
@@ -95,32 +106,30 @@ void readSettings(LineCursor &in, NymBookSettings &s)
         const QString line = requireLine(in);
         if (line == PartMarker)
             return;
-        if (line == u"Replay")
-            s.Replay = true;
-        else if (line == u"Min")
-            s.Min = true;
-        else if (line == u"Diag")
-            s.Diag = true;
-        else if (line == u"Mix")
-            s.Mix = true;
-        else if (line == u"Queue")
-            s.Queue = true;
-        else if (line == u"Remix")
-            s.Remix = true;
-        else if (line == u"Enum")
-            s.Enum = true;
+        for (const SettingWord &w : SettingWords)
+            if (line == QLatin1StringView(w.word))
+                s.*w.on = true;
     }
 }
 
-void readHeader(LineCursor &in, NymBook &book)
+// Reads the "Key: value" lines of a section up to the empty line that ends
+// it; lines without ": " are skipped.
+template <class Take>
+void readKeyValues(LineCursor &in, Take &&take)
 {
     for (;;) {
         const QString line = requireLine(in);
         if (line.isEmpty())
             return;
         QString key, value;
-        if (!splitKeyValue(line, key, value))
-            continue;
+        if (splitKeyValue(line, key, value))
+            take(key, value);
+    }
+}
+
+void readHeader(LineCursor &in, NymBook &book)
+{
+    readKeyValues(in, [&](const QString &key, const QString &value) {
         if (key == u"From")
             book.From = value;
         else if (key == u"UserID")
@@ -139,7 +148,7 @@ void readHeader(LineCursor &in, NymBook &book)
             book.NC = value;
         else if (key == u"Nym-Commands")
             readSwitches(value, book);
-    }
+    });
 }
 
 void readBlock(LineCursor &in, NymBook &book)
@@ -151,16 +160,11 @@ void readBlock(LineCursor &in, NymBook &book)
     if (!(n > 0 && n <= NymBlockCount))
         return;
     const int b = static_cast<int>(n);
-    for (;;) {
-        const QString line = requireLine(in);
-        if (line.isEmpty())
-            return;
-        QString key, value;
-        if (!splitKeyValue(line, key, value))
-            continue;
+    readKeyValues(in, [&](const QString &key, const QString &value) {
         if (key == u"Active") {
             book.BlockFields[b][ColActive] = vbStr(vbVal(value)).trimmed();
         } else if (key == u"Remailers") {
+            // The chain ends after an empty line or the 50th entry.
             for (int j = 0; j < NymChainLength; ++j) {
                 book.BlockChains[b][j] = requireLine(in);
                 if (book.BlockChains[b][j].isEmpty())
@@ -171,7 +175,7 @@ void readBlock(LineCursor &in, NymBook &book)
                 if (key == BlockColumnKeys[c])
                     book.BlockFields[b][c] = value;
         }
-    }
+    });
 }
 
 } // namespace
@@ -217,14 +221,11 @@ QByteArray nymBookBytes(const NymBook &book, bool wipeTemp, const QString &versi
         .line(QStringLiteral("Version ") + singleLine(version))
         .line(QStringLiteral("Created ") + mediumDate(created))
         .line(QStringLiteral("---Settings"));
-    const NymBookSettings &s = book.settings;
-    const std::pair<bool, const char *> settings[] = {
-        {s.Replay, "Replay"}, {s.Min, "Min"},     {s.Diag, "Diag"},   {s.Mix, "Mix"},
-        {s.Queue, "Queue"},   {s.Remix, "Remix"}, {s.Enum, "Enum"},   {wipeTemp, "WipeTemp"},
-    };
-    for (const auto &[on, word] : settings)
-        if (on)
-            out.line(QString::fromLatin1(word));
+    for (const SettingWord &w : SettingWords)
+        if (book.settings.*w.on)
+            out.line(QString::fromLatin1(w.word));
+    if (wipeTemp)
+        out.line(QStringLiteral("WipeTemp"));
     out.line(PartMarker)
         .line(QStringLiteral("---Header"))
         .line(QStringLiteral("From: ") + singleLine(book.From))

@@ -2,6 +2,7 @@
 // edge cases of reading over small fixtures, a file in the original
 // program's forms (Windows-1252, CR LF), values that must stay on one line,
 // the main window's side, and a writer killed part-way.
+#include "child_process.h"
 #include "frm_main.h"
 #include "clock.h"
 #include "line_forms.h"
@@ -17,16 +18,12 @@
 
 #include <QDir>
 #include <functional>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
-
 using namespace morvel;
+using morvel::test::ChildGuard;
 using morvel::test::scriptedDialogs;
 using morvel::test::TempFolder;
 using Status = ProfileReadResult::Status;
@@ -635,38 +632,11 @@ namespace {
 // Starts the child writer without a shell; its pid, or -1.
 pid_t startWriter(const QString &path, const char *mode, const char *bytes = nullptr)
 {
-    const QByteArray p = path.toLocal8Bit();
-    std::vector<char *> argv{const_cast<char *>(PROFILE_WRITER_CHILD), const_cast<char *>(p.constData()),
-                             const_cast<char *>(mode)};
+    QByteArrayList arguments{path.toLocal8Bit(), mode};
     if (bytes)
-        argv.push_back(const_cast<char *>(bytes));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, PROFILE_WRITER_CHILD, nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
+        arguments.append(bytes);
+    return test::spawnChild(PROFILE_WRITER_CHILD, arguments);
 }
-
-// Kills and reaps the child on every way out of the test.
-struct ChildGuard {
-    pid_t pid;
-    ~ChildGuard()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    int wait(int options = 0)
-    {
-        int status = 0;
-        if (waitpid(pid, &status, options) != pid)
-            return -1;
-        if (!WIFSTOPPED(status))
-            pid = -1;
-        return status;
-    }
-};
 
 // Sizes of the files in folder that the process holds open, named or not
 // (a file being written may have no name yet).

@@ -1,6 +1,7 @@
 // The nym book file: golden files of an empty and a full book, the round
 // trip, books written by hand the old way, what the reader refuses, the
 // one-line rule for values, and a writer killed part-way.
+#include "child_process.h"
 #include "nym_book.h"
 #include "nym_book_sample.h"
 #include "shared_state.h"
@@ -10,13 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char **environ;
 
 using namespace morvel;
+using morvel::test::ChildGuard;
 using morvel::test::TempFolder;
 
 namespace {
@@ -245,37 +242,11 @@ TEST(NymBookFile, WrittenForItsOwnerOnly)
 namespace {
 pid_t startWriter(const QString &path, const char *mode, const char *bytes = nullptr)
 {
-    const QByteArray p = path.toLocal8Bit();
-    std::vector<char *> argv{const_cast<char *>(NYM_BOOK_WRITER_CHILD), const_cast<char *>(p.constData()),
-                             const_cast<char *>(mode)};
+    QByteArrayList arguments{path.toLocal8Bit(), mode};
     if (bytes)
-        argv.push_back(const_cast<char *>(bytes));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, NYM_BOOK_WRITER_CHILD, nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
+        arguments.append(bytes);
+    return test::spawnChild(NYM_BOOK_WRITER_CHILD, arguments);
 }
-
-struct ChildGuard {
-    pid_t pid;
-    ~ChildGuard()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    int wait(int options = 0)
-    {
-        int status = 0;
-        if (waitpid(pid, &status, options) != pid)
-            return -1;
-        if (!WIFSTOPPED(status))
-            pid = -1;
-        return status;
-    }
-};
 } // namespace
 
 TEST(NymBookFile, AWriterKilledPartWayLeavesTheOldOrTheNewFileWhole)

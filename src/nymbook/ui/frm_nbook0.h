@@ -204,6 +204,8 @@ private:
     ChainList chainList() const;
     ChainFields chainFields() const;
     void showChainFields(const ChainFields &fields);
+    // Runs one of the chain list's buttons on the list and the entry fields.
+    void editChain(void (ChainList::*operation)(ChainFields &));
     void selectFirstHeaders();
     void setCaptionFor(const QString &path);
     void setMenuEntry(const QString &caption, bool visible);

@@ -138,40 +138,33 @@ void frmNBook0::lstRemailers_Click()
     showChainFields(chainLineFields(lstRemailers->item(row)->text()));
 }
 
-void frmNBook0::cmdAdd_Click()
+void frmNBook0::editChain(void (ChainList::*operation)(ChainFields &))
 {
     ChainList list = chainList();
     ChainFields fields = chainFields();
-    list.add(fields);
+    (list.*operation)(fields);
     setChainList(list);
     showChainFields(fields);
+}
+
+void frmNBook0::cmdAdd_Click()
+{
+    editChain(&ChainList::add);
 }
 
 void frmNBook0::cmdSet_Click()
 {
-    ChainList list = chainList();
-    ChainFields fields = chainFields();
-    list.set(fields);
-    setChainList(list);
-    showChainFields(fields);
+    editChain(&ChainList::set);
 }
 
 void frmNBook0::cmdRemove_Click()
 {
-    ChainList list = chainList();
-    ChainFields fields = chainFields();
-    list.remove(fields);
-    setChainList(list);
-    showChainFields(fields);
+    editChain(&ChainList::remove);
 }
 
 void frmNBook0::cmdClear_Click()
 {
-    ChainList list = chainList();
-    ChainFields fields = chainFields();
-    list.clear(fields);
-    setChainList(list);
-    showChainFields(fields);
+    editChain(&ChainList::clear);
 }
 
 void frmNBook0::FlipBar_Change()
