@@ -2,6 +2,7 @@
 #include "linked_windows.h"
 
 #include "frm_nbook0.h"
+#include "frm_mbook.h"
 #include "frm_stats.h"
 #include "frm_viewer.h"
 #include "window_links.h"
@@ -11,6 +12,8 @@ namespace morvel {
 void registerLinkedWindows()
 {
     WindowLinks &links = windowLinks();
+    links.registerWindow(WindowKind::MessageBook0, defaultInstanceAccess<frmMBook0>());
+    links.registerWindow(WindowKind::MessageBook1, defaultInstanceAccess<frmMBook1>());
     links.registerWindow(WindowKind::Viewer, defaultInstanceAccess<Viewer>());
     links.registerWindow(WindowKind::NymBook0, defaultInstanceAccess<NymBookWindow>());
     links.registerWindow(WindowKind::Stats, defaultInstanceAccess<StatsWindow>());

@@ -70,4 +70,14 @@ WindowLinks &windowLinks()
     return links;
 }
 
+std::optional<ChannelCommand> parseChannelCommand(const QString &text)
+{
+    if (!text.startsWith(PartMarker))
+        return std::nullopt;
+    const qsizetype at = PartMarker.size();
+    if (text.size() <= at)
+        return ChannelCommand{QChar(), QString()};
+    return ChannelCommand{text.at(at), text.mid(at + 1)};
+}
+
 } // namespace morvel

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace morvel {
 
@@ -99,6 +100,14 @@ private:
 };
 
 WindowLinks &windowLinks();
+
+// A command on a window's channel: the part marker, a letter, the text.
+struct ChannelCommand {
+    QChar letter; // null when the marker ends the text
+    QString rest;
+};
+// Only a text that begins with the marker carries a command.
+std::optional<ChannelCommand> parseChannelCommand(const QString &text);
 
 // The access of a default-instance window class (get() and peek()).
 template <class Instance>

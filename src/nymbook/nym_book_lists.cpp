@@ -1,36 +1,6 @@
 #include "nym_book_lists.h"
 
-#include "text_file.h"
-
-#include <QFileInfo>
-
 namespace morvel {
-
-Result loadRemailerListFile(const QString &path, RemailerList &list)
-{
-    if (!QFileInfo::exists(path))
-        return Result::ok();
-    QString why;
-    const std::optional<QStringList> lines = readTextLines(path, &why);
-    if (!lines)
-        return Result::failure(why);
-    RemailerList read;
-    for (const QString &line : *lines) {
-        if (line == u"---Mixmaster")
-            break;
-        if (line.isEmpty())
-            continue;
-        if (line.startsWith(QStringLiteral("---Updated "))) {
-            read.date = line.mid(11);
-            continue;
-        }
-        read.lines.append(line);
-        if (read.lines.size() >= RemailerLinesMax)
-            break;
-    }
-    list = std::move(read);
-    return Result::ok();
-}
 
 QString remailerItem(const QString &line)
 {
@@ -46,36 +16,6 @@ QString remailerItem(const QString &line)
     return name + u' ' + rest;
 }
 
-QStringList addressItems(const std::array<QString, 1001> &addresses)
-{
-    QStringList items;
-    for (int i = 0; i < 1000 && addresses[i] != AddressListEnd; ++i)
-        items.append(addresses[i]);
-    return items;
-}
-
-QStringList nymAccountItems(const Table<QString, 201, 7> &nyms)
-{
-    QStringList items;
-    for (const auto &row : nyms) {
-        if (row[0].isEmpty())
-            break;
-        items.append(row[0]);
-    }
-    return items;
-}
-
-QStringList msgListItems(const std::array<QString, 101> &list)
-{
-    QStringList items;
-    for (const QString &entry : list) {
-        if (entry.isEmpty())
-            break;
-        items.append(entry);
-    }
-    return items;
-}
-
 std::optional<QString> nymKeyId(const Table<QString, 201, 7> &nyms, const QString &account)
 {
     for (const auto &row : nyms) {
@@ -85,18 +25,6 @@ std::optional<QString> nymKeyId(const Table<QString, 201, 7> &nyms, const QStrin
             break;
     }
     return std::nullopt;
-}
-
-std::optional<ChannelCommand> parseChannelCommand(const QString &text)
-{
-    if (!text.contains(PartMarker))
-        return std::nullopt;
-    // The letter stands right after a marker that opens the text.
-    const qsizetype at = PartMarker.size();
-    ChannelCommand command;
-    command.letter = at < text.size() ? text.at(at) : QChar();
-    command.argument = text.mid(at + 1);
-    return command;
 }
 
 } // namespace morvel

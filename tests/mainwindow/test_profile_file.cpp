@@ -2,7 +2,6 @@
 // edge cases of reading over small fixtures, a file in the original
 // program's forms (Windows-1252, CR LF), values that must stay on one line,
 // the main window's side, and a writer killed part-way.
-#include "child_process.h"
 #include "frm_main.h"
 #include "clock.h"
 #include "line_forms.h"
@@ -10,6 +9,7 @@
 #include "program_run.h"
 #include "scripted_dialogs.h"
 #include "shared_state.h"
+#include "spawn_child.h"
 #include "temp_folder.h"
 #include "text_codec.h"
 #include "text_file.h"
@@ -18,9 +18,13 @@
 
 #include <QDir>
 #include <functional>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 using namespace morvel;
 using morvel::test::ChildGuard;
@@ -632,10 +636,10 @@ namespace {
 // Starts the child writer without a shell; its pid, or -1.
 pid_t startWriter(const QString &path, const char *mode, const char *bytes = nullptr)
 {
-    QByteArrayList arguments{path.toLocal8Bit(), mode};
+    QList<QByteArray> args{path.toLocal8Bit(), mode};
     if (bytes)
-        arguments.append(bytes);
-    return test::spawnChild(PROFILE_WRITER_CHILD, arguments);
+        args.append(bytes);
+    return test::spawnChild(PROFILE_WRITER_CHILD, args);
 }
 
 // Sizes of the files in folder that the process holds open, named or not

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -228,7 +229,12 @@ TEST_F(NymBookEditing, ListFillsAndTheAccountsKeyId)
     EXPECT_EQ(w.cboLatent->count(), 2);
     ASSERT_EQ(w.cboRemailer->count(), 2);
     EXPECT_EQ(w.cboRemailer->itemText(0), QStringLiteral("Alpha   D L"));
-    EXPECT_EQ(w.remailers.date, QStringLiteral("09-Dec-26"));
+    EXPECT_EQ(w.remailers.updated, QStringLiteral("09-Dec-26"));
+
+    // A missing list keeps the lines read before.
+    QFile::remove(folder.file(QStringLiteral("remailer.txt")));
+    w.LoadRemailerList();
+    EXPECT_EQ(w.cboRemailer->count(), 2);
 
     // The fills keep what the To and From boxes show; the latency box empties.
     w.cboTo->setEditText(QStringLiteral("typed@to"));

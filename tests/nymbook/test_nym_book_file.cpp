@@ -1,10 +1,10 @@
 // The nym book file: golden files of an empty and a full book, the round
 // trip, books written by hand the old way, what the reader refuses, the
 // one-line rule for values, and a writer killed part-way.
-#include "child_process.h"
 #include "nym_book.h"
 #include "nym_book_sample.h"
 #include "shared_state.h"
+#include "spawn_child.h"
 #include "temp_folder.h"
 #include "text_file.h"
 
@@ -242,7 +242,7 @@ TEST(NymBookFile, WrittenForItsOwnerOnly)
 namespace {
 pid_t startWriter(const QString &path, const char *mode, const char *bytes = nullptr)
 {
-    QByteArrayList arguments{path.toLocal8Bit(), mode};
+    QList<QByteArray> arguments{path.toLocal8Bit(), mode};
     if (bytes)
         arguments.append(bytes);
     return test::spawnChild(NYM_BOOK_WRITER_CHILD, arguments);

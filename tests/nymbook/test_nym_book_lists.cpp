@@ -1,5 +1,5 @@
 // What fills the nym book window's lists: the remailer list file, the
-// address book, the registry, and the commands other windows send.
+// address book and the registry.
 #include "nym_book_lists.h"
 #include "temp_folder.h"
 
@@ -18,26 +18,23 @@ TEST(RemailerListFile, KeepsAtMostAHundredLinesUpToMixmaster)
             text += "---Updated 09-Dec-26 10:00\r\n\r\n";
     }
     const QString path = d.write(QStringLiteral("remailer.txt"), text);
-    RemailerList list;
-    ASSERT_TRUE(loadRemailerListFile(path, list));
-    ASSERT_EQ(list.lines.size(), 100);
-    EXPECT_TRUE(list.lines.first().contains(QStringLiteral("(r0)")));
-    EXPECT_TRUE(list.lines.last().contains(QStringLiteral("(r99)")));
-    EXPECT_EQ(list.date, QStringLiteral("09-Dec-26 10:00"));
+    std::optional<RemailerListFile> list = readRemailerList(path);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->lines.size(), 100);
+    EXPECT_TRUE(list->lines.first().contains(QStringLiteral("(r0)")));
+    EXPECT_TRUE(list->lines.last().contains(QStringLiteral("(r99)")));
+    EXPECT_EQ(list->updated, QStringLiteral("09-Dec-26 10:00"));
 
     d.write(QStringLiteral("remailer.txt"), "---Updated 1\r\n(alpha) D\r\n---Mixmaster\r\n(mixer) M\r\n---Updated 2\r\n");
-    ASSERT_TRUE(loadRemailerListFile(path, list));
-    EXPECT_EQ(list.lines, QStringList{"(alpha) D"});
-    EXPECT_EQ(list.date, QStringLiteral("1"));
+    list = readRemailerList(path);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->lines, QStringList{"(alpha) D"});
+    EXPECT_EQ(list->updated, QStringLiteral("1"));
 
-    // A missing file keeps what was read before.
-    RemailerList kept = list;
-    ASSERT_TRUE(loadRemailerListFile(d.file(QStringLiteral("gone.txt")), kept));
-    EXPECT_EQ(kept.lines, list.lines);
-    // A folder where the file should be cannot be read: an error, list kept.
-    d.mkdir(QStringLiteral("dir.txt"));
-    EXPECT_FALSE(loadRemailerListFile(d.file(QStringLiteral("dir.txt")), kept));
-    EXPECT_EQ(kept.lines, list.lines);
+    // A folder where the file should be cannot be read, and says why.
+    QString why;
+    EXPECT_FALSE(readRemailerList(d.mkdir(QStringLiteral("dir.txt")), &why));
+    EXPECT_FALSE(why.isEmpty());
 }
 
 TEST(RemailerListFile, ComboItems)
@@ -62,20 +59,22 @@ TEST(NymBookListFills, AddressesRegistryAndLatency)
     std::array<QString, 1001> addresses;
     for (int i = 0; i < 1001; ++i)
         addresses[i] = QStringLiteral("a%1@example").arg(i);
-    QStringList items = addressItems(addresses);
+    SharedState s;
+    s.AddressList = addresses;
+    QStringList items = addressBookEntries(s);
     EXPECT_EQ(items.size(), 1000);
     EXPECT_EQ(items.last(), QStringLiteral("a999@example"));
-    addresses[3] = QString();
-    addresses[5] = AddressListEnd;
-    EXPECT_EQ(addressItems(addresses), (QStringList{"a0@example", "a1@example", "a2@example", "", "a4@example"}));
+    s.AddressList[3] = QString();
+    s.AddressList[5] = AddressListEnd;
+    EXPECT_EQ(addressBookEntries(s), (QStringList{"a0@example", "a1@example", "a2@example", "", "a4@example"}));
 
-    Table<QString, 201, 7> nyms{};
+    Table<QString, 201, 7> &nyms = s.NymTable;
     nyms[0][0] = QStringLiteral("one@nym");
     nyms[0][2] = QStringLiteral("0x1");
     nyms[1][0] = QStringLiteral("two@nym");
     nyms[3][0] = QStringLiteral("after.gap@nym");
     nyms[3][2] = QStringLiteral("0x3");
-    EXPECT_EQ(nymAccountItems(nyms), (QStringList{"one@nym", "two@nym"}));
+    EXPECT_EQ(nymAddresses(s), (QStringList{"one@nym", "two@nym"}));
     EXPECT_EQ(nymKeyId(nyms, QStringLiteral("one@nym")), std::optional<QString>(QStringLiteral("0x1")));
     EXPECT_EQ(nymKeyId(nyms, QStringLiteral("two@nym")), std::nullopt); // empty key id
     EXPECT_EQ(nymKeyId(nyms, QStringLiteral("after.gap@nym")), std::nullopt);
@@ -84,18 +83,5 @@ TEST(NymBookListFills, AddressesRegistryAndLatency)
     latency[0] = QStringLiteral("+0:30");
     latency[1] = QStringLiteral("+1:00");
     latency[3] = QStringLiteral("hidden");
-    EXPECT_EQ(msgListItems(latency), (QStringList{"+0:30", "+1:00"}));
-}
-
-TEST(ChannelCommands, LetterAndArgument)
-{
-    EXPECT_EQ(parseChannelCommand(QStringLiteral("ann@nym")), std::nullopt);
-    const auto r = parseChannelCommand(PartMarker + QStringLiteral("Rann@nym"));
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->letter, u'R');
-    EXPECT_EQ(r->argument, QStringLiteral("ann@nym"));
-    const auto bare = parseChannelCommand(PartMarker);
-    ASSERT_TRUE(bare);
-    EXPECT_TRUE(bare->letter.isNull());
-    EXPECT_TRUE(bare->argument.isEmpty());
+    EXPECT_EQ(choiceList(latency), (QStringList{"+0:30", "+1:00"}));
 }

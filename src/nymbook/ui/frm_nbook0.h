@@ -175,7 +175,7 @@ public:
     bool FirstActivation = false;
     bool ChainBusy = false;
     bool FlipBusy = false;
-    RemailerList remailers; // RemailerLines, RemailerCount, RemailerListDate
+    RemailerListFile remailers; // RemailerLines, RemailerCount, RemailerListDate
     // Run state, set by the nym book run.
     bool WaitingForSession = false;
     bool RunInProgress = false;

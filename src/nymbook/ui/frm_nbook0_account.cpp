@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -47,19 +48,24 @@ void frmNBook0::ResetAccountFields()
 void frmNBook0::FillNymBookLists()
 {
     SharedState &s = shared();
-    refill(cboTo, addressItems(s.AddressList), true);
-    refill(cboFrom, nymAccountItems(s.NymTable), true);
-    refill(cboLatent, msgListItems(s.MsgLists[6]), false);
+    refill(cboTo, addressBookEntries(s), true);
+    refill(cboFrom, nymAddresses(s), true);
+    refill(cboLatent, choiceList(s.MsgLists[6]), false);
 }
 
 void frmNBook0::LoadRemailerList()
 {
     const QString path = shared().ProgramDir + QStringLiteral("/remailer.txt");
-    const Result read = loadRemailerListFile(path, remailers);
-    if (!read) {
-        MsgBox(QStringLiteral("An error occurred updating remailer list.\r\n") + read.errorString, vbCritical,
-               QStringLiteral("Remailer List Error"));
-        return;
+    // A missing list is no error: the lines read before stay.
+    if (QFileInfo::exists(path)) {
+        QString why;
+        const std::optional<RemailerListFile> read = readRemailerList(path, &why);
+        if (!read) {
+            MsgBox(QStringLiteral("An error occurred updating remailer list.\r\n") + why, vbCritical,
+                   QStringLiteral("Remailer List Error"));
+            return;
+        }
+        remailers = *read;
     }
     QStringList items;
     for (const QString &line : remailers.lines)

@@ -216,7 +216,7 @@ void frmNBook0::cboFrom_Change()
     if (!command)
         return;
     // Senders pass the combo's own text, so the account stays as it was.
-    cboFrom->setEditText(command->argument);
+    cboFrom->setEditText(command->rest);
     switch (command->letter.unicode()) {
     case u'S':
         if (!RunInProgress)

@@ -1,29 +1,30 @@
-// A child program started without a shell, and a guard that kills and reaps
-// it on every way out of a test (for tests that stop or kill a writer
-// part-way).
+// Starts a child program without a shell and without waiting for it, for
+// the tests that stop or kill a writer part-way, and a guard that kills and
+// reaps it on every way out of the test.
 #pragma once
 
-#include <QByteArrayList>
+#include <QByteArray>
+#include <QList>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sys/types.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
 
 namespace morvel::test {
 
-// Starts program with the arguments; its pid, or -1.
-inline pid_t spawnChild(const char *program, const QByteArrayList &arguments)
+// The child's pid, or -1 when it could not be started.
+inline pid_t spawnChild(const char *program, const QList<QByteArray> &args)
 {
     std::vector<char *> argv{const_cast<char *>(program)};
-    for (const QByteArray &a : arguments)
+    for (const QByteArray &a : args)
         argv.push_back(const_cast<char *>(a.constData()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program, nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
+    return posix_spawn(&pid, program, nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
 }
 
 struct ChildGuard {
