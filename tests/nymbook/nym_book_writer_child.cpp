@@ -3,18 +3,10 @@
 // pass BYTES; "whole" writes it all.
 #include "nym_book.h"
 #include "nym_book_sample.h"
+#include "stop_at_file_size.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
-
-namespace {
-void stopHere(int)
-{
-    std::raise(SIGSTOP);
-}
-} // namespace
 
 morvel::NymBook largeNymBook()
 {
@@ -30,13 +22,8 @@ int main(int argc, char **argv)
     if (argc < 3)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
-    if (std::strcmp(argv[2], "stop") == 0 && argc > 3) {
-        std::signal(SIGXFSZ, stopHere);
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = std::strtoull(argv[3], nullptr, 10);
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
+    if (std::strcmp(argv[2], "stop") == 0 && argc > 3)
+        morvel::test::stopAtFileSize(std::strtoull(argv[3], nullptr, 10));
     const QByteArray bytes =
         morvel::nymBookBytes(largeNymBook(), false, morvel::test::GoldenVersion, morvel::test::GoldenDate);
     return morvel::writeNymBookFile(path, bytes) ? 0 : 3;

@@ -3,6 +3,7 @@
 #include "frm_nbook0.h"
 
 #include "clickable_status_bar.h"
+#include "editable_combo.h"
 #include "shared_state.h"
 #include "vb_number.h"
 
@@ -23,16 +24,6 @@
 #include <QVBoxLayout>
 
 namespace morvel {
-
-namespace {
-QComboBox *editableCombo(QWidget *parent)
-{
-    auto *c = new QComboBox(parent);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-} // namespace
 
 frmNBook0::frmNBook0()
 {
