@@ -70,6 +70,18 @@ WindowLinks &windowLinks()
     return links;
 }
 
+void showWindowMenuTarget(int index)
+{
+    static const WindowKind kinds[] = {WindowKind::Viewer, WindowKind::Addresses, WindowKind::NymRegistry,
+                                       WindowKind::Stats, WindowKind::Queue};
+    if (index == 0) {
+        if (MainWindowLink *main = windowLinks().mainWindow())
+            main->showMainWindow();
+    } else if (index >= 1 && index <= 5) {
+        windowLinks().show(kinds[index - 1]);
+    }
+}
+
 std::optional<ChannelCommand> parseChannelCommand(const QString &text)
 {
     if (!text.startsWith(PartMarker))

@@ -193,30 +193,10 @@ void frmNBook0::mnuViewRing_Click()
 
 void frmNBook0::mnuWin_Click(int index)
 {
-    // Each target is shown without a mode and restored when minimised.
-    switch (index) {
-    case 0:
-        if (MainWindowLink *main = windowLinks().mainWindow())
-            main->showMainWindow();
-        break;
-    case 1:
-        windowLinks().show(WindowKind::Viewer);
-        break;
-    case 2:
-        windowLinks().show(WindowKind::Addresses);
-        break;
-    case 3:
-        windowLinks().show(WindowKind::NymRegistry);
-        break;
-    case 4:
+    if (index == 4)
         cmdStats_Click();
-        break;
-    case 5:
-        windowLinks().show(WindowKind::Queue);
-        break;
-    default:
-        break;
-    }
+    else
+        showWindowMenuTarget(index);
 }
 
 void frmNBook0::mnuContents_Click(int index)
