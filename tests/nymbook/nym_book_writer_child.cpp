@@ -3,7 +3,7 @@
 // pass BYTES; "whole" writes it all.
 #include "nym_book.h"
 #include "nym_book_sample.h"
-#include "stop_at_file_size.h"
+#include "writer_child_limit.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +23,7 @@ int main(int argc, char **argv)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
     if (std::strcmp(argv[2], "stop") == 0 && argc > 3)
-        morvel::test::stopAtFileSize(std::strtoull(argv[3], nullptr, 10));
+        morvel::test::stopWhenAFileWouldPass(std::strtoull(argv[3], nullptr, 10));
     const QByteArray bytes =
         morvel::nymBookBytes(largeNymBook(), false, morvel::test::GoldenVersion, morvel::test::GoldenDate);
     return morvel::writeNymBookFile(path, bytes) ? 0 : 3;
