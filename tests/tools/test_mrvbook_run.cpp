@@ -202,3 +202,64 @@ TEST_F(BookRunTest, WrongPassphraseGivesAnErrorAndNoMailFiles)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BookRunTest, WindowedRunTakesItsStringFromAPrivateFile)
+{
+    QFile::copy(FAKE_TERMINAL, folder_.folder.file("x-terminal-emulator"));
+    QFile::setPermissions(folder_.folder.file("x-terminal-emulator"), QFile::permissions(FAKE_TERMINAL));
+    MessageBook book = plainBook({chainEntry("alpha")});
+    book[BookField::Sign] = QString::fromUtf8(signerId_);
+    folder_.writeBook(book);
+    folder_.writeJob(network_->listLines());
+    forgetPassphrases(*user_);
+    QProcessEnvironment env = folder_.environment(user_->path());
+    env.insert("DISPLAY", ":99");
+    QByteArray input = BookRunFolder::jobString(SignerPass, signerId_);
+    input[0] = 'M';
+    const ProgramRun run = runProgram(folder_.folder.file("MRVWin.pif"), {}, input, env, {}, 180000);
+    EXPECT_TRUE(folder_.marker());
+    const QByteArray terminal = folder_.folder.read("terminal.out");
+    EXPECT_TRUE(terminal.contains("--in-window-file")) << terminal.toStdString() << run.err.toStdString();
+    EXPECT_FALSE(terminal.contains(SignerPass));
+    EXPECT_EQ(folder_.result().value(0), "MRV_BOOKSUCCESS") << folder_.result().join('\n').toStdString();
+    EXPECT_TRUE(QDir(folder_.folder.path()).entryList({".mrvbook-*"}, QDir::AllEntries | QDir::Hidden).isEmpty())
+        << "the hand-over file goes once read";
+}
+
+// A worker killed at any moment leaves either no header file or one beside
+// a whole body.
+TEST_F(BookRunTest, KilledWorkerLeavesNoHeaderWithoutItsBody)
+{
+    QString text;
+    for (int i = 0; i < 4000; ++i)
+        text += QString("Line %1 of a long letter that takes a while to seal.\r\n").arg(i);
+    folder_.writeBook(plainBook({chainEntry("gamma"), chainEntry("beta"), chainEntry("alpha")}, text));
+    const auto whole = [&] {
+        if (!folder_.folder.exists("mail/Letter.bk0"))
+            return true;
+        return folder_.body().endsWith("-----END PGP MESSAGE-----\r\n");
+    };
+    int killedRunning = 0;
+    for (const int delayMs : {20, 60, 120, 200, 300, 450, 600, 800}) {
+        SCOPED_TRACE(delayMs);
+        folder_.writeJob(network_->listLines());
+        QProcess p;
+        p.setProcessEnvironment(folder_.environment(user_->path()));
+        p.start(folder_.folder.file("mrvbook"), {});
+        ASSERT_TRUE(p.waitForStarted());
+        p.write(BookRunFolder::jobString());
+        p.closeWriteChannel();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        if (p.state() == QProcess::Running && !p.waitForFinished(0)) {
+            ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+            ++killedRunning;
+        }
+        p.waitForFinished();
+        EXPECT_TRUE(whole());
+    }
+    EXPECT_GT(killedRunning, 0) << "no kill landed in a running worker";
+}
+
+} // namespace
