@@ -41,7 +41,8 @@ QByteArray readAll(const QString &path)
 
 const QStringList List = {"alpha@remailers.test (alpha) 99.99% 0:10",
                           "-x@remailers.test (dash) 99.00% 0:10",
-                          "nokey@remailers.test (nokey) 99.99% 0:10"};
+                          "nokey@remailers.test (nokey) 99.99% 0:10",
+                          "two words@remailers.test (spaced) 99.00% 0:10"};
 
 TEST_F(BookRunErrors, ErrorResultsNameTheCause)
 {
@@ -56,6 +57,7 @@ TEST_F(BookRunErrors, ErrorResultsNameTheCause)
         {"missing key", {chainEntry("nokey")}, "nokey <nokey@remailers.test>"},
         {"chain name like an option", {chainEntry("-o")}, "Unknown remailer \"-o\""},
         {"list address like an option", {chainEntry("dash")}, "unusable address \"-x@remailers.test\""},
+        {"list address with a blank", {chainEntry("spaced")}, "unusable address \"two words@remailers.test\""},
         {"option that is no header", {chainEntry("alpha", {"Latent Time +2"})}, "no header line"},
     };
     for (const Case &c : cases) {

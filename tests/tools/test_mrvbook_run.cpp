@@ -25,6 +25,8 @@ protected:
         user_ = new GpgHome("mbu", {}, 120000);
         ProgramRun r = user_->makeKeys(keyParams({.name = "Sam Signer", .email = "sam@nyms.test", .passphrase = SignerPass}));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        r = user_->makeKeys(keyParams({.name = "Nym Server", .email = "send@nym.test"}));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         for (const QString name : {"alpha", "beta", "gamma"}) {
             r = user_->run({"--import"}, network_->publicKey(name));
             ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -185,6 +187,26 @@ TEST_F(BookRunTest, SignedTextVerifiesAndThePassphraseStaysOutOfEveryProcess)
     const ProgramRun verify = user_->run({"--verify"}, got[0].text);
     EXPECT_EQ(verify.exitCode, 0) << verify.err.toStdString();
     EXPECT_TRUE(verify.err.contains("Good signature")) << verify.err.toStdString();
+}
+
+TEST_F(BookRunTest, NymMessageIsSignedAndEncryptedToTheNymServer)
+{
+    MessageBook book = plainBook({chainEntry("alpha")});
+    book[BookField::From] = "sam@nym.test";
+    book[BookField::NymCommand] = "+acksend";
+    forgetPassphrases(*user_);
+    runAndDeliver(book, BookRunFolder::jobString(SignerPass, signerId_));
+    const QList<RemailerNetwork::Delivery> got = newDeliveries();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].to, "send@nym.test");
+    EXPECT_TRUE(got[0].headers.isEmpty());
+    EXPECT_FALSE(got[0].text.contains("bob@example.org"));
+    const ProgramRun open = user_->run({"--decrypt"}, got[0].text);
+    EXPECT_EQ(open.exitCode, 0) << open.err.toStdString();
+    EXPECT_TRUE(open.err.contains("Good signature")) << open.err.toStdString();
+    EXPECT_TRUE(open.out.startsWith("From: sam@nym.test\nTo: bob@example.org\nSubject: Lunch plans\n"
+                                    "Nym-Commands: +acksend\n\nHello Bob,\n"))
+        << open.out.toStdString();
 }
 
 TEST_F(BookRunTest, WrongPassphraseGivesAnErrorAndNoMailFiles)
