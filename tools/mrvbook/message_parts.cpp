@@ -3,6 +3,8 @@
 #include "chain.h"
 
 #include <QRegularExpression>
+#include <initializer_list>
+#include <utility>
 
 namespace mrvbook {
 
@@ -35,6 +37,15 @@ void addIfSet(QStringList &out, const QString &name, const QString &value)
 {
     if (!value.trimmed().isEmpty())
         out << name + QStringLiteral(": ") + value.trimmed();
+}
+
+// The named fields that are set, then the pairs and the extra headers.
+QStringList headerLines(const MessageBook &book, std::initializer_list<std::pair<const char *, BookField>> fields)
+{
+    QStringList out;
+    for (const auto &[name, field] : fields)
+        addIfSet(out, QString::fromLatin1(name), book[field]);
+    return out + pairLines(book) + xHeaderLines(book);
 }
 
 } // namespace
@@ -82,23 +93,14 @@ QStringList pastedHeaders(const MessageBook &book)
 
 QStringList nymHeaders(const MessageBook &book)
 {
-    QStringList out;
-    addIfSet(out, QStringLiteral("From"), book[BookField::From]);
-    addIfSet(out, QStringLiteral("To"), book[BookField::To]);
-    addIfSet(out, QStringLiteral("CC"), book[BookField::CC]);
-    addIfSet(out, QStringLiteral("Subject"), book[BookField::Subject]);
-    addIfSet(out, QStringLiteral("Nym-Commands"), book[BookField::NymCommand]);
-    return out + pairLines(book) + xHeaderLines(book);
+    return headerLines(book, {{"From", BookField::From}, {"To", BookField::To}, {"CC", BookField::CC},
+                              {"Subject", BookField::Subject}, {"Nym-Commands", BookField::NymCommand}});
 }
 
 QStringList directHeaders(const MessageBook &book)
 {
-    QStringList out;
-    addIfSet(out, QStringLiteral("To"), book[BookField::To]);
-    addIfSet(out, QStringLiteral("CC"), book[BookField::CC]);
-    addIfSet(out, QStringLiteral("BCC"), book[BookField::BCC]);
-    addIfSet(out, QStringLiteral("Subject"), book[BookField::Subject]);
-    return out + pairLines(book) + xHeaderLines(book);
+    return headerLines(book, {{"To", BookField::To}, {"CC", BookField::CC}, {"BCC", BookField::BCC},
+                              {"Subject", BookField::Subject}});
 }
 
 QString nymSendAddress(const QString &from)

@@ -105,7 +105,12 @@ PgpResult PgpRunner::run(const PgpRequest &request, const QByteArray &data, cons
     p.waitForFinished(-1);
     result.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     result.out = p.readAllStandardOutput();
-    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    // What PGP told its user, without machine status lines.
+    QStringList said;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardError()).split(u'\n'))
+        if (!line.trimmed().isEmpty() && !line.startsWith(QStringLiteral("[GNUPG:]")))
+            said << line.trimmed();
+    const QString err = said.join(u'\n');
     result.ok = result.exitCode == 0 && !result.out.isEmpty();
     if (!result.ok)
         result.error = err.isEmpty() ? QStringLiteral("PGP ended with code %1.").arg(result.exitCode) : err;
