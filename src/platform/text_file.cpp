@@ -77,15 +77,16 @@ CrLfWriter &CrLfWriter::lines(const QStringList &texts)
 }
 
 namespace {
-Result save(const QString &path, const QByteArray &bytes, bool ownerOnly)
+Result saveWithPermissions(const QString &path, const QByteArray &bytes, bool ownerOnly)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Result::failure(file.errorString());
-    // Before any byte is written, so the temporary file is never readable by others.
+    // Set on the temporary file, so the new file is never readable by others.
     if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString why = file.errorString();
         file.cancelWriting();
-        return Result::failure(file.errorString());
+        return Result::failure(why);
     }
     if (file.write(bytes) != bytes.size()) {
         const QString why = file.errorString();
@@ -100,12 +101,12 @@ Result save(const QString &path, const QByteArray &bytes, bool ownerOnly)
 
 Result saveAtomically(const QString &path, const QByteArray &bytes)
 {
-    return save(path, bytes, false);
+    return saveWithPermissions(path, bytes, false);
 }
 
 Result savePrivateAtomically(const QString &path, const QByteArray &bytes)
 {
-    return save(path, bytes, true);
+    return saveWithPermissions(path, bytes, true);
 }
 
 Result writePrivateFile(const QString &path, const QByteArray &bytes)
