@@ -3,6 +3,7 @@
 // worker behind the recording desktop that answers each run as told.
 #pragma once
 
+#include "book_window_setup.h"
 #include "frm_mbook.h"
 #include "linked_windows_double.h"
 #include "recording_desktop.h"
@@ -54,21 +55,12 @@ protected:
 
     void SetUp() override
     {
-        resetSharedState();
-        SharedState &s = shared();
-        s.ProgramDir = d.path();
-        putDefaults(DefaultsFor::LoadUserData);
-        s.AppVersion = QStringLiteral("1.3.6");
-        books = d.mkdir("Books");
+        books = setUpBookWindows(d, main);
         work = d.mkdir("work");
-        s.Settings[SetBooksFolder] = books;
+        SharedState &s = shared();
         s.Settings[SetWorkPath] = work;
         s.Settings[SetWipeCommand] = QStringLiteral("del");
         s.Options[1] = QStringLiteral("0");
-        windowLinks().clear();
-        windowLinks().setMainWindow(&main);
-        windowLinks().registerWindow(WindowKind::MessageBook0, defaultInstanceAccess<frmMBook0>());
-        windowLinks().registerWindow(WindowKind::MessageBook1, defaultInstanceAccess<frmMBook1>());
         setDesktop(&desk);
         frmMBook::setRunPollIntervals(20, 20);
         desk.onStart = [this](const StartRequest &r) { play(r); };

@@ -1,6 +1,7 @@
 // Book runs with real programs: an abort stops a worker that is still
 // running (a small shell launcher that writes late), and a run goes through
-// the real MRVMin.pif and mrvdos, which answer with the result block.
+// the real MRVMin.pif and mrvdos, which answer with the result block when
+// the book worker is missing.
 #include "run_fixture.h"
 
 #include "real_programs_desktop.h"
@@ -80,8 +81,8 @@ TEST_F(BookRunProgramsTest, TheRealLauncherAndDosWorkerAnswerTheJob)
                                 d.file(QLatin1String(name))))
             << name;
     frmMBook &w = openRunnable(0);
-    // Until the book worker is installed, the DOS worker reports so in the
-    // result block, and the window shows it.
+    // Without the book worker in the program folder the DOS worker reports
+    // so in the result block, and the window shows it.
     scriptedDialogs().expectMsgBox(QStringLiteral("Run Error"), vbOK);
     w.cmdRunBook_Click();
     ASSERT_TRUE(w.RunActive);
