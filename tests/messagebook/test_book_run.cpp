@@ -32,6 +32,7 @@ TEST_F(BookRunTest, RefusalsAndQuestionsOfTheRunCommand)
         int style;
         int answer;
         bool runs;
+        QString title = {}; // the question's title; refusals are "Run Error"
     };
     const QString attachment = d.write("doc.txt", "attached\r\n");
     const Case cases[] = {
@@ -60,14 +61,14 @@ TEST_F(BookRunTest, RefusalsAndQuestionsOfTheRunCommand)
          },
          QStringLiteral("You have included both Post-To and To headers.\r\nNormally the To header should be left blank "
                         "when using Post-To.\r\nContinue run?"),
-         vbOKCancel | vbInformation, vbCancel, false},
+         vbOKCancel | vbInformation, vbCancel, false, QStringLiteral("Advisory Note")},
         {"Post-To and To, OK",
          [](frmMBook &w) {
              w.cboHeader[0]->setEditText(QStringLiteral("Post-To:"));
              w.cboHeaderValue[0]->setEditText(QStringLiteral("alt.test"));
              w.txtSubject->setText(QStringLiteral("s"));
          },
-         QStringLiteral("Advisory Note"), vbOKCancel | vbInformation, vbOK, true},
+         QStringLiteral("Advisory Note"), vbOKCancel | vbInformation, vbOK, true, QStringLiteral("Advisory Note")},
         {"lower-case post-to is no Post-To header; mail2news without subject",
          [](frmMBook &w) {
              w.cboHeader[0]->setEditText(QStringLiteral("post-to:"));
@@ -75,7 +76,7 @@ TEST_F(BookRunTest, RefusalsAndQuestionsOfTheRunCommand)
              w.cboTo[0]->setEditText(QStringLiteral("mail2news@example.org"));
          },
          QStringLiteral("You have not included a Subject.  This is generally required when posting to newsgroups."),
-         vbOKCancel | vbExclamation, vbCancel, false},
+         vbOKCancel | vbExclamation, vbCancel, false, QStringLiteral("Subject Missing")},
         {"From with the at sign first",
          [](frmMBook &w) { w.cboFrom->setEditText(QStringLiteral("@nym.invalid")); },
          QStringLiteral("The From field must contain your full nym account address."), vbCritical, vbOK, false},
@@ -86,7 +87,7 @@ TEST_F(BookRunTest, RefusalsAndQuestionsOfTheRunCommand)
              w.cboEncrypt[0]->setEditText(QStringLiteral("bob"));
          },
          QStringLiteral("You have selected no remailers.\r\nYour email address will be visible to the recipient.\r\n"),
-         vbOKCancel | vbExclamation | vbDefaultButton2, vbCancel, false},
+         vbOKCancel | vbExclamation | vbDefaultButton2, vbCancel, false, QStringLiteral("Zero Remailers Warning")},
         {"first Mixmaster hop random",
          [](frmMBook &w) {
              setMix(w, true);
@@ -111,7 +112,7 @@ TEST_F(BookRunTest, RefusalsAndQuestionsOfTheRunCommand)
          },
          QStringLiteral("You have selected multiple chains with no intermediate random remailers.  All chains will be "
                         "identical."),
-         vbOKCancel | vbExclamation | vbDefaultButton2, vbCancel, false},
+         vbOKCancel | vbExclamation | vbDefaultButton2, vbCancel, false, QStringLiteral("No Random Remailers in Chain")},
         {"missing attachment",
          [](frmMBook &w) {
              w.lstAttach->addItem(QStringLiteral(" /no/such/file.txt     ;Encode: PGP"));
@@ -144,9 +145,7 @@ TEST_F(BookRunTest, RefusalsAndQuestionsOfTheRunCommand)
         if (!c.fragment.isEmpty() && !scriptedDialogs().shown().isEmpty()) {
             const ShownBox &box = scriptedDialogs().shown().first();
             EXPECT_EQ(box.style, c.style);
-            if (c.style == vbCritical) {
-                EXPECT_EQ(box.title, QStringLiteral("Run Error"));
-            }
+            EXPECT_EQ(box.title, c.style == vbCritical ? QStringLiteral("Run Error") : c.title);
         }
         if (c.runs) {
             EXPECT_EQ(runs.size(), before + 1);
