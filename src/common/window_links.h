@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace morvel {
 
@@ -41,6 +42,9 @@ public:
     // window state is normal; both before the window is shown.
     virtual void setFormTag(const QString &tag) { (void)tag; }
     virtual void moveTwipsIfNormal(int left, int top) { (void)left, (void)top; }
+    // The viewer's update request: its update timer gets the tag (a folder
+    // and a blank, or a folder and " Refresh") and fires after intervalMs.
+    virtual void refreshFolderSoon(const QString &tag, int intervalMs) { (void)tag, (void)intervalMs; }
 };
 
 // What the main window offers the other windows.
@@ -113,6 +117,19 @@ private:
 };
 
 WindowLinks &windowLinks();
+
+// The entries of every window's Window menu, by index: 0 the main window,
+// 1 the viewer, 2 the address list, 3 the nym registry, 4 the statistics
+// window, 5 the queue. Each is shown without a mode, restored when minimised.
+void showWindowMenuTarget(int index);
+
+// A command on a window's channel: the part marker, a letter, the text.
+struct ChannelCommand {
+    QChar letter; // null when the marker ends the text
+    QString rest;
+};
+// Only a text that begins with the marker carries a command.
+std::optional<ChannelCommand> parseChannelCommand(const QString &text);
 
 // The access of a default-instance window class (get() and peek()).
 template <class Instance>
