@@ -131,16 +131,7 @@ public:
         return false;
     }
 
-    void stop()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(10000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
+    void stop() { stopProcess(process_); }
 
     // Makes the test CA trusted by every TLS connection of this process.
     void trustTestCa() const

@@ -41,16 +41,7 @@ public:
         return QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 
-    void stop()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(10000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
+    void stop() { stopProcess(process_); }
 
 protected:
     HttpPeer() { QDir().mkpath(root()); }

@@ -35,6 +35,18 @@ inline bool runTool(const QString &program, const QStringList &args, QString *ou
     return ok;
 }
 
+// Stops a peer's process: politely, then for good.
+inline void stopProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
 class TestCa {
 public:
     // Makes the CA in folder; false with error() set on failure.

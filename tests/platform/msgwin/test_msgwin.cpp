@@ -1,17 +1,19 @@
 // The window layer: pointer-sized data, the queue and who dispatches it,
 // waits that sleep, and descriptor watching.
 #include "msgwin.h"
+#include "processor_time.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
 using namespace morvel::msgwin;
+
+using morvel::test::processorSeconds;
 
 namespace {
 
@@ -41,13 +43,6 @@ protected:
     }
     HWND hwnd = nullptr;
 };
-
-double processorSeconds()
-{
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "winsock_table.h"
 
 #include "raw_server.h"
+#include "processor_time.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -17,11 +18,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace morvel;
 using namespace morvel::webpull;
 using Clock = std::chrono::steady_clock;
+
+using morvel::test::processorSeconds;
 
 namespace {
 
@@ -140,13 +142,6 @@ struct ScriptServer {
     }
     std::uint16_t port() const { return server.serverPort(); }
 };
-
-double processorSeconds()
-{
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
 
 class SocketLayer : public testing::Test {
 protected:

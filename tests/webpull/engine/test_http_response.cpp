@@ -5,9 +5,9 @@
 #include "raw_server.h"
 #include "scripted_http_server.h"
 #include "temp_folder.h"
+#include "processor_time.h"
 
 #include <QTimer>
-#include <sys/resource.h>
 
 using namespace morvel::test;
 
@@ -27,13 +27,6 @@ Exchange get(RecordingSink &sink, std::uint16_t port, TAction action = TAction::
     sink.url("http://127.0.0.1:" + std::to_string(port) + "/page");
     Status code = sink.engine->DoAction(int(action));
     return {code, sink.events, sink.message(), sink.engine->StatusLine.str()};
-}
-
-double processorSeconds()
-{
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace
