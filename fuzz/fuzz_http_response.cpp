@@ -5,6 +5,7 @@
 #include "http_engine.h"
 #include "receive_buffer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
