@@ -126,7 +126,7 @@ void frmMain::LoadSecureUserData(const QString &fileName)
             mnuSecure->setChecked(true);
             s.UserDataPath = fileName;
             s.UserDataChanged = false;
-            setWindowTitle(QStringLiteral("Morvel [") + s.UserDataPath.toLower() + u']');
+            setWindowTitle(profileCaption(s.UserDataPath));
             ReadUserData(temp);
 
             runSecureSession(SecureSettings[3], secureWipeCommand(SecureSettings[1], temp),

@@ -8,6 +8,7 @@
 #include "window_links.h"
 #include "secure_data.h"
 #include "shared_state.h"
+#include "startup_files.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -52,7 +53,7 @@ void frmMain::mnuSaveData_Click(int index)
         s.UserDataPath = applyExtensionRule(*chosen);
     }
     const bool written = WriteUserData(s.UserDataPath);
-    setWindowTitle(QStringLiteral("Morvel [") + s.UserDataPath.toLower() + u']');
+    setWindowTitle(profileCaption(s.UserDataPath));
     // A failed write was reported; the changes stay marked so that they are
     // not lost at shut-down.
     if (written)

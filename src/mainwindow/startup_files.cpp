@@ -11,6 +11,11 @@
 
 namespace morvel {
 
+QString profileCaption(const QString &profilePath)
+{
+    return QStringLiteral("Morvel [") + profilePath + u']';
+}
+
 ProfileChoice chooseProfile(const QString &commandLine, const QString &programDir)
 {
     ProfileChoice choice{programDir + QStringLiteral("/User.MRV"), false};

@@ -18,6 +18,10 @@ struct ProfileChoice {
 // The profile that a command line names, from the default programDir/User.MRV.
 ProfileChoice chooseProfile(const QString &commandLine, const QString &programDir);
 
+// The main window's caption for a profile: "Morvel [" + path + "]", the
+// path in its own letter case.
+QString profileCaption(const QString &profilePath);
+
 // Reads Secure.dat into settings (work path, wipe command, PGP command,
 // session file). False, with settings untouched, when the file is missing or
 // its first line is not the tag. A short file fills what it has.

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 namespace morvel {
 
 QStringList splitLines(const QString &text)
@@ -51,11 +53,18 @@ CrLfWriter &CrLfWriter::lines(const QStringList &texts)
     return *this;
 }
 
-Result saveAtomically(const QString &path, const QByteArray &bytes)
+namespace {
+
+Result saveThroughTemporary(const QString &path, const QByteArray &bytes, bool ownerOnly)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Result::failure(file.errorString());
+    // The temporary takes the old file's mode; a secret file never keeps a wider one.
+    if (ownerOnly && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        file.cancelWriting();
+        return Result::failure(QStringLiteral("Cannot restrict the access rights of ") + path);
+    }
     if (file.write(bytes) != bytes.size()) {
         const QString why = file.errorString();
         file.cancelWriting();
@@ -64,6 +73,18 @@ Result saveAtomically(const QString &path, const QByteArray &bytes)
     if (!file.commit())
         return Result::failure(file.errorString());
     return Result::ok();
+}
+
+} // namespace
+
+Result saveAtomically(const QString &path, const QByteArray &bytes)
+{
+    return saveThroughTemporary(path, bytes, false);
+}
+
+Result savePrivately(const QString &path, const QByteArray &bytes)
+{
+    return saveThroughTemporary(path, bytes, true);
 }
 
 Result writePrivateFile(const QString &path, const QByteArray &bytes)

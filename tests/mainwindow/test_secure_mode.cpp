@@ -170,7 +170,10 @@ TEST(SecureData, FileAndCommandLines)
                         QByteArray("\r\n").repeated(10));
     // What the writer puts out, the start-up reader reads back.
     TempFolder d;
+    d.write("Secure.dat", "old");
+    QFile::setPermissions(d.file("Secure.dat"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     ASSERT_TRUE(writeSecureData(d.file("Secure.dat"), settings, "1.3.6", QDate(2026, 12, 9)));
+    EXPECT_EQ(QFile::permissions(d.file("Secure.dat")).toInt() & 0x7077, 0x6000); // rw for the owner alone
     SecureSettingArray back;
     ASSERT_TRUE(readSecureData(d.file("Secure.dat"), back));
     EXPECT_EQ(back, settings);
@@ -238,7 +241,7 @@ TEST_F(SecureModeTest, SecuredProfileIsEncryptedWipedAndOpenedAgain)
     EXPECT_EQ(main->SecurePassPhrase, pass);
     EXPECT_TRUE(main->mnuSecure->isChecked());
     EXPECT_EQ(shared().UserDataPath, profile); // the name as passed, not the ".PGP"
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Morvel [") + profile.toLower() + "]");
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Morvel [") + profile + "]");
     EXPECT_FALSE(shared().UserDataChanged);
     EXPECT_FALSE(data.exists("Temp.MRV"));
     EXPECT_FALSE(LoginWindow::isLoaded());

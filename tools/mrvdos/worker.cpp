@@ -154,10 +154,13 @@ int execute(const WorkerContext &context, Command command, int depth)
 
     int outFd = -1;
     if (!command.outputFile.empty()) {
-        const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (command.append ? O_APPEND : O_TRUNC);
+        // A symbolic link planted at the target must not redirect the job
+        // into another file: a link is an error, never followed.
+        const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (command.append ? O_APPEND : O_TRUNC);
         outFd = ::open(command.outputFile.c_str(), flags, 0600);
         if (outFd < 0) {
-            say("cannot write " + command.outputFile + ": " + std::strerror(errno));
+            say("cannot write " + command.outputFile + ": " +
+                (errno == ELOOP ? std::string("it is a symbolic link") : std::string(std::strerror(errno))));
             if (pass)
                 wipe(*pass);
             return 1;
