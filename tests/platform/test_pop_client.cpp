@@ -89,6 +89,7 @@ TEST_F(DovecotClientTest, StlsSessionListsScansAndFetchesInPieces)
     errors.attach(c);
     login(c, server->plainServer());
     EXPECT_TRUE(c.IsConnected());
+    EXPECT_FALSE(c.LoginInClear()); // STLS came first
     EXPECT_EQ(c.MessageCount(), 3);
 
     for (int n = 1; n <= 3; ++n) {
@@ -152,6 +153,7 @@ TEST_F(DovecotClientTest, ImplicitTlsAndCertificateCheck)
 {
     PopClient c;
     login(c, QStringLiteral("127.0.0.1:%1").arg(server->tlsPort()));
+    EXPECT_FALSE(c.LoginInClear());
     EXPECT_EQ(c.MessageCount(), 3);
     c.Disconnect();
 
@@ -227,6 +229,42 @@ TEST(PopClientFaults, ConnectFailuresCarryTheirCodes)
     }
 }
 
+// STLS offered but refused, and STLS accepted with answers pipelined behind
+// its "+OK" (RFC 2595 section 4): either way the session ends before the
+// user name goes out.
+TEST(PopClientFaults, StlsRefusedOrFollowedByInjectedAnswersEndsTheSession)
+{
+    struct Case {
+        const char *name;
+        QByteArray stlsAnswer;
+        int code;
+        const char *text;
+    } cases[] = {
+        {"refused", "", PopErrorTls, "-ERR"},
+        {"injected", "+OK Begin TLS negotiation now.\r\n+OK\r\n+OK Logged in.\r\n+OK 1 20\r\n", PopErrorProtocol,
+         "sent data after accepting STLS"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPopServer server;
+        server.offerStls = true;
+        server.stlsAnswer = c.stlsAnswer;
+        server.messages = {"Subject: a\r\n\r\nbody\r\n"};
+        PopClient client;
+        ErrorLog errors;
+        errors.attach(client);
+        client.MailServer = server.address();
+        client.UserName = QStringLiteral("u");
+        client.Password = QStringLiteral("p");
+        EXPECT_FALSE(client.Connect());
+        ASSERT_EQ(errors.codes, QList<int>{c.code});
+        EXPECT_TRUE(errors.texts.first().contains(QLatin1String(c.text))) << errors.texts.first().toStdString();
+        EXPECT_EQ(server.commands, (QList<QByteArray>{"CAPA", "STLS"}));
+        EXPECT_FALSE(client.IsConnected());
+        EXPECT_FALSE(client.LoginInClear());
+    }
+}
+
 TEST(PopClientFaults, PlainServerWithoutStlsCutsAndSilence)
 {
     PopClient::setSecondLengthMs(20); // Timeout 60 becomes 1.2 s
@@ -240,6 +278,7 @@ TEST(PopClientFaults, PlainServerWithoutStlsCutsAndSilence)
     client.Password = QStringLiteral("p");
     ASSERT_TRUE(client.Connect());
     EXPECT_FALSE(server.commands.contains("STLS"));
+    EXPECT_TRUE(client.LoginInClear());
     EXPECT_EQ(client.MessageCount(), 2);
 
     // The server stops answering in the middle of message 2.

@@ -2,6 +2,8 @@
 // of status lines and dot-stuffed multi-line answers.
 #include "pop_client.h"
 
+#include "pop_reply.h"
+
 #include <QEventLoop>
 #include <QSslSocket>
 #include <QTimer>
@@ -211,20 +213,12 @@ QByteArray PopClient::takeLine()
 // stuffing, up to the terminating "." line.
 void PopClient::pumpMultiLine()
 {
-    while (multiPending_) {
-        const qsizetype end = in_.indexOf('\n', inPos_);
-        if (end < 0)
-            break;
-        QByteArrayView line(in_.constData() + inPos_, end + 1 - inPos_);
-        inPos_ = end + 1;
-        if (line == ".\r\n" || line == ".\n") {
-            multiPending_ = false;
-            break;
-        }
-        if (line.startsWith('.'))
-            line = line.sliced(1);
-        data_.append(line);
-    }
+    if (!multiPending_)
+        return;
+    bool ended = false;
+    inPos_ = unstuffMultiLine(in_, inPos_, data_, ended);
+    if (ended)
+        multiPending_ = false;
     compact();
 }
 
@@ -248,8 +242,9 @@ bool PopClient::readStatus(QByteArray &text, int errCode)
         return failWait(w, QStringLiteral("waiting for the server's answer"));
     statusPending_ = false;
     const QByteArray line = chomp(takeLine());
-    if (line.startsWith("+OK")) {
-        text = line.mid(3).trimmed();
+    const PopStatusLine status = parsePopStatus(line);
+    if (status.kind == PopStatusKind::Ok) {
+        text = status.text;
         if (pendingMulti_) {
             pendingMulti_ = false;
             multiPending_ = true;
@@ -260,7 +255,7 @@ bool PopClient::readStatus(QByteArray &text, int errCode)
         return true;
     }
     pendingMulti_ = false;
-    if (line.startsWith("-ERR"))
+    if (status.kind == PopStatusKind::Err)
         return fail(errCode, QStringLiteral("The server answered: ") + QString::fromLatin1(line));
     dropConnection();
     return fail(PopErrorProtocol, QStringLiteral("The server's answer is not POP3: ") +
@@ -296,6 +291,7 @@ bool PopClient::Connect()
     dataPos_ = 0;
     messageCount_ = 0;
     commandMode_ = false;
+    loginInClear_ = false;
     reply_.clear();
 
     const ServerAddress address = parseServer(MailServer);
@@ -372,7 +368,7 @@ bool PopClient::Connect()
     }
     statusPending_ = false;
     const QByteArray greeting = chomp(takeLine());
-    if (!greeting.startsWith("+OK")) {
+    if (parsePopStatus(greeting).kind != PopStatusKind::Ok) {
         dropConnection();
         return fail(PopErrorTransient,
                     QStringLiteral("The mail server %1 is not ready: ").arg(MailServer) + QString::fromLatin1(greeting));
@@ -408,6 +404,21 @@ bool PopClient::Connect()
                     dropConnection(); // never goes on in the clear after offering TLS
                 return false;
             }
+            // RFC 2595 section 4: nothing may follow the "+OK" before the
+            // handshake. Bytes already here would be taken as the answers to
+            // USER, PASS and STAT once TLS is up, so that someone in between
+            // could shift every later reply: drop the connection instead.
+            if (inPos_ < in_.size() || socket->bytesAvailable() > 0) {
+                dropConnection();
+                return fail(PopErrorProtocol,
+                            QStringLiteral("The mail server %1 sent data after accepting STLS, before TLS began. "
+                                           "The connection was dropped, nothing was fetched.")
+                                .arg(MailServer));
+            }
+            in_.clear();
+            inPos_ = 0;
+            data_.clear();
+            dataPos_ = 0;
             socket->startClientEncryption();
             w = waitUntil([socket] { return socket->isEncrypted(); });
             if (w == Wait::Destroyed)
@@ -424,6 +435,7 @@ bool PopClient::Connect()
     }
 
     loggedIn_ = true; // the session is open; USER and PASS need IsConnected
+    loginInClear_ = !socket_->isEncrypted();
     if (!command("USER " + UserName.toUtf8(), text, PopErrorLogin) ||
         !command("PASS " + Password.toUtf8(), text, PopErrorLogin)) {
         if (self)
@@ -450,12 +462,9 @@ bool PopClient::drainCapabilities(bool &offersTls)
         return false; // this control is gone: touch nothing of it
     if (w != Wait::Done)
         return failWait(w, QStringLiteral("reading the capabilities"));
-    const QByteArray capabilities = data_.mid(dataPos_);
+    offersTls = capabilitiesOfferStls(QByteArrayView(data_).sliced(dataPos_));
     data_.clear();
     dataPos_ = 0;
-    for (const QByteArray &line : capabilities.split('\n'))
-        if (chomp(line).trimmed().toUpper() == "STLS")
-            offersTls = true;
     return true;
 }
 

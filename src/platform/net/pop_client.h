@@ -73,6 +73,10 @@ public:
     int BytesRead() const { return bytesRead_; }
 
     bool IsConnected() const;
+    // True once the last Connect sent the user name and password without
+    // encryption (the server offered no STLS and the port is not the TLS
+    // port), whether or not the login then succeeded.
+    bool LoginInClear() const { return loginInClear_; }
 
     // Starts the transfer of a whole message; Data then hands it out in
     // pieces of DataLength bytes (a shorter piece is the last), and sets
@@ -128,6 +132,7 @@ private:
     bool quiet_ = false;        // failures are not raised as LastError
     int waitCapSeconds_ = 0;    // a shorter wait while ending the session
     bool loggedIn_ = false;
+    bool loginInClear_ = false;
     bool commandMode_ = false;
     int cancelGeneration_ = 0;
     int messageCount_ = 0;
