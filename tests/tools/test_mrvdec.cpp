@@ -160,12 +160,41 @@ TEST(AttachmentFiles, NeverWrittenThroughALink)
     const QString dir = d.mkdir("Attach");
     const QString outside = d.write("outside.txt", "keep");
     ASSERT_TRUE(QFile::link(outside, dir + "/link.txt"));
-    EXPECT_FALSE(saveAttachment(dir + "/link.txt", "evil").isEmpty());
+    QString written;
+    EXPECT_TRUE(saveAttachment(dir + "/link.txt", "evil", written).isEmpty());
+    EXPECT_EQ(written, dir + "/link_1.txt"); // beside the link, not through it
     EXPECT_EQ(d.read("outside.txt"), QByteArray("keep"));
-    EXPECT_TRUE(saveAttachment(dir + "/new.txt", "data").isEmpty());
+    EXPECT_TRUE(saveAttachment(dir + "/new.txt", "data", written).isEmpty());
+    EXPECT_EQ(written, dir + "/new.txt");
     EXPECT_EQ(d.read("Attach/new.txt"), QByteArray("data"));
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     EXPECT_FALSE(QFileInfo(dir + "/new.txt").permissions() & others);
+}
+
+TEST(AttachmentFiles, SameNameTwiceGivesTwoFiles)
+{
+    TempFolder d;
+    const QString dir = d.mkdir("Attach");
+    auto mail = [](const QByteArray &content) {
+        return "Subject: report\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n"
+               "--B\r\nContent-Type: application/pdf; name=\"report.pdf\"\r\n"
+               "Content-Disposition: attachment; filename=\"report.pdf\"\r\n\r\n" +
+               content + "\r\n--B--\r\n";
+    };
+    const DecodeResult first = decodeMime(mail("first"), dir);
+    const DecodeResult second = decodeMime(mail("second"), dir);
+    const DecodeResult third = decodeMime(mail("third"), dir);
+    EXPECT_EQ(first.saved, QStringList{dir + "/report.pdf"});
+    EXPECT_EQ(second.saved, QStringList{dir + "/report_1.pdf"});
+    EXPECT_EQ(third.saved, QStringList{dir + "/report_2.pdf"});
+    EXPECT_EQ(d.read("Attach/report.pdf"), QByteArray("first"));
+    EXPECT_EQ(d.read("Attach/report_1.pdf"), QByteArray("second"));
+    EXPECT_TRUE(second.text.contains("=====Decrypt: MIME attachment saved to file " + (dir + "/report_1.pdf").toUtf8()));
+
+    // The number goes before the extension, after the last dot only.
+    EXPECT_EQ(numberedName("/a/b.tar.gz", 3), QStringLiteral("/a/b.tar_3.gz"));
+    EXPECT_EQ(numberedName("/a.d/README", 1), QStringLiteral("/a.d/README_1"));
+    EXPECT_EQ(numberedName("/a/.profile", 1), QStringLiteral("/a/.profile_1"));
 }
 
 TEST(MimeDecoding, SavesAttachmentsAndReportsThem)

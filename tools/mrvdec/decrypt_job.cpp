@@ -156,9 +156,11 @@ QByteArray decryptText(Session &s, const QByteArray &text, const QString &where,
         if (plain.contains('\0')) {
             if (s.job.saveBinary) {
                 const QString path = attachmentPath(s.job.attachPath, QStringLiteral("%1_%2.bin").arg(s.ctx.tag).arg(++s.messageNumber));
-                const QString error = path.isEmpty() ? QStringLiteral("no file name") : saveAttachment(path, plain);
+                QString written;
+                const QString error =
+                    path.isEmpty() ? QStringLiteral("no file name") : saveAttachment(path, plain, written);
                 if (error.isEmpty())
-                    plain = reportLine(QStringLiteral("Binary data"), path) + '\n';
+                    plain = reportLine(QStringLiteral("Binary data"), written) + '\n';
                 else {
                     s.report.errors.append(QStringLiteral("Binary data of %1 not saved: %2").arg(label, error));
                     plain = "=====Decrypt: binary data could not be saved\n";
