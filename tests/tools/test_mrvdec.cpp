@@ -129,6 +129,19 @@ TEST(PgpBlockFinder, FindsCompleteBlocksAtLineStarts)
     EXPECT_TRUE(text.mid(blocks[0].begin).startsWith("-----BEGIN PGP MESSAGE-----\r\n\r\nAAAA"));
     EXPECT_TRUE(text.mid(blocks[0].begin, blocks[0].end - blocks[0].begin).endsWith("-----END PGP MESSAGE-----\r\n"));
     EXPECT_TRUE(text.mid(blocks[1].end).startsWith("-----BEGIN PGP MESSAGE-----\r\nno end"));
+    EXPECT_FALSE(blocks[0].clearSigned);
+
+    // A clear-signed text runs to the end of its signature, and the message
+    // blocks before and after it are found in order.
+    const QByteArray mixed = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nFrom me\n"
+                             "-----BEGIN PGP SIGNATURE-----\nSSSS\n-----END PGP SIGNATURE-----\n"
+                             "-----BEGIN PGP MESSAGE-----\nCCCC\n-----END PGP MESSAGE-----\n";
+    const QList<PgpBlock> two = findPgpBlocks(mixed);
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_TRUE(two[0].clearSigned);
+    EXPECT_TRUE(mixed.left(two[0].end).endsWith("-----END PGP SIGNATURE-----\n"));
+    EXPECT_FALSE(two[1].clearSigned);
+    EXPECT_EQ(two[1].begin, two[0].end);
 }
 
 TEST(AttachmentNames, StayInsideTheAttachmentFolder)
