@@ -44,6 +44,21 @@ void warnNotWiped(const QString &file)
            vbCritical | vbOKOnly, SecureModeError);
 }
 
+// The plain temporary profile holds every passphrase and password: it
+// never stays behind without a word. It is wiped when no other DOS session
+// holds the lock; when it is still there, the user is told where it is.
+void wipeSecureTemp(const SecureSettingArray &settings, const QString &temp)
+{
+    if (!QFileInfo::exists(temp))
+        return;
+    if (shared().DOSTagFile.isEmpty())
+        runSecureSession(settings[3], secureWipeCommand(settings[1], temp), QStringLiteral("Wiping User Data"));
+    if (QFileInfo::exists(temp))
+        MsgBox(QStringLiteral("Warning-  File ") + temp + QStringLiteral(" not successfully wiped.\r\n") + temp +
+                   QStringLiteral(" remains"),
+               vbCritical | vbOKOnly, QStringLiteral("File Wipe Error"));
+}
+
 // Replaces target by source in one step, so that a reader sees the old or
 // the new file, never neither.
 bool renameOver(const QString &source, const QString &target)
@@ -113,8 +128,14 @@ void frmMain::LoadSecureUserData(const QString &fileName)
             const DOSSessionOutcome decrypted = runSecureSession(
                 SecureSettings[3], secureDecryptCommand(SecureSettings[2], passphrase, encrypted, temp),
                 QStringLiteral("PGP: Decrypting User Data"));
-            if (decrypted == DOSSessionOutcome::Cancelled)
+            if (decrypted == DOSSessionOutcome::Cancelled) {
+                // The wipe before may have been refused too: a stale copy goes now.
+                wipeSecureTemp(SecureSettings, temp);
                 break;
+            }
+            // An aborted decryption may have left part of the file: never read it.
+            if (decrypted == DOSSessionOutcome::Aborted)
+                wipeSecureTemp(SecureSettings, temp);
             if (!QFileInfo::exists(temp)) {
                 if (MsgBox(QStringLiteral("Decryption of User Data Failed."), vbRetryCancel | vbCritical,
                            SecureModeError) == vbRetry)
@@ -198,8 +219,10 @@ bool frmMain::EncryptUserData(const QString &fileName)
             const int answer = MsgBox(
                 QStringLiteral("Attempting to Encrypt User Data\r\nAnother DOS Session is Pending Completion"),
                 vbAbortRetryIgnore | vbExclamation, SecureModeError);
-            if (answer == vbAbort)
+            if (answer == vbAbort) {
+                wipeSecureTemp(SecureSettings, temp);
                 return false;
+            }
             if (answer == vbRetry)
                 fillSecureDefaults(SecureSettings);
             else
@@ -212,8 +235,12 @@ bool frmMain::EncryptUserData(const QString &fileName)
         const DOSSessionOutcome outcome =
             runSecureSession(SecureSettings[3], secureEncryptCommand(SecureSettings[2], SecurePassPhrase, temp, fresh),
                              QStringLiteral("PGP: Encrypting User Data"));
-        if (outcome == DOSSessionOutcome::Cancelled)
+        // After Ignore the runner asks again while the lock is held; its
+        // Cancel ends the save like Abort.
+        if (outcome == DOSSessionOutcome::Cancelled) {
+            wipeSecureTemp(SecureSettings, temp);
             return false;
+        }
         encrypted = QFileInfo::exists(fresh) && renameOver(fresh, target);
         if (encrypted)
             break;

@@ -312,6 +312,49 @@ TEST_F(SecureModeTest, LoginWaitsForAnotherSessionAndCancelReadsNothing)
     EXPECT_EQ(shared().DOSTagFile, QStringLiteral("BUSY1234.TAG")); // the other session's lock stays
 }
 
+// The plain temporary profile never stays behind silently when the user
+// gives up at a lock question: here another session holds the lock all the
+// time, so it cannot be wiped and the warning names it.
+TEST_F(SecureModeTest, GivingUpAtALockQuestionNamesThePlainTemporaryFile)
+{
+    const QString temp = data.file("Temp.MRV");
+    const QString warning = QStringLiteral("Warning-  File ") + temp + " not successfully wiped.\r\n" + temp + " remains";
+    shared().DOSTagFile = QStringLiteral("BUSY1234.TAG");
+
+    // The login: a stale copy from an earlier run, the wipe and the
+    // decryption both cancelled at "Another DOS Session is running.".
+    data.write("Me.PGP", "x");
+    data.write("Temp.MRV", "MRV_USERDATA\r\nstale secrets\r\n");
+    answers = {typePassphrase("pass")};
+    scriptedDialogs()
+        .expectMsgBox(QStringLiteral("Another DOS Session is running."), vbCancel)
+        .expectMsgBox(QStringLiteral("Another DOS Session is running."), vbCancel)
+        .expectMsgBox(QStringLiteral("not successfully wiped"), vbOK);
+    main->LoadUserData(data.file("Me.PGP"));
+    EXPECT_EQ(scriptedDialogs().last().text, warning);
+    EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("File Wipe Error"));
+    EXPECT_TRUE(main->SecurePassPhrase.isEmpty());
+    scriptedDialogs().verifyAndReset();
+
+    // Saving: Abort at the lock question, and Ignore followed by Cancel at
+    // the runner's own question.
+    QFile::remove(temp);
+    main->SecurePassPhrase = QStringLiteral("pass");
+    shared().UserDataPath = data.file("Me.MRV");
+    for (const int answer : {vbAbort, vbIgnore}) {
+        SCOPED_TRACE(answer);
+        scriptedDialogs().expectMsgBox(QStringLiteral("Another DOS Session is Pending Completion"), answer);
+        if (answer == vbIgnore)
+            scriptedDialogs().expectMsgBox(QStringLiteral("Another DOS Session is running."), vbCancel);
+        scriptedDialogs().expectMsgBox(QStringLiteral("not successfully wiped"), vbOK);
+        EXPECT_FALSE(main->WriteUserData(shared().UserDataPath));
+        EXPECT_EQ(scriptedDialogs().last().text, warning);
+        scriptedDialogs().verifyAndReset();
+    }
+    EXPECT_TRUE(tasks.isEmpty()); // no session ran while the lock was held
+    EXPECT_EQ(shared().DOSTagFile, QStringLiteral("BUSY1234.TAG"));
+}
+
 TEST_F(SecureModeTest, SettingsWindow)
 {
     // Reached from the login: the first passphrase box is disabled there.
