@@ -2,6 +2,7 @@
 // with a test CA) and against the scripted server for its failures.
 #include "dovecot_server.h"
 #include "pop_client.h"
+#include "pop_reply.h"
 #include "scripted_pop_server.h"
 
 #include <QTimer>
@@ -188,6 +189,34 @@ TEST_F(DovecotClientTest, WrongPasswordIsALoginError)
     ASSERT_EQ(errors.codes, QList<int>{PopErrorLogin});
     EXPECT_FALSE(errors.texts.first().contains(QStringLiteral("wrong"))); // the password is never shown
     EXPECT_FALSE(c.IsConnected());
+}
+
+// The reply reader on its own: status lines, dot stuffing with either line
+// end and split anywhere, and the capability list.
+TEST(PopReply, StatusMultiLineAndCapabilities)
+{
+    EXPECT_EQ(parsePopStatus("+OK 3 120\r\n").kind, PopStatusKind::Ok);
+    EXPECT_EQ(parsePopStatus("+OK 3 120\r\n").text, QByteArray("3 120"));
+    EXPECT_EQ(parsePopStatus("-ERR no such message").kind, PopStatusKind::Err);
+    EXPECT_EQ(parsePopStatus("* OK IMAP4 ready\r\n").kind, PopStatusKind::NotPop);
+
+    const QByteArray answer = "..first\r\n.\r\n...\r\nplain\n.\r\n+OK next";
+    for (qsizetype cut = 0; cut <= answer.size(); ++cut) {
+        QByteArray in = answer.left(cut), out;
+        bool ended = false;
+        qsizetype pos = unstuffMultiLine(in, 0, out, ended);
+        if (!ended) {
+            in = answer;
+            pos = unstuffMultiLine(in, pos, out, ended);
+        }
+        ASSERT_TRUE(ended) << cut;
+        EXPECT_EQ(out, QByteArray(".first\r\n")) << cut; // the bare "." line ends it
+        EXPECT_EQ(answer.mid(pos), QByteArray("...\r\nplain\n.\r\n+OK next")) << cut;
+    }
+
+    EXPECT_TRUE(capabilitiesOfferStls("USER\r\nstls\r\nTOP\r\n"));
+    EXPECT_TRUE(capabilitiesOfferStls("STLS"));
+    EXPECT_FALSE(capabilitiesOfferStls("USER\r\nSTLSX\r\nX-STLS\r\n"));
 }
 
 // Failures of the session, each with the code the caller acts on.
