@@ -314,20 +314,6 @@ int appendBookError(const WorkerContext &context, const Job &job)
     return out ? 1 : 2;
 }
 
-std::string terminalProgram()
-{
-    const char *display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        return {};
-    WorkerContext none;
-    for (const char *name : {"x-terminal-emulator", "xterm"}) {
-        const std::string found = findProgram(none, name);
-        if (!found.empty())
-            return found;
-    }
-    return {};
-}
-
 bool processAlive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
 
 // The run inside a terminal window. Some terminals hand the command to a
@@ -395,33 +381,6 @@ int runHere(const WorkerContext &context, const Job &job)
 
 } // namespace
 
-std::string selfExecutable()
-{
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
-
-std::string folderOf(const std::string &path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-bool createMarker(const std::string &programDir, const std::string &tag)
-{
-    return isValidTag(tag) && createFile(programDir + "/" + tag + ".TAG");
-}
-
-bool createFile(const std::string &path)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
 int runJob(const WorkerContext &context, const Job &job)
 {
     switch (job.mode) {
@@ -436,7 +395,7 @@ int runJob(const WorkerContext &context, const Job &job)
     // Runs that the user must see go to a terminal window when there is one;
     // a run that carries its passphrase needs no answer and stays here.
     if ((job.mode == 'P' || context.windowed) && !hasPassphrase(job)) {
-        const std::string terminal = terminalProgram();
+        const std::string terminal = toolsupport::findTerminal();
         if (!terminal.empty() && runThroughTerminal(context, job, terminal) == 0)
             return 0;
     }
