@@ -34,6 +34,9 @@ struct ClockShiftRecord {
     bool Shifted = false;
 };
 
+// The wipe program's default command line, for the settings and secure mode.
+inline const QString DefaultWipeCommand = QStringLiteral("zapfile /3");
+
 struct SharedState {
     // Scalars
     QString AppVersion;

@@ -7,6 +7,7 @@
 #include "file_lookup.h"
 #include "folder_helpers.h"
 #include "program_run.h"
+#include "secure_data.h"
 #include "shared_state.h"
 #include "startup_files.h"
 #include "text_helpers.h"
@@ -57,11 +58,10 @@ bool frmMain::startUp()
     }
 
     putDefaults(DefaultsFor::StartUp);
-    SecureSettings = {QString(), QStringLiteral("zapfile /3"), QStringLiteral("pgp +armorlines=0"),
-                      QStringLiteral("MRVMin.pif")};
+    SecureSettings = startSecureSettings();
     BrandNewFile = false;
 
-    const QString secureDat = findNoCase(s.ProgramDir, QStringLiteral("Secure.dat"));
+    const QString secureDat = findNoCase(s.ProgramDir, SecureDataFileName);
     if (QFileInfo::exists(secureDat)) {
         SecureDataPath = secureDat;
         readSecureData(secureDat, SecureSettings);

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <algorithm>
 #include <exception>
 
 namespace morvel {
@@ -101,9 +102,8 @@ void frmMain::mnuLoadUser_Click()
 
             clearProfileState();
             putDefaults(DefaultsFor::LoadUserData);
-            SecureSettings[1] = QStringLiteral("zapfile /3");
-            SecureSettings[2] = QStringLiteral("pgp +armorlines=0");
-            SecureSettings[3] = QStringLiteral("MRVMin.pif");
+            const SecureSettingArray fresh = startSecureSettings();
+            std::copy(fresh.begin() + 1, fresh.end(), SecureSettings.begin() + 1); // the work path stays
 
             LoadUserData(name);
             s.UserDataChanged = false;

@@ -45,23 +45,6 @@ ProfileChoice chooseProfile(const QString &commandLine, const QString &programDi
     return choice;
 }
 
-bool readSecureData(const QString &path, std::array<QString, 4> &settings)
-{
-    const auto lines = readTextLines(path);
-    if (!lines)
-        return false;
-    LineCursor in(*lines);
-    if (in.next() != QStringLiteral("MRV_SECUREDATA"))
-        return false;
-    in.skip(4);
-    for (QString &value : settings) {
-        if (in.atEnd())
-            break;
-        value = in.next();
-    }
-    return true;
-}
-
 void restoreLauncherFiles(const QString &programDir)
 {
     if (QFileInfo::exists(findNoCase(programDir, QStringLiteral("MRVMin.pif"))))

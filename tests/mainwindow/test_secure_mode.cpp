@@ -160,6 +160,21 @@ protected:
 
 } // namespace
 
+TEST(SecureData, ReadsTheFourSettings)
+{
+    TempFolder d;
+    std::array<QString, 4> s{"", "zapfile /3", "pgp +armorlines=0", "MRVMin.pif"};
+    d.write("wrong.dat", "MRV_SOMETHING\r\n1\r\n2\r\n3\r\n4\r\n/tmp\r\n");
+    EXPECT_FALSE(readSecureData(d.file("wrong.dat"), s));
+    EXPECT_EQ(s[2], QStringLiteral("pgp +armorlines=0"));
+
+    d.write("short.dat", "MRV_SECUREDATA\nt\nh\nv\nc\n/work\ndel\n");
+    EXPECT_TRUE(readSecureData(d.file("short.dat"), s));
+    EXPECT_EQ(s[0], QStringLiteral("/work"));
+    EXPECT_EQ(s[1], QStringLiteral("del"));
+    EXPECT_EQ(s[2], QStringLiteral("pgp +armorlines=0")); // the file ended: left as it was
+}
+
 TEST(SecureData, FileAndCommandLines)
 {
     const SecureSettingArray settings = {"/w", "zapfile /3", "pgp +v=0", "MRVWin.pif"};
