@@ -25,7 +25,6 @@ void frmMain::OpenBookFile(const QString &, bool) {}
 void frmMain::setBookMenuEntry(bool, int, const QString &, bool) {}
 void frmMain::refreshBookLists() {}
 
-void frmMain::unloadBookWindows() {}
 void frmMain::dirMessage_Change() {}
 void frmMain::dirNym_Change() {}
 
