@@ -191,6 +191,16 @@ TEST_F(DovecotClientTest, WrongPasswordIsALoginError)
     EXPECT_FALSE(c.IsConnected());
 }
 
+// A client with its errors recorded, aimed at the scripted server as user
+// "u" with password "p".
+void aimAtScripted(PopClient &client, ErrorLog &errors, const ScriptedPopServer &server)
+{
+    errors.attach(client);
+    client.MailServer = server.address();
+    client.UserName = QStringLiteral("u");
+    client.Password = QStringLiteral("p");
+}
+
 // The reply reader on its own: status lines, dot stuffing with either line
 // end and split anywhere, and the capability list.
 TEST(PopReply, StatusMultiLineAndCapabilities)
@@ -281,10 +291,7 @@ TEST(PopClientFaults, StlsRefusedOrFollowedByInjectedAnswersEndsTheSession)
         server.messages = {"Subject: a\r\n\r\nbody\r\n"};
         PopClient client;
         ErrorLog errors;
-        errors.attach(client);
-        client.MailServer = server.address();
-        client.UserName = QStringLiteral("u");
-        client.Password = QStringLiteral("p");
+        aimAtScripted(client, errors, server);
         EXPECT_FALSE(client.Connect());
         ASSERT_EQ(errors.codes, QList<int>{c.code});
         EXPECT_TRUE(errors.texts.first().contains(QLatin1String(c.text))) << errors.texts.first().toStdString();
@@ -301,10 +308,7 @@ TEST(PopClientFaults, PlainServerWithoutStlsCutsAndSilence)
     server.messages = {"Subject: a\r\n\r\nbody\r\n", QByteArray("Subject: b\r\n\r\n") + QByteArray(5000, 'z') + "\r\n"};
     PopClient client;
     ErrorLog errors;
-    errors.attach(client);
-    client.MailServer = server.address();
-    client.UserName = QStringLiteral("u");
-    client.Password = QStringLiteral("p");
+    aimAtScripted(client, errors, server);
     ASSERT_TRUE(client.Connect());
     EXPECT_FALSE(server.commands.contains("STLS"));
     EXPECT_TRUE(client.LoginInClear());
