@@ -190,7 +190,6 @@ int main(int argc, char **argv)
     // each, every one delivering without a process per message: fetchmail
     // in BSMTP form to one file, getmail6 into a Maildir.
     std::printf("fetchmail: %s\n", qPrintable(runFetchmail(dovecot, work.path())));
-    if (qEnvironmentVariableIsEmpty("BENCH_NO_GETMAIL"))
-        std::printf("getmail6:  %s\n", qPrintable(runGetmail(dovecot, work.path())));
+    std::printf("getmail6:  %s\n", qPrintable(runGetmail(dovecot, work.path())));
     return 0;
 }
