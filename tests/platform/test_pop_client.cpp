@@ -141,10 +141,18 @@ TEST_F(DovecotClientTest, DeletionTakesEffectOnlyWithAnOrderlyEnd)
     EXPECT_EQ(server->messageCount(), 3);
 
     PopClient c;
+    ErrorLog errors;
+    errors.attach(c);
     login(c, server->plainServer());
     ASSERT_TRUE(c.RetrieveMessage(3));
     EXPECT_EQ(readAllData(c), messages[2]);
     ASSERT_TRUE(c.DeleteMessage(3));
+    // The sizes come from one listing of the session; a deleted message is
+    // no longer in it.
+    c.Command = QStringLiteral("LIST 3");
+    EXPECT_FALSE(c.setCommandMode(true));
+    EXPECT_EQ(errors.codes, QList<int>{PopErrorServer});
+    ASSERT_TRUE(c.setCommandMode(false));
     c.Disconnect();
     EXPECT_EQ(server->messageCount(), 2);
     server->addMessage(messages[2]);

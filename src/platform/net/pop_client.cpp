@@ -91,6 +91,8 @@ bool PopClient::IsConnected() const
 
 bool PopClient::fail(int code, const QString &text)
 {
+    lastFailCode_ = code;
+    lastFailText_ = text;
     if (!quiet_)
         emit LastError(code, text, 0);
     return false;
@@ -292,6 +294,8 @@ bool PopClient::Connect()
     messageCount_ = 0;
     commandMode_ = false;
     loginInClear_ = false;
+    scanListingAsked_ = false;
+    scanListing_.clear();
     reply_.clear();
 
     const ServerAddress address = parseServer(MailServer);
@@ -468,6 +472,45 @@ bool PopClient::drainCapabilities(bool &offersTls)
     return true;
 }
 
+// The scan listing of every message, kept for the session. False only when
+// the session broke; a server that refuses it leaves the listing empty.
+bool PopClient::readScanListing()
+{
+    QPointer<PopClient> self(this);
+    scanListing_.clear();
+    pendingMulti_ = true;
+    if (!sendLine("LIST"))
+        return false;
+    QByteArray text;
+    quiet_ = true;
+    lastFailCode_ = 0;
+    const bool listed = readStatus(text);
+    if (!self)
+        return false;
+    quiet_ = false;
+    if (!listed) {
+        if (lastFailCode_ == PopErrorServer)
+            return true; // refused: the messages are asked for one by one
+        return fail(lastFailCode_, lastFailText_);
+    }
+    const Wait w = waitUntil([this] { return !multiPending_; });
+    if (w == Wait::Destroyed)
+        return false;
+    if (w != Wait::Done)
+        return failWait(w, QStringLiteral("reading the message list"));
+    for (const QByteArray &line : QByteArrayView(data_).sliced(dataPos_).toByteArray().split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        bool numberOk = false, sizeOk = false;
+        const int number = fields.value(0).toInt(&numberOk);
+        const qint64 size = fields.value(1).toLongLong(&sizeOk);
+        if (fields.size() >= 2 && numberOk && sizeOk)
+            scanListing_.insert(number, size);
+    }
+    data_.clear();
+    dataPos_ = 0;
+    return true;
+}
+
 bool PopClient::setCommandMode(bool on)
 {
     if (!on) {
@@ -487,6 +530,22 @@ bool PopClient::setCommandMode(bool on)
         return fail(PopErrorProtocol, QStringLiteral("A command must be one line."));
     const QStringList words = Command.split(u' ', Qt::SkipEmptyParts);
     const QString keyword = words.value(0).toUpper();
+    // "LIST n" for one message after another would cost a round trip each:
+    // the whole scan listing is asked for once a session and answers them
+    // (RFC 1939 section 5). A server without it is asked message by message.
+    if (keyword == u"LIST" && words.size() == 2) {
+        bool numeric = false;
+        const int number = words[1].toInt(&numeric);
+        if (numeric && !scanListingAsked_) {
+            scanListingAsked_ = true;
+            if (!readScanListing())
+                return false;
+        }
+        if (numeric && scanListing_.contains(number)) {
+            reply_ = QStringLiteral("%1 %2").arg(number).arg(scanListing_.value(number));
+            return true;
+        }
+    }
     pendingMulti_ = keyword == u"TOP" || keyword == u"RETR" || keyword == u"CAPA" ||
                     ((keyword == u"LIST" || keyword == u"UIDL") && words.size() == 1);
     if (!sendLine(Command.toUtf8()))
@@ -564,7 +623,10 @@ bool PopClient::DeleteMessage(int number)
     if (multiPending_ && !drainMultiLine())
         return false;
     QByteArray text;
-    return command("DELE " + QByteArray::number(number), text);
+    if (!command("DELE " + QByteArray::number(number), text))
+        return false;
+    scanListing_.remove(number); // "LIST n" of a deleted message is an error now
+    return true;
 }
 
 void PopClient::Cancel()

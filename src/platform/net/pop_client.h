@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -117,6 +118,7 @@ private:
     void pumpMultiLine();
     bool drainMultiLine();
     bool drainCapabilities(bool &offersTls);
+    bool readScanListing();
     QByteArray takeData(int count, bool &ok);
     void onReadyRead();
     void compact();
@@ -133,6 +135,10 @@ private:
     int waitCapSeconds_ = 0;    // a shorter wait while ending the session
     bool loggedIn_ = false;
     bool loginInClear_ = false;
+    bool scanListingAsked_ = false;
+    int lastFailCode_ = 0; // the last failure, raised or not
+    QString lastFailText_;
+    QHash<int, qint64> scanListing_; // message number -> size, from one LIST
     bool commandMode_ = false;
     int cancelGeneration_ = 0;
     int messageCount_ = 0;
