@@ -45,6 +45,8 @@ public:
     void mnuContents_Click();
     void mnuUserProfile_Click();
     void mnuGlobal_Click();
+    // Tools, Wizards: 0 Install PGP, 1 Install Mixmaster (frm_main_wizard.cpp).
+    void mnuWiz_Click(int index);
     void SetToolTips(int on);
 
     // Mail retrieval on timers.
@@ -120,6 +122,19 @@ public:
     QAction *mnuDecDiag = nullptr;
     QMenu *mnuDecrypt = createDecryptMenu();
     QMenu *createDecryptMenu();
+
+    // What the mail viewer asks of the main window (frm_main_viewer_link.cpp).
+    void clearNewMailStatus() override;
+    void startCheckMailTimer() override;
+    void setMainStatusText(const QString &text) override;
+    QString disconnectMail() override;
+    bool decryptDiagnosticMode() const override;
+
+    // The "&Window" menu (frm_main_window_menu.cpp).
+    void mnuViewMail_Click();
+    QAction *mnuViewMail = nullptr;
+    QMenu *mnuWindow = createWindowMenu();
+    QMenu *createWindowMenu();
 
 private:
     QStatusBar *createStatusBar();

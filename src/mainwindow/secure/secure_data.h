@@ -4,6 +4,7 @@
 // DOS sessions that decrypt, encrypt and wipe the profile.
 #pragma once
 
+#include "passphrase_switch.h"
 #include "result.h"
 
 #include <QDate>
@@ -58,10 +59,6 @@ QString encryptedProfileTempPath(const QString &encryptedPath);
 // Replaces target by source in one step, so that a reader sees the old or
 // the new file, never neither.
 bool renameOver(const QString &source, const QString &target);
-
-// -z"passphrase", with an inner double quote doubled so that the worker
-// reads the passphrase back whole.
-QString passphraseSwitch(const QString &passphrase);
 
 // PGP +bat -z"pass" <encrypted> -o <temp>
 QString secureDecryptCommand(const QString &pgpCommand, const QString &passphrase, const QString &encrypted,
