@@ -125,7 +125,12 @@ TEST(ClockShiftEndToEnd, SignaturesCarryTheShiftedTimeAndTheMachineClockStays)
     resetSharedState();
     TempFolder prog;
     GpgHome home(QStringLiteral("shift"));
-    ASSERT_EQ(home.makeKeys(keyParams({.name = QStringLiteral("Shift Test")})).exitCode, 0);
+    // Made a day back: a clock shifted backwards must still find the key valid.
+    const QString dayBack = QString::number(QDateTime::currentSecsSinceEpoch() - 86400) + u'!';
+    ASSERT_EQ(home.run({"--faked-system-time", dayBack, "--pinentry-mode", "loopback", "--gen-key"},
+                       keyParams({.name = QStringLiteral("Shift Test")}))
+                  .exitCode,
+              0);
     for (const char *name : {"MRVMin.pif", "mrvdos", "pgp"}) {
         const QString from = QStringLiteral(MORVEL_PROGRAM_DIR "/") + name;
         QFile::copy(from, prog.file(name));
