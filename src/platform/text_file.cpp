@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <sys/stat.h>
-
 namespace morvel {
 
 QStringList splitLines(const QString &text)
@@ -79,16 +77,16 @@ CrLfWriter &CrLfWriter::lines(const QStringList &texts)
 }
 
 namespace {
-
-Result saveThroughTemporary(const QString &path, const QByteArray &bytes, bool ownerOnly)
+Result saveWithPermissions(const QString &path, const QByteArray &bytes, bool ownerOnly)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Result::failure(file.errorString());
-    // The temporary takes the old file's mode; a secret file never keeps a wider one.
-    if (ownerOnly && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+    // Set on the temporary file, so the new file is never readable by others.
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString why = file.errorString();
         file.cancelWriting();
-        return Result::failure(QStringLiteral("Cannot restrict the access rights of ") + path);
+        return Result::failure(why);
     }
     if (file.write(bytes) != bytes.size()) {
         const QString why = file.errorString();
@@ -99,17 +97,16 @@ Result saveThroughTemporary(const QString &path, const QByteArray &bytes, bool o
         return Result::failure(file.errorString());
     return Result::ok();
 }
-
 } // namespace
 
 Result saveAtomically(const QString &path, const QByteArray &bytes)
 {
-    return saveThroughTemporary(path, bytes, false);
+    return saveWithPermissions(path, bytes, false);
 }
 
-Result savePrivately(const QString &path, const QByteArray &bytes)
+Result savePrivateAtomically(const QString &path, const QByteArray &bytes)
 {
-    return saveThroughTemporary(path, bytes, true);
+    return saveWithPermissions(path, bytes, true);
 }
 
 Result writePrivateFile(const QString &path, const QByteArray &bytes)

@@ -58,14 +58,14 @@ private:
 // Writes bytes to a temporary file beside path and renames it over path.
 Result saveAtomically(const QString &path, const QByteArray &bytes);
 
-// saveAtomically for a file that holds secrets: the file is left readable
-// and writable by its owner only (0600), whatever mode it had before.
-Result savePrivately(const QString &path, const QByteArray &bytes);
-
 // Writes a fresh file that only its owner can read or write (for plain text
 // and passphrases on their way to an outside program). Any earlier file is
 // removed first so its permissions are not inherited; a failed write leaves
 // no partial file.
 Result writePrivateFile(const QString &path, const QByteArray &bytes);
+
+// saveAtomically for a file that only its owner may read or write, whatever
+// the old file's permissions were.
+Result savePrivateAtomically(const QString &path, const QByteArray &bytes);
 
 } // namespace morvel

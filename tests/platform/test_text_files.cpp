@@ -66,7 +66,7 @@ TEST(TextFile, PrivateSaveLeavesTheFileOwnerOnly)
     d.write("Secret.MRV", "old");
     QFile::setPermissions(d.file("Secret.MRV"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                                    QFile::ReadOther);
-    ASSERT_TRUE(savePrivately(d.file("Secret.MRV"), "new"));
+    ASSERT_TRUE(savePrivateAtomically(d.file("Secret.MRV"), "new"));
     EXPECT_EQ(d.read("Secret.MRV"), QByteArray("new"));
     EXPECT_EQ(QFile::permissions(d.file("Secret.MRV")).toInt() & 0x7077, 0x6000); // rw for the owner alone
 }

@@ -79,7 +79,7 @@ QByteArray secureDataBytes(const SecureSettingArray &settings, const QString &ap
 Result writeSecureData(const QString &path, const SecureSettingArray &settings, const QString &appVersion,
                        const QDate &today)
 {
-    return savePrivately(path, secureDataBytes(settings, appVersion, today));
+    return savePrivateAtomically(path, secureDataBytes(settings, appVersion, today));
 }
 
 QString secureWorkFolder(const SecureSettingArray &settings, const QString &programDir)
