@@ -7,6 +7,7 @@
 #include "text_file.h"
 #include "vb_number.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace morvel;
@@ -57,6 +58,17 @@ TEST(TextFile, FailedSaveLeavesOldFile)
     EXPECT_FALSE(r.success);
     EXPECT_FALSE(r.errorString.isEmpty());
     EXPECT_EQ(dir.read("keep.txt"), QByteArray("old"));
+}
+
+TEST(TextFile, PrivateSaveLeavesTheFileOwnerOnly)
+{
+    test::TempFolder d;
+    d.write("Secret.MRV", "old");
+    QFile::setPermissions(d.file("Secret.MRV"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                   QFile::ReadOther);
+    ASSERT_TRUE(savePrivateAtomically(d.file("Secret.MRV"), "new"));
+    EXPECT_EQ(d.read("Secret.MRV"), QByteArray("new"));
+    EXPECT_EQ(QFile::permissions(d.file("Secret.MRV")).toInt() & 0x7077, 0x6000); // rw for the owner alone
 }
 
 TEST(TextFile, LineCursorStopsSilentlyAtTheEnd)
