@@ -26,6 +26,31 @@ QStringList splitLines(const QString &text)
     return out;
 }
 
+QList<QByteArray> splitByteLines(const QByteArray &bytes, bool keepLast)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        lines << bytes.mid(start, i - start);
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (keepLast || start < bytes.size())
+        lines << bytes.mid(start);
+    return lines;
+}
+
+QByteArray joinCrLf(const QList<QByteArray> &lines)
+{
+    QByteArray out;
+    for (const QByteArray &line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
 std::optional<QStringList> readTextLines(const QString &path, QString *error)
 {
     QFile file(path);
@@ -51,11 +76,18 @@ CrLfWriter &CrLfWriter::lines(const QStringList &texts)
     return *this;
 }
 
-Result saveAtomically(const QString &path, const QByteArray &bytes)
+namespace {
+Result saveWithPermissions(const QString &path, const QByteArray &bytes, bool ownerOnly)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Result::failure(file.errorString());
+    // Set on the temporary file, so the new file is never readable by others.
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return Result::failure(why);
+    }
     if (file.write(bytes) != bytes.size()) {
         const QString why = file.errorString();
         file.cancelWriting();
@@ -64,6 +96,17 @@ Result saveAtomically(const QString &path, const QByteArray &bytes)
     if (!file.commit())
         return Result::failure(file.errorString());
     return Result::ok();
+}
+} // namespace
+
+Result saveAtomically(const QString &path, const QByteArray &bytes)
+{
+    return saveWithPermissions(path, bytes, false);
+}
+
+Result savePrivateAtomically(const QString &path, const QByteArray &bytes)
+{
+    return saveWithPermissions(path, bytes, true);
 }
 
 Result writePrivateFile(const QString &path, const QByteArray &bytes)
