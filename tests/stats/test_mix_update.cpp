@@ -112,8 +112,9 @@ TEST_F(MixUpdateTest, WhatChangesNothing)
         w->mnuUpdateMix_Click();
         scriptedDialogs().verifyAndReset();
         expectUnchanged();
-        if (c.status)
+        if (c.status) {
             EXPECT_EQ(w->barStat->currentMessage(), QLatin1String(c.status));
+        }
         EXPECT_TRUE(windows[WindowKind::MessageBook1].channelLog.isEmpty());
         EXPECT_TRUE(w->cmdUpdate->isEnabled());
     }
