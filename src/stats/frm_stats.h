@@ -124,6 +124,8 @@ private:
 
     void buildMenus();
     struct UpdateRun;
+    // The end of a key or list update: the status and the controls back.
+    void endListUpdate(const QString &status);
     bool updateSource(UpdateRun &run, int pass, int index, QString &page);
     void buildControls();
     void applyPageFonts();

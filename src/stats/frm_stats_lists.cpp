@@ -25,6 +25,12 @@ constexpr int SetMixRingSource = 14;
 constexpr int SetCPunkKeySource = 15;
 } // namespace
 
+void frmStats::endListUpdate(const QString &status)
+{
+    barStat->showMessage(status);
+    EnableStatsControls(true);
+}
+
 void frmStats::mnuUpdateCPunk_Click()
 {
     SharedState &s = shared();
@@ -35,19 +41,15 @@ void frmStats::mnuUpdateCPunk_Click()
         return;
     }
     Command command(*this);
-    const auto finish = [this](const QString &status) {
-        barStat->showMessage(status);
-        EnableStatsControls(true);
-    };
     fetch.ListUpdateAborted = false;
     EnableStatsControls(false);
     barStat->showMessage(QStringLiteral("Accessing ") + source + QStringLiteral(" (Click Here to Abort)"));
     barStat->repaint();
     const FetchedSource got = fetchSource(source, KeyFileLimit);
     if (got.status != 0 || fetch.ListUpdateAborted)
-        return finish(QStringLiteral("Update aborted.  No keys updated."));
+        return endListUpdate(QStringLiteral("Update aborted.  No keys updated."));
     if (got.bytes.isEmpty())
-        return finish(QStringLiteral("Error: Unknown download failure - try again"));
+        return endListUpdate(QStringLiteral("Error: Unknown download failure - try again"));
     barStat->showMessage(QStringLiteral("Parsing..."));
     barStat->repaint();
 
@@ -56,7 +58,7 @@ void frmStats::mnuUpdateCPunk_Click()
     const QString option = keyId.isEmpty() ? QString() : QStringLiteral("-u ") + quoteDosArgument(keyId) + u' ';
     const QString title = QStringLiteral("Add PGP Keys");
     if (!waitForDOSLock(DOSSessionBusyText, title))
-        return finish(barStat->currentMessage());
+        return endListUpdate(barStat->currentMessage());
 
     const QString workFile = s.Settings[SetWorkPath] + QStringLiteral("/MRVKey.tmp");
     const auto failed = [&](const QString &why) {
@@ -82,8 +84,8 @@ void frmStats::mnuUpdateCPunk_Click()
     if (outcome == DOSSessionOutcome::StartFailed)
         return failed(QStringLiteral("The DOS session could not be started."));
     if (outcome == DOSSessionOutcome::Cancelled)
-        return finish(barStat->currentMessage());
-    finish(QStringLiteral("Done."));
+        return endListUpdate(barStat->currentMessage());
+    endListUpdate(QStringLiteral("Done."));
 }
 
 void frmStats::mnuUpdateMix_Click()
@@ -99,10 +101,6 @@ void frmStats::mnuUpdateMix_Click()
         return;
     }
     Command command(*this);
-    const auto finish = [this](const QString &status) {
-        barStat->showMessage(status);
-        EnableStatsControls(true);
-    };
     const auto parseError = [this](const char *what) {
         MsgBox(QLatin1String(what) +
                    QStringLiteral(" download was not successfully converted from HTML format.\r\nMixmaster files "
@@ -119,10 +117,10 @@ void frmStats::mnuUpdateMix_Click()
         barStat->repaint();
         got[i] = fetchSource(sources[i], i == 0 ? Type2ListLimit : MixRingLimit);
         if (got[i].status != 0 || fetch.ListUpdateAborted)
-            return finish(QStringLiteral("Update aborted.  No files updated."));
+            return endListUpdate(QStringLiteral("Update aborted.  No files updated."));
     }
     if (got[0].bytes.isEmpty() || got[1].bytes.isEmpty())
-        return finish(QStringLiteral("Error: Unknown download failure - try again"));
+        return endListUpdate(QStringLiteral("Error: Unknown download failure - try again"));
     barStat->showMessage(QStringLiteral("Parsing..."));
     barStat->repaint();
 
@@ -139,7 +137,7 @@ void frmStats::mnuUpdateMix_Click()
     }
     // An error page, or a list or ring cut short, replaces nothing.
     if (got[0].cutAt > 0 || got[1].cutAt > 0 || !isValidType2List(*list) || !isValidMixKeyRing(ring))
-        return finish(QStringLiteral("Error: Parse error"));
+        return endListUpdate(QStringLiteral("Error: Parse error"));
 
     barStat->showMessage(QStringLiteral("Updating Mixmaster files..."));
     if (Result written = writeMixFiles(mixFolder, *list, ring); !written) {
