@@ -266,6 +266,7 @@ TEST_F(StatsUpdateTest, HtmlSourceMakesTheSameList)
     shared().Settings[10] = source("mix.txt", statsFixture("mix.txt"));
     w->cmdUpdate_Click();
     EXPECT_EQ(list(), statsFixture("remailer_golden.txt"));
+    EXPECT_FALSE(folder.exists(QStringLiteral("remailer.htm"))); // kept only when the user made it
 }
 
 TEST_F(StatsUpdateTest, SectionButtonsMoveTheView)
