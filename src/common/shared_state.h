@@ -80,6 +80,7 @@ struct SharedState {
     QString KeyRingName;
     QDateTime KeyListDate;
     QDateTime StatsDate;
+    QDateTime StatsFailedAt; // the last automatic update that got no table, kept in memory only
     ClockShiftRecord ClockShiftState;
 
     // Window positions in twips: Left, Top, Width, Height (or Left, Top).

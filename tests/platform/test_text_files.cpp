@@ -106,6 +106,7 @@ TEST(DateForms, UsEnglishWhateverTheLocale)
     EXPECT_EQ(mediumTime(t.time()), QStringLiteral("10:15 PM"));
     EXPECT_EQ(longTime(t.time()), QStringLiteral("10:15:30 PM"));
     EXPECT_EQ(shortDate(t.date()), QStringLiteral("12/9/2026"));
+    EXPECT_EQ(longDate(t.date()), QStringLiteral("Wednesday, December 9, 2026"));
     EXPECT_EQ(generalDate(t), QStringLiteral("12/9/2026 10:15:30 PM"));
     EXPECT_EQ(parseDateText(generalDate(t)), t);
     EXPECT_EQ(parseDateText(QStringLiteral("09-Dec-26")).date(), t.date());
