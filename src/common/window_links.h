@@ -41,6 +41,8 @@ public:
     // window state is normal; both before the window is shown.
     virtual void setFormTag(const QString &tag) { (void)tag; }
     virtual void moveTwipsIfNormal(int left, int top) { (void)left, (void)top; }
+    // Its size in twips, likewise only while the window state is normal.
+    virtual void resizeTwipsIfNormal(int width, int height) { (void)width, (void)height; }
 };
 
 // What the main window offers the other windows.

@@ -1,0 +1,72 @@
+// Book files as the main window sees them (see book_files.h).
+#include "book_files.h"
+
+#include "file_lookup.h"
+#include "text_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace morvel {
+
+BookProbe probeBookFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || info.isDir())
+        return {BookKind::Missing, {}};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {BookKind::Unreadable, file.errorString()};
+    // A tag is short: what lies beyond the first few bytes cannot make one.
+    QByteArray head = file.read(64);
+    if (head.isNull() && file.error() != QFileDevice::NoError)
+        return {BookKind::Unreadable, file.errorString()};
+    for (qsizetype i = 0; i < head.size(); ++i) {
+        if (head[i] == '\r' || head[i] == '\n') {
+            head.truncate(i);
+            break;
+        }
+    }
+    if (head == MessageBookTag)
+        return {BookKind::MessageBook, {}};
+    if (head == NymBookTag)
+        return {BookKind::NymBook, {}};
+    return {BookKind::Other, {}};
+}
+
+bool sameBookFile(const QString &held, const QString &path)
+{
+    if (held.isEmpty() || path.isEmpty())
+        return false;
+    const QFileInfo a(held), b(path);
+    const QString ca = a.canonicalFilePath(), cb = b.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
+}
+
+QByteArray defaultBookBytes(const char *tag)
+{
+    CrLfWriter out;
+    out.line(QString::fromLatin1(tag));
+    for (int i = 0; i < 5; ++i)
+        out.line();
+    return out.bytes();
+}
+
+Result findOrMakeDefaultBook(const QString &folder, const QStringList &names, const char *tag, DefaultBook &book)
+{
+    for (const QString &name : names) {
+        const QString found = findNoCase(folder, name);
+        if (QFileInfo(found).isFile()) {
+            book = {found, false};
+            return Result::ok();
+        }
+    }
+    book = {folder + u'/' + names.last(), true};
+    return saveAtomically(book.path, defaultBookBytes(tag));
+}
+
+} // namespace morvel
