@@ -148,7 +148,6 @@ DirListBox::DirListBox(QWidget *parent) : QListWidget(parent)
     // Starts in the current folder, as a new folder list does.
     path_ = cleanFolder(QDir::currentPath());
     fill();
-    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) { enter(item); });
 }
 
 bool DirListBox::setPath(const QString &path)
@@ -208,6 +207,13 @@ void DirListBox::enter(QListWidgetItem *item)
 {
     if (item)
         setPath(item->data(kPathRole).toString());
+}
+
+void DirListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QListWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        enter(itemAt(event->position().toPoint()));
 }
 
 void DirListBox::keyPressEvent(QKeyEvent *event)

@@ -50,6 +50,7 @@ public:
     std::function<void()> Change;
 
 protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
