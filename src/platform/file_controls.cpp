@@ -338,6 +338,15 @@ void FileListBox::mousePressEvent(QMouseEvent *event)
         setListIndex(-1);
 }
 
+void FileListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QListWidget::mouseReleaseEvent(event);
+}
+
 void FileListBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {

@@ -311,3 +311,10 @@ TEST_F(BookOpeningTest, WithoutBookWindowsNothingOpensAndNoSlotIsTaken)
     EXPECT_TRUE(shared().NymBookPaths[0].isEmpty());
     EXPECT_EQ(mb0().shows + nb0().shows, 0);
 }
+
+TEST_F(BookOpeningTest, ClosingTheBookWindowsLeavesTheNymBook)
+{
+    main.unloadBookWindows();
+    EXPECT_EQ(windows.unloadOrder, (QStringList{"frmMBook0", "frmMBook1"}));
+    EXPECT_EQ(nb0().unloads, 0);
+}

@@ -186,7 +186,7 @@ TEST_F(BookPanesTest, ARightClickOpensTheMenuAndKeepsTheSelection)
                       centreOf(main.filMessage, "Gamma.bk_"));
     ASSERT_EQ(selected(main.filMessage), (QStringList{"Alpha.bk", "Gamma.bk_"}));
 
-    QTest::mousePress(main.filMessage->viewport(), Qt::RightButton, {}, centreOf(main.filMessage, "beta.BK"));
+    QTest::mouseClick(main.filMessage->viewport(), Qt::RightButton, {}, centreOf(main.filMessage, "beta.BK"));
     EXPECT_TRUE(main.mnuHidden->isVisible());
     EXPECT_EQ(selected(main.filMessage), (QStringList{"Alpha.bk", "Gamma.bk_"}));
     EXPECT_EQ(main.filMessage->FileName(), QStringLiteral("Gamma.bk_"));
