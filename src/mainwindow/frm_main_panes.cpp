@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 
 namespace morvel {
 
@@ -44,8 +45,8 @@ W *control(QWidget *page, const QString &toolTip = {})
 void frmMain::createBookPanes()
 {
     auto *panes = new QWidget(this);
-    panes->setMinimumSize(toPixels(DesignWidth), toPixels(DesignHeight));
     setCentralWidget(panes);
+    resize(toPixels(DesignWidth), toPixels(DesignHeight) + barStat->sizeHint().height());
 
     tabMorvel = new TabStrip(panes);
     tabMorvel->addTab(QStringLiteral("&Message Folder"));
