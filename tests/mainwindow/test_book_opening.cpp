@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <sys/stat.h>
 
 using namespace morvel;
 using morvel::test::RecordingWindow;
@@ -201,6 +202,9 @@ TEST_F(BookOpeningTest, TheFirstLineDecidesAndMustMatchExactly)
     EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("File Not Found"));
     scriptedDialogs().expectMsgBox(QStringLiteral("File Not Found"), vbOK);
     main.OpenBookFile(books.path(), true); // a folder is no file
+    ASSERT_EQ(::mkfifo(at("pipe.bk").toLocal8Bit().constData(), 0600), 0);
+    scriptedDialogs().expectMsgBox(QStringLiteral("File Not Found"), vbOK);
+    main.OpenBookFile(at("pipe.bk"), true); // nor is a pipe, which would never answer
 }
 
 TEST_F(BookOpeningTest, DefaultBooksAreFoundOrMadeAndOpenedInANewWindow)

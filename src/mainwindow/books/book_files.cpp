@@ -14,7 +14,8 @@ namespace morvel {
 BookProbe probeBookFile(const QString &path)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists() || info.isDir())
+    // Only a plain file is a book: opening a pipe or a device would hang.
+    if (path.isEmpty() || !info.isFile())
         return {BookKind::Missing, {}};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
