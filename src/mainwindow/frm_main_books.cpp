@@ -158,12 +158,6 @@ void frmMain::refreshBookLists()
         list->Refresh();
 }
 
-void frmMain::unloadBookWindows()
-{
-    windowLinks().unload(WindowKind::MessageBook0);
-    windowLinks().unload(WindowKind::MessageBook1);
-}
-
 void frmMain::cmdOpen_Click()
 {
     const bool nymTab = tabMorvel->Tab() == 1;

@@ -159,6 +159,13 @@ void frmMain::Form_Unload(int &)
     EndProgram();
 }
 
+// Unloads both message book windows, each through its own guards.
+void frmMain::unloadBookWindows()
+{
+    windowLinks().unload(WindowKind::MessageBook0);
+    windowLinks().unload(WindowKind::MessageBook1);
+}
+
 void frmMain::mnuAbort_Click()
 {
     if (shared().UserDataChanged &&
