@@ -1,6 +1,7 @@
 // The program's windows, registered by kind.
 #include "linked_windows.h"
 
+#include "frm_mbook.h"
 #include "frm_stats.h"
 #include "frm_viewer.h"
 #include "window_links.h"
@@ -10,6 +11,8 @@ namespace morvel {
 void registerLinkedWindows()
 {
     WindowLinks &links = windowLinks();
+    links.registerWindow(WindowKind::MessageBook0, defaultInstanceAccess<frmMBook0>());
+    links.registerWindow(WindowKind::MessageBook1, defaultInstanceAccess<frmMBook1>());
     links.registerWindow(WindowKind::Viewer, defaultInstanceAccess<Viewer>());
     links.registerWindow(WindowKind::Stats, defaultInstanceAccess<StatsWindow>());
 }

@@ -63,6 +63,20 @@ public:
     // Asks for a decryption session from source to target (0 clipboard,
     // 1 Inbox, 2 output file); the main window's decrypt timer starts it.
     virtual void requestDecryptSession(quint8 source, quint8 target) = 0;
+
+    // What the mail viewer asks of the main window's retrieval and status.
+    // The status bar text is emptied and the icon set back to the normal one
+    // (the viewer lists the Inbox, so the new mail has been seen).
+    virtual void clearNewMailStatus() {}
+    // Starts the check-mail timer, whose tick starts a retrieval pass.
+    virtual void startCheckMailTimer() {}
+    // The text of the main window's status bar.
+    virtual void setMainStatusText(const QString &text) { (void)text; }
+    // The POP3 control cancels what it does and disconnects; empty on
+    // success, else the error's text.
+    virtual QString disconnectMail() { return {}; }
+    // The check mark of the main window's "Diagnostic Mode" entry.
+    virtual bool decryptDiagnosticMode() const { return false; }
 };
 
 class WindowLinks {

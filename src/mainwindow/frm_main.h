@@ -187,6 +187,19 @@ public:
     QMenu *mnuDecrypt = createDecryptMenu();
     QMenu *createDecryptMenu();
 
+    // What the mail viewer asks of the main window (frm_main_viewer_link.cpp).
+    void clearNewMailStatus() override;
+    void startCheckMailTimer() override;
+    void setMainStatusText(const QString &text) override;
+    QString disconnectMail() override;
+    bool decryptDiagnosticMode() const override;
+
+    // The "&Window" menu (frm_main_window_menu.cpp).
+    void mnuViewMail_Click();
+    QAction *mnuViewMail = nullptr;
+    QMenu *mnuWindow = createWindowMenu();
+    QMenu *createWindowMenu();
+
 private:
     void createBookPanes();
     void createBookMenus();

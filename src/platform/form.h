@@ -97,7 +97,9 @@ using ModalDriver = std::function<void(FormBase &form)>;
 void setModalDriver(ModalDriver driver);
 
 // The default instance of a form class: created and loaded on first touch.
-template <class F>
+// A class with more than one window (the two book windows) has one default
+// instance for each number.
+template <class F, int Number = 0>
 class DefaultInstance {
 public:
     static F &get()

@@ -1,53 +1,178 @@
-// The mail viewer's load flag and folder-refresh timer.
+// The viewer window's controls, its load and its unload.
 #include "frm_viewer.h"
 
+#include "folder_helpers.h"
 #include "shared_state.h"
+#include "text_helpers.h"
+#include "vb_number.h"
+
+#include <QApplication>
+#include <QAbstractItemView>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QStyle>
 
 namespace morvel {
+
+namespace {
+
+// "Courier New" stands for the system's fixed-width font, so columns line up.
+QFont namedFont(const QString &name, double size = 0)
+{
+    QFont font = name.compare(u"Courier New", Qt::CaseInsensitive) == 0
+                     ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                     : QFont(name);
+    if (size > 0)
+        font.setPointSizeF(size);
+    return font;
+}
+
+} // namespace
 
 frmViewer::frmViewer()
 {
     setWindowTitle(QStringLiteral("Mail Viewer"));
+    createControls();
+    createMenus();
     tmrUpdate.setInterval(10000);
+    tmrOLE.setInterval(400);
     connect(&tmrUpdate, &QTimer::timeout, this, &frmViewer::tmrUpdate_Timer);
+    // Wide enough for a whole row of the message list.
+    resize(toPixels(12600), toPixels(8400));
 }
 
-frmViewer::~frmViewer() = default;
+frmViewer::~frmViewer()
+{
+    qApp->removeEventFilter(this);
+}
+
+void frmViewer::createControls()
+{
+    auto *client = new QWidget(this);
+    setCentralWidget(client);
+    const QFont fixed = namedFont(QStringLiteral("Courier New"), 9);
+
+    lblTop0 = new QLabel(QStringLiteral("Folder"), client);
+    lblTop0->setFont(fixed);
+    lstDrik = new QListWidget(client);
+    lstDrik->setFont(QFont(QStringLiteral("Times New Roman")));
+    lblTop1 = new QLabel(QStringLiteral("Type Subject                          Kb  Sender            Date"), client);
+    lblTop1->setFont(fixed);
+    lstMail = new QListWidget(client);
+    lstMail->setFont(fixed);
+    lstMail->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lblTMode = new QLabel(client);
+    lblTMode->setFont(fixed);
+    lblTMode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    chkHeader = new QCheckBox(QStringLiteral("&Headers"), client);
+    chkHeader->setChecked(true);
+    chkDecrypt = new QCheckBox(QStringLiteral("&Decrypt"), client);
+    imgTrash = new QLabel(client);
+    imgTrash->setPixmap(trashPixmap(false));
+    imgTrash->setToolTip(QStringLiteral("Trash"));
+    imgDelete = new QLabel(client);
+    imgDelete->setPixmap(style()->standardIcon(QStyle::SP_DialogDiscardButton).pixmap(20, 20));
+    imgDelete->setToolTip(QStringLiteral("Delete"));
+    for (int i = 0; i < 2; ++i) {
+        imgFlip[i] = new QToolButton(client);
+        imgFlip[i]->setArrowType(i == 0 ? Qt::UpArrow : Qt::DownArrow);
+        imgFlip[i]->setAutoRaise(true);
+        imgFlip[i]->setToolTip(i == 0 ? QStringLiteral("Previous message") : QStringLiteral("Next message"));
+        connect(imgFlip[i], &QToolButton::clicked, this, [this, i] { imgFlip_Click(i); });
+    }
+    lblStat = new QLabel(client);
+    lblReply = new QLabel(QStringLiteral("Reply via:"), client);
+    cboReply = new QComboBox(client);
+    // The status line and the reply box use the small dialog font.
+    QFont small = font();
+    small.setPointSizeF(8);
+    for (QWidget *w : {static_cast<QWidget *>(lblStat), static_cast<QWidget *>(lblReply),
+                       static_cast<QWidget *>(cboReply)})
+        w->setFont(small);
+    cboReply->view()->setMinimumWidth(toPixels(2400));
+    txtMail = new QTextEdit(client);
+    // Mail can hold markup: the pane shows plain text only.
+    txtMail->setAcceptRichText(false);
+    txtMail->setLineWrapMode(QTextEdit::WidgetWidth);
+
+    connect(lstDrik, &QListWidget::currentRowChanged, this, [this] { lstDrik_Click(); });
+    connect(lstMail, &QListWidget::currentRowChanged, this, [this] {
+        if (!SelectionGuard)
+            lstMail_Click();
+    });
+}
+
+QPixmap frmViewer::trashPixmap(bool full) const
+{
+    QPixmap pix = style()->standardIcon(QStyle::SP_TrashIcon).pixmap(20, 20);
+    if (pix.isNull()) {
+        pix = QPixmap(20, 20);
+        pix.fill(Qt::transparent);
+        QPainter p(&pix);
+        p.drawRect(4, 4, 12, 14);
+    }
+    if (full) {
+        QPainter p(&pix);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(200, 40, 40));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(11, 0, 9, 9));
+    }
+    return pix;
+}
 
 void frmViewer::Form_Load()
 {
-    shared().ViewerLoaded = true;
+    SharedState &s = shared();
+    ViewerBusy = true;
+    // Key preview: the window sees keys before its controls (and the list's
+    // right button and the status line's double-click).
+    qApp->installEventFilter(this);
+
+    // The text pane's font from the book options.
+    const QString fontName = s.Options[20].isEmpty() ? QStringLiteral("Arial") : s.Options[20];
+    QFont font = namedFont(fontName, vbVal(s.Options[21]) > 0 ? vbVal(s.Options[21]) : 10);
+    font.setBold(s.Options[22] == u"True");
+    font.setItalic(s.Options[23] == u"True");
+    txtMail->setFont(font);
+    s.ViewerFontFlag = !(s.Options[20] == u"Arial" && s.Options[22] == u"False" && s.Options[23] == u"False"
+                         && vbVal(s.Options[21]) == 10 && vbVal(s.Options[24]) == -2147483640.0);
+
+    move(toPixels(s.PosView[0]), toPixels(s.PosView[1]));
+    if (s.PosView[2] != 0 && s.PosView[3] != 0)
+        resize(toPixels(s.PosView[2]), toPixels(s.PosView[3]));
+
+    CurrentFolder = StripSlash(s.RetText[1]);
+    if (CurrentFolder.isEmpty())
+        CurrentFolder = s.ProgramDir + QStringLiteral("/Inbox");
+    if (!EnsureDir(CurrentFolder))
+        CurrentFolder = s.ProgramDir;
+    InboxFolder = CurrentFolder;
+    updateTrashPicture();
+    RefreshFolderList();
+    LoadFolder(1);
+    if (MainWindowLink *main = windowLinks().mainWindow())
+        mnuDecDiag->setChecked(main->decryptDiagnosticMode());
+    ViewerBusy = false;
+    loaded_ = true;
+    s.ViewerLoaded = true;
 }
 
 void frmViewer::Form_Unload(int &)
 {
-    shared().ViewerLoaded = false;
-}
-
-void frmViewer::tmrUpdate_Timer()
-{
-    if (ticking_)
-        return;
-    ticking_ = true;
+    SharedState &s = shared();
+    qApp->removeEventFilter(this);
+    ViewerBusy = true;
+    s.ViewerLoaded = false;
+    FullTextView = false;
     tmrUpdate.stop();
-    tmrUpdate.setInterval(10000);
-    if (!shownFolder.isEmpty() && tmrUpdate.Tag.contains(shownFolder + u' ', Qt::CaseInsensitive)) {
-        if (tmrUpdate.Tag.contains(QStringLiteral("Refresh")))
-            ++folderReloads;
-        else
-            ++listingRefreshes;
+    if (loaded_)
+        SaveIndex(CurrentFolder);
+    store.MessageList.clear();
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        const QRect r = geometryTwips();
+        s.PosView = {r.x(), r.y(), r.width(), r.height()};
     }
-    tmrUpdate.Tag.clear();
-    ticking_ = false;
-}
-
-// Decryption (mail decryption topic): the check mark only; what the item
-// does in the viewer comes with the viewer's own decrypt commands.
-QAction *frmViewer::createDecDiagItem()
-{
-    auto *item = new QAction(QStringLiteral("Dia&gnostic Mode"), this);
-    item->setCheckable(true);
-    return item;
 }
 
 } // namespace morvel

@@ -1,14 +1,25 @@
-// The mail viewer window, as far as it is built yet: its load flag and its
-// folder-refresh timer, which other windows steer through the timer's Tag.
+// The mail viewer window: the folder tree of the Inbox, the messages of the
+// listed folder and one message's text, with the menus that file, find,
+// print and fetch mail. Member definitions are spread over files by topic
+// (frm_viewer_*.cpp); the folder store itself lives in viewer_model.
 #pragma once
 
+#include "folder_load.h"
 #include "form.h"
 #include "window_links.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
 #include <QString>
+#include <QTextEdit>
 #include <QTimer>
-#include <QWidget>
+#include <QToolButton>
+#include <array>
 
 namespace morvel {
 
@@ -18,34 +29,137 @@ public:
     QString Tag;
 };
 
-class frmViewer : public Form<QWidget>, public LinkedWindow {
+class frmViewer : public Form<QMainWindow>, public LinkedWindow {
     Q_OBJECT
 public:
-    void showLinked() override { showRestored(); }
-    bool unloadLinked() override { return unload(); }
     frmViewer();
     ~frmViewer() override;
 
+    void showLinked() override { showRestored(); }
+    bool unloadLinked() override { return unload(); }
+
+    // Load and unload (frm_viewer.cpp).
     void Form_Load() override;
     void Form_Unload(int &cancel) override;
 
-    // Tag: a folder and " " (refresh the listing) or " Refresh" (reload).
+    // The folder store (frm_viewer_list.cpp).
+    FolderStore store;
+    QString CurrentFolder;
+    QString InboxFolder;
+    bool ViewerBusy = false;
+    int ShownIndex = -1;
+    bool SelectionGuard = false;
+    int MessageCount() const { return store.MessageCount(); }
+    const MessageRecord &message(int i) const { return store.MessageList.at(i); }
+    void LoadFolder(int mode);
+    void SaveIndex(const QString &folder);
+    void RefreshFolder();
+    void FormatListRow(int index);
+    void lstDrik_Click();
+    void mnuRebuild_Click();
+    void showListStatus();
+    // Showing a message (least form: its file's text).
+    void lstMail_Click();
+    void txtMail_GotFocus() {}
+
+    // Folders (frm_viewer_folders.cpp).
+    void RefreshFolderList();
+    void mnuFold_Click(int index);
+    void mnuUpdate_Click();
+    void mnuHome_Click();
+    void mnuChangeDrik_Click();
+    void mnuEmpty_Click();
+    void updateTrashPicture();
+    void switchInboxRoot(const QString &root);
+    bool trashFull = false;
+    // Tag: a folder and " " (merge new files) or " Refresh" (reload afresh).
     TaggedTimer tmrUpdate;
+    QTimer tmrOLE;
     void tmrUpdate_Timer();
 
-    // The folder the viewer shows, without a trailing "/".
-    QString shownFolder;
-    // How often the listing was refreshed and the folder reloaded.
-    int listingRefreshes = 0;
-    int folderReloads = 0;
+    // Layout (frm_viewer_layout.cpp), in twips.
+    void Form_Resize();
+    bool FullTextView = false;
 
-    // Decryption (mail decryption topic): the viewer's own "Diagnostic Mode"
-    // item, whose check mark the main window keeps equal to its own.
-    QAction *mnuDecDiag = createDecDiagItem();
-    QAction *createDecDiagItem();
+    // Keys, moving between messages, edit commands and find (frm_viewer_keys.cpp).
+    void imgFlip_Click(int index);
+    void txtMail_Click();
+    void imgDelete_Click() {}
+    void imgTrash_click() {}
+    void mnuEditArray_Click(int index);
+    void mnuFind_Click();
+    void mnuFindNext_Click();
+    // True when the key is swallowed.
+    bool Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    bool txtMail_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    bool txtMail_KeyPress(const QString &text);
+    bool inProtectedHead() const;
+    QString FindText;
+    double FindPosition = 0;
+    QString ShortHeader;
+    void selectFound(qsizetype at, qsizetype length);
+
+    // Other commands (frm_viewer_commands.cpp).
+    void mnuNew_Click();
+    void mnuPrint_Click();
+    void mnuSelAll_Click();
+    void mnuLock_Click();
+    void mnuView_Click();
+    void mnuInfo_Click();
+    void mnuViewLog_Click();
+    void mnuCheckMail_Click();
+    void mnuAbortRetrieve_Click();
+    void mnuDisconnect_Click();
+    void mnuWin_Click(int index);
+    void mnuContents_Click(int index);
+    void mnuExit_Click();
+    void lblStat_DblClick();
+    double ConvDecryptNumber = -1;
+    QString ReplyBlockName;
+
+    // Controls.
+    QLabel *lblTop0 = nullptr;
+    QListWidget *lstDrik = nullptr;
+    QLabel *lblTop1 = nullptr;
+    QListWidget *lstMail = nullptr;
+    QLabel *lblTMode = nullptr;
+    QCheckBox *chkHeader = nullptr;
+    QCheckBox *chkDecrypt = nullptr;
+    QLabel *imgTrash = nullptr;
+    QLabel *imgDelete = nullptr;
+    std::array<QToolButton *, 2> imgFlip{};
+    QLabel *lblStat = nullptr;
+    QLabel *lblReply = nullptr;
+    QComboBox *cboReply = nullptr;
+    QTextEdit *txtMail = nullptr;
+
+    // Menus (frm_viewer_menus.cpp).
+    QMenu *mnuFile = nullptr;
+    QMenu *mnuEdit = nullptr;
+    QMenu *mnuFolder = nullptr;
+    QMenu *mnuViewMenu = nullptr;
+    QMenu *mnuTools = nullptr;
+    QMenu *mnuWindow = nullptr;
+    QMenu *mnuHelp = nullptr;
+    QMenu *mnuSelected = nullptr;
+    QAction *mnuLock = nullptr;
+    std::array<QAction *, 2> mnuDecrypt{};
+    std::array<QAction *, 15> mnuMove{};
+    std::array<QAction *, 15> mnuCopy{};
+    std::array<QAction *, 6> mnuWin{};
+    QAction *mnuDecDiag = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool ticking_ = false;
+    void createControls();
+    void createMenus();
+    QAction *addItem(QMenu *menu, const QString &caption, const QKeySequence &keys = {});
+    QPixmap trashPixmap(bool full) const;
+    QString folderCaption() const;
+    bool loaded_ = false;
 };
 
 using Viewer = DefaultInstance<frmViewer>;

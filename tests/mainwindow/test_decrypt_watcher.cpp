@@ -156,19 +156,31 @@ TEST_F(DecryptWatcher, ABrokenRunFileLeavesTheFilesButNotThePassphrases)
 TEST_F(DecryptWatcher, TheViewerFollowsTheFolderBeingFilled)
 {
     SharedState &s = shared();
+    s.RetText[1] = root.mkdir("inbox");
     frmViewer &viewer = Viewer::get();
     ASSERT_TRUE(s.ViewerLoaded);
+    ASSERT_EQ(viewer.CurrentFolder, root.file("inbox"));
+    root.write("inbox/M1.ML0", "From: x@y\r\nSubject: secret\r\n\r\n-----BEGIN PGP MESSAGE-----\r\n");
     s.DecryptFolder = root.file("inbox") + "/";
     frmMain w;
     w.tmrDecrypt_Timer(); // still running
     EXPECT_EQ(viewer.tmrUpdate.Tag, root.file("inbox") + " ");
     EXPECT_TRUE(viewer.tmrUpdate.isActive());
+    viewer.tmrUpdate_Timer(); // merges the new file into the list
+    ASSERT_EQ(viewer.MessageCount(), 1);
+    EXPECT_EQ(viewer.message(0).MsgType, "PGP");
 
+    root.write("inbox/M1.ML1", "Subject: plain\r\n\r\ntext\r\n");
     endSession("DEC_RUN\r\n1\r\n2\r\n3\r\n4\r\nSUCCESS\r\n");
     w.tmrDecrypt_Timer();
     EXPECT_EQ(viewer.tmrUpdate.Tag, root.file("inbox") + " Refresh");
     EXPECT_EQ(viewer.tmrUpdate.interval(), 200);
     EXPECT_TRUE(viewer.tmrUpdate.isActive());
+    viewer.tmrUpdate_Timer(); // reloads afresh: the message is now its decrypted copy
+    ASSERT_EQ(viewer.MessageCount(), 1);
+    EXPECT_EQ(viewer.message(0).FileName, "M1.ML1");
+    EXPECT_EQ(viewer.message(0).MsgType, "Dec");
+    EXPECT_EQ(viewer.message(0).Subject, "plain");
 }
 
 TEST_F(DecryptWatcher, MailThatArrivedMeanwhileGetsTheNextSession)
@@ -277,6 +289,10 @@ TEST_F(DecryptWatcher, DiagnosticModeIsMirroredInTheViewer)
     EXPECT_TRUE(viewer.mnuDecDiag->isChecked());
     w.mnuDecDiag_Click();
     EXPECT_FALSE(viewer.mnuDecDiag->isChecked());
+    // A viewer opened later takes the main window's mark.
+    w.mnuDecDiag_Click();
+    Viewer::unload();
+    EXPECT_TRUE(Viewer::get().mnuDecDiag->isChecked());
     EXPECT_EQ(w.mnuDecMail[3]->shortcut(), QKeySequence("Ctrl+D"));
     EXPECT_EQ(w.mnuDecClip[0]->shortcut(), QKeySequence("Ctrl+B"));
 }

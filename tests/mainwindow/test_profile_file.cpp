@@ -9,6 +9,7 @@
 #include "program_run.h"
 #include "scripted_dialogs.h"
 #include "shared_state.h"
+#include "spawn_child.h"
 #include "temp_folder.h"
 #include "text_codec.h"
 #include "text_file.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <functional>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -635,16 +635,10 @@ namespace {
 // Starts the child writer without a shell; its pid, or -1.
 pid_t startWriter(const QString &path, const char *mode, const char *bytes = nullptr)
 {
-    const QByteArray p = path.toLocal8Bit();
-    std::vector<char *> argv{const_cast<char *>(PROFILE_WRITER_CHILD), const_cast<char *>(p.constData()),
-                             const_cast<char *>(mode)};
+    QList<QByteArray> args{path.toLocal8Bit(), mode};
     if (bytes)
-        argv.push_back(const_cast<char *>(bytes));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, PROFILE_WRITER_CHILD, nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
+        args.append(bytes);
+    return test::spawnChild(PROFILE_WRITER_CHILD, args);
 }
 
 // Kills and reaps the child on every way out of the test.

@@ -62,7 +62,8 @@ TEST_F(RetrievalWindowTest, CheckRequestRunsAPassFromTheTimer)
     s.Settings[SetStatsInterval] = QStringLiteral("6");
     s.StatsDate = Now.addSecs(-7 * 3600);
     frmViewer &viewer = Viewer::get();
-    viewer.shownFolder = inbox;
+    ASSERT_EQ(viewer.CurrentFolder, inbox);
+    ASSERT_EQ(viewer.MessageCount(), 0);
     ASSERT_TRUE(s.ViewerLoaded);
 
     frmMain w;
@@ -83,8 +84,13 @@ TEST_F(RetrievalWindowTest, CheckRequestRunsAPassFromTheTimer)
     EXPECT_EQ(viewer.tmrUpdate.interval(), 300);
     EXPECT_EQ(viewer.tmrUpdate.Tag, inbox + u' ');
     viewer.tmrUpdate_Timer();
-    EXPECT_EQ(viewer.listingRefreshes, 1);
-    EXPECT_EQ(viewer.folderReloads, 0);
+    ASSERT_EQ(viewer.MessageCount(), 1);
+    EXPECT_EQ(viewer.message(0).Subject, QStringLiteral("hi"));
+    EXPECT_TRUE(viewer.lstMail->item(0)->text().startsWith(QStringLiteral("*Msg hi ")));
+    // Listing the Inbox after the pass clears the new-mail state.
+    EXPECT_EQ(s.NewMailCount, 0);
+    EXPECT_TRUE(w.windowIcon().isNull());
+    EXPECT_TRUE(w.barStat->currentMessage().isEmpty());
     EXPECT_FALSE(viewer.tmrUpdate.isActive());
     EXPECT_EQ(viewer.tmrUpdate.interval(), 10000);
     EXPECT_TRUE(viewer.tmrUpdate.Tag.isEmpty());
@@ -114,18 +120,38 @@ TEST_F(RetrievalWindowTest, CheckRequestRunsAPassFromTheTimer)
     w.tmrCheckMail.stop();
 }
 
-TEST_F(RetrievalWindowTest, ViewerDropsATagForAnotherFolder)
+TEST_F(RetrievalWindowTest, ViewerServesOnlyRequestsForItsFolder)
 {
     frmViewer &viewer = Viewer::get();
-    viewer.shownFolder = QStringLiteral("/mail/Inbox");
-    viewer.tmrUpdate.Tag = QStringLiteral("/mail/inbox Refresh");
+    ASSERT_EQ(viewer.CurrentFolder, inbox);
+    folder.write(QStringLiteral("Inbox/A.ML0"), "From: a@b\r\nSubject: one\r\n\r\nbody\r\n");
+
+    // Another folder, or this one with a trailing "/", is dropped.
+    for (const QString &tag : {folder.path() + QStringLiteral("/Other "), inbox + QStringLiteral("/ Refresh")}) {
+        viewer.tmrUpdate.Tag = tag;
+        viewer.tmrUpdate.start();
+        viewer.tmrUpdate_Timer();
+        EXPECT_EQ(viewer.MessageCount(), 0) << tag.toStdString();
+        EXPECT_TRUE(viewer.tmrUpdate.Tag.isEmpty());
+        EXPECT_FALSE(viewer.tmrUpdate.isActive());
+    }
+
+    // While another operation runs the request waits for the next tick.
+    viewer.tmrUpdate.Tag = inbox.toLower() + QStringLiteral(" Refresh");
+    viewer.tmrUpdate.start();
+    viewer.ViewerBusy = true;
     viewer.tmrUpdate_Timer();
-    EXPECT_EQ(viewer.folderReloads, 1); // compared without regard to case
-    viewer.tmrUpdate.Tag = QStringLiteral("/mail/Other ");
-    viewer.tmrUpdate_Timer();
-    EXPECT_EQ(viewer.listingRefreshes + viewer.folderReloads, 1);
+    EXPECT_TRUE(viewer.tmrUpdate.isActive());
+    EXPECT_EQ(viewer.MessageCount(), 0);
+    viewer.ViewerBusy = false;
+    viewer.tmrUpdate_Timer(); // compared without regard to case
+    EXPECT_EQ(viewer.MessageCount(), 1);
+    EXPECT_FALSE(viewer.tmrUpdate.isActive());
+    EXPECT_EQ(viewer.tmrUpdate.interval(), 10000);
+
     Viewer::unload();
     EXPECT_FALSE(shared().ViewerLoaded);
+    EXPECT_TRUE(folder.exists(QStringLiteral("Inbox/MRVMail.IDX")));
 }
 
 TEST_F(RetrievalWindowTest, AutoStatsCheckOpensTheWindowOnlyWhenDue)

@@ -1,0 +1,38 @@
+// What the main window offers the mail viewer: the new-mail status and icon,
+// the check-mail timer, the status bar, the POP3 disconnect and the
+// decryptor's diagnostic mode.
+#include "frm_main.h"
+
+#include <QIcon>
+#include <QStatusBar>
+
+namespace morvel {
+
+void frmMain::clearNewMailStatus()
+{
+    barStat->showMessage(QString());
+    setWindowIcon(QIcon());
+}
+
+void frmMain::startCheckMailTimer()
+{
+    tmrCheckMail.start();
+}
+
+void frmMain::setMainStatusText(const QString &text)
+{
+    barStat->showMessage(text);
+}
+
+QString frmMain::disconnectMail()
+{
+    mnuDisconnect_Click();
+    return {};
+}
+
+bool frmMain::decryptDiagnosticMode() const
+{
+    return mnuDecDiag && mnuDecDiag->isChecked();
+}
+
+} // namespace morvel

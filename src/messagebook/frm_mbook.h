@@ -1,0 +1,207 @@
+// The message book window. One class serves both book windows, frmMBook0
+// and frmMBook1; they differ only in the slot number held in Tag. The
+// window's controls hold the book; the member definitions are spread over
+// files by topic (frm_mbook_*.cpp).
+#pragma once
+
+#include "clickable_status_bar.h"
+#include "form.h"
+#include "message_book.h"
+#include "rich_text_box.h"
+#include "window_links.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <array>
+
+namespace morvel {
+
+class frmMBook : public Form<QMainWindow>, public LinkedWindow, public BookTarget {
+    Q_OBJECT
+public:
+    frmMBook();
+    ~frmMBook() override;
+
+    // Life of the window (frm_mbook_life.cpp).
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_QueryUnload(int &cancel, int unloadMode) override;
+    void Form_Unload(int &cancel) override;
+    void Form_Resize();
+    void UpdateCaption();
+    void mnuClose_Click();
+    void mnuSaveandClose_Click();
+    void txtMessage_Click();
+    void txtMessage_KeyDown(int &keyCode, int shift);
+    void txtMessage_DblClick();
+    void ReplyToMessage(const QString &source);
+    // The window's slot in BookPaths: the number in its Tag.
+    int slot() const;
+
+    // The book file (frm_mbook_file.cpp). ReadBook gives 0 when the book was
+    // read into the window; WriteBook false when the file was not written.
+    int ReadBook(const QString &fileName);
+    bool WriteBook(const QString &fileName);
+    // Saves the window's own book with the status lines; false on failure.
+    bool SaveOwnBook();
+    MessageBook currentBook() const;
+
+    // The command receiver and the list fills (frm_mbook_receiver.cpp).
+    void cboRemailer_Change();
+    void FillArchiveFolders();
+    void FillAddressLists();
+    void ResetRemailerFields();
+
+    // Book fields and switches (frm_mbook_fields.cpp).
+    void ClearBook();
+    void cmdWorkDefault_Click();
+    void FocusTextBox();
+    void UpdateTabMarkers();
+    void optArchive_Click(int index);
+    void mnuBookOpt_Click(int index);
+    void chkQue_Click();
+    void cmdArchiveBrowse_Click();
+    void tabMB_Click();
+    QString AutoBookName(const QString &path, bool checkFiles) const;
+    // The remailer choices of the chain mode (least forms until the chain
+    // editing replaces them).
+    void chkMix_Click();
+    int LoadRemailerList();
+    void FillChainOptions();
+    bool mixModeOn() const { return chkMix->font().bold(); }
+
+    // LinkedWindow
+    void showLinked() override { showRestored(); }
+    bool unloadLinked() override { return unload(); }
+    QString channelText() const override;
+    void setChannelText(const QString &text) override;
+    void setFormTag(const QString &tag) override { Tag = tag; }
+    void moveTwipsIfNormal(int left, int top) override;
+    void resizeTwipsIfNormal(int width, int height) override;
+
+    // BookTarget: how a read book reaches the controls (frm_mbook_file.cpp).
+    QString field(BookField f) const override;
+    void setField(BookField f, const QString &value) override;
+    bool switchOn(BookSwitch s) const override;
+    void setSwitch(BookSwitch s, bool on) override;
+    void clickQueueOnSend() override { mnuBookOpt_Click(1); }
+    bool mixMode() const override { return mixModeOn(); }
+    void flipMix() override { chkMix->setChecked(!chkMix->isChecked()); }
+    void clearList(BookList list) override;
+    void addListEntry(BookList list, const QString &entry) override;
+    bool selectEncoding(const QString &text) override;
+    void setDelMail(int value) override;
+    void selectArchive(int index) override;
+    void clearBook() override { ClearBook(); }
+    void noteTextRead() override;
+    void finishRead() override;
+
+    // Window variables.
+    bool FirstActivation = false;
+    bool LayoutReady = false;
+    int SavedTextLength = 0;
+    bool RunSinceOpen = false;
+    bool RunPending = false;
+    bool RunActive = false;
+    bool SendActive = false;
+    bool SendAfterRun = false;
+    QString SendingCaption;
+    QString RunFile;
+    bool SettingMix = false;
+    QStringList MixNames;
+    int MixNameCount = 0;
+    QStringList MixChoices;
+    int MixChoiceCount = 0;
+    QStringList RemailerNames;
+    int RemailerNameCount = 0;
+    QString StatsUpdated;
+    QString SavePathname;
+    QStringList SavedRemailers;
+    int SavedRemailerCount = 0;
+    int ConcatRow = 0;
+    QString ConcatText;
+    int SearchPos = 0, SearchRow = 0;
+    QString SearchText, SearchFound;
+    QString FindText;
+    int FindPos = 0;
+
+    // Controls: the message panel.
+    QTabBar *tabMB = nullptr;               // tabs 1 "Messa&ge", 2 "E&xtra", 3 "Fu&ll Text"
+    QStackedWidget *panels = nullptr;
+    std::array<QWidget *, 2> BFrame{};
+    QWidget *messageTop = nullptr;          // everything above the text on the message panel
+    QWidget *messageKeys = nullptr;         // the key row below it
+    std::array<QComboBox *, 3> cboTo{};
+    QComboBox *cboFrom = nullptr;
+    QComboBox *cboNymCommand = nullptr;
+    QLineEdit *txtSubject = nullptr;
+    std::array<QComboBox *, 2> cboHeader{}, cboHeaderValue{};
+    QListWidget *lstRemailers = nullptr;
+    QComboBox *cboRemailer = nullptr;
+    std::array<QComboBox *, 2> cboRemHead{}, cboRemHeadVal{};
+    QComboBox *cboGarbage = nullptr;
+    QLineEdit *txtChains = nullptr;
+    QLabel *lblGarbage1 = nullptr, *lblGarbage2 = nullptr;
+    QCheckBox *chkMix = nullptr;
+    std::array<QComboBox *, 2> cboEncrypt{}, cboSign{};
+    QLabel *lblEncryptText = nullptr, *lblSignText = nullptr;
+    RichTextBox *txtMessage = nullptr;
+    std::array<QLabel *, 3> lblPlus{};
+    // The extra panel.
+    QPlainTextEdit *txtHeaders = nullptr;
+    QLineEdit *txtAttach = nullptr;
+    QComboBox *cboEncode = nullptr;
+    QListWidget *lstAttach = nullptr;
+    QComboBox *cboMailpath = nullptr, *cboWorkWork = nullptr;
+    QLabel *lblWork = nullptr;
+    QPushButton *cmdWorkDefault = nullptr;
+    QCheckBox *chkDelMail = nullptr, *chkWipeBook = nullptr, *chkWipeTemp = nullptr, *chk8Bit = nullptr;
+    std::array<QRadioButton *, 3> optArchive{};
+    QComboBox *cboArchiveFolder = nullptr, *cboArchiveFile = nullptr, *cboArchiveEncrypt = nullptr;
+    QPushButton *cmdArchiveBrowse = nullptr;
+    // Below the tabs.
+    QCheckBox *chkQue = nullptr, *chkReplay = nullptr, *chkMin = nullptr, *chkDiag = nullptr;
+    ClickableStatusBar *barStat = nullptr;
+    QTimer tmrWait;
+    // Menus.
+    QAction *mnuClose = nullptr;
+    QAction *mnuSaveandClose = nullptr;
+    std::array<QAction *, 4> mnuBookOpt{};
+
+    // The selected tab, 1 to 3.
+    int selectedTab() const { return tabMB->currentIndex() + 1; }
+    void selectTab(int tab) { tabMB->setCurrentIndex(tab - 1); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *e) override;
+
+private:
+    void buildMessagePanel();
+    void buildExtraPanel();
+    void buildMenus();
+    void buildBottomRow(QWidget *central);
+    void setCombo(QComboBox *combo, const QStringList &entries);
+    void applyMessageFont(bool wholeBox);
+    void setDefaultPaths();
+    // The handover of a book through the hand-over slot ("R" and "Y").
+    void reloadHandedOver(bool reply);
+};
+
+// The two book windows.
+using frmMBook0 = DefaultInstance<frmMBook, 0>;
+using frmMBook1 = DefaultInstance<frmMBook, 1>;
+
+} // namespace morvel

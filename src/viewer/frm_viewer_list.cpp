@@ -1,0 +1,149 @@
+// The window's side of the folder store: loading a folder into the message
+// list, writing its index, the folder list's click, and showing a message.
+#include "frm_viewer.h"
+
+#include "dialogs.h"
+#include "folder_tree.h"
+#include "hourglass.h"
+#include "list_row.h"
+#include "shared_state.h"
+#include "text_codec.h"
+#include "text_helpers.h"
+#include "vb_number.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace morvel {
+
+namespace {
+const QChar CR(13);
+}
+
+QString frmViewer::folderCaption() const
+{
+    return QStringLiteral("View Mail  [") + folderShortName(CurrentFolder) + u']';
+}
+
+void frmViewer::LoadFolder(int mode)
+{
+    SharedState &s = shared();
+    const QString retrievalInbox = StripSlash(s.RetText[1]);
+    if (CurrentFolder.compare(retrievalInbox, Qt::CaseInsensitive) == 0 && !s.RetrievalRunning) {
+        s.NewMailCount = 0;
+        if (MainWindowLink *main = windowLinks().mainWindow())
+            main->clearNewMailStatus();
+    }
+    Hourglass busy;
+    FolderLoadContext ctx;
+    ctx.currentFolder = CurrentFolder;
+    ctx.inboxFolder = InboxFolder;
+    ctx.retrievalInbox = retrievalInbox;
+    ctx.retrievalRunning = s.RetrievalRunning;
+    ctx.retrievalFile = s.RetrievalFile;
+    ctx.decryptSessionTag = s.DecryptSessionTag;
+    ctx.decryptOutput = s.DecryptOutput;
+    ctx.decryptOutputCount = s.DecryptOutputCount;
+    ctx.aliases = &s.Aliases;
+    const FolderLoadOutcome outcome = store.LoadFolder(mode, ctx);
+    for (const LoadNotice &n : outcome.notices)
+        MsgBox(n.text, n.style, n.title);
+    if (!outcome.changed) {
+        for (int row : outcome.redrawn)
+            FormatListRow(row);
+        return;
+    }
+    ShownIndex = -1;
+    SelectionGuard = true;
+    lstMail->clear();
+    SelectionGuard = false;
+    txtMail->clear();
+    for (int i = 0; i < MessageCount(); ++i)
+        FormatListRow(i);
+    chkDecrypt->setText(QStringLiteral("&Decrypt"));
+    showListStatus();
+    lblTMode->clear();
+    setWindowTitle(folderCaption());
+}
+
+void frmViewer::showListStatus()
+{
+    int unread = 0;
+    for (const MessageRecord &r : store.MessageList)
+        if (r.Flags.startsWith(u'*'))
+            ++unread;
+    lblStat->setText(folderShortName(CurrentFolder) + u':' + vbStr(MessageCount()) + QStringLiteral(" messages.  ")
+                     + vbStr(unread) + QStringLiteral(" unread."));
+}
+
+void frmViewer::FormatListRow(int index)
+{
+    if (index < 0 || index >= MessageCount())
+        return;
+    const QString row = morvel::FormatListRow(store.MessageList[index]);
+    const bool guard = SelectionGuard;
+    SelectionGuard = true;
+    if (index >= lstMail->count())
+        lstMail->addItem(row);
+    else
+        lstMail->item(index)->setText(row);
+    SelectionGuard = guard;
+}
+
+void frmViewer::SaveIndex(const QString &folder)
+{
+    const Result saved = store.SaveIndex(folder, shared().AppVersion);
+    if (!saved)
+        MsgBox(QStringLiteral("An error occurred writing mail index file.") + CR + saved.errorString, vbCritical,
+               QStringLiteral("Write Index Error"));
+}
+
+void frmViewer::RefreshFolder()
+{
+    SaveIndex(CurrentFolder);
+    LoadFolder(1);
+}
+
+void frmViewer::lstDrik_Click()
+{
+    if (SelectionGuard || lstDrik->currentRow() < 0)
+        return;
+    ViewerBusy = true;
+    SaveIndex(CurrentFolder);
+    const QString row = lstDrik->currentItem()->text();
+    CurrentFolder = row == u"Inbox" ? InboxFolder : InboxFolder + u'/' + row;
+    LoadFolder(1);
+    ViewerBusy = false;
+}
+
+void frmViewer::mnuRebuild_Click()
+{
+    ViewerBusy = true;
+    store.MessageList.clear();
+    RefreshFolder();
+    showListStatus();
+    RefreshFolderList();
+    ViewerBusy = false;
+}
+
+// The message display proper comes with its own part of the viewer; until
+// then a message shows its file's text, and showing it marks it read.
+void frmViewer::lstMail_Click()
+{
+    const int row = lstMail->currentRow();
+    if (row < 0 || row >= MessageCount())
+        return;
+    MessageRecord &r = store.MessageList[row];
+    ShownIndex = row;
+    QFile file(CurrentFolder + u'/' + r.FileName);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    txtMail->setPlainText(decodeText(bytes));
+    FindPosition = 1;
+    if (r.Flags.startsWith(u'*')) {
+        r.Flags = QStringLiteral(" ");
+        FormatListRow(row);
+        showListStatus();
+    }
+}
+
+} // namespace morvel
