@@ -9,6 +9,7 @@ frmMain::frmMain()
     setWindowTitle(QStringLiteral("Morvel"));
     createBookMenus();
     createBookPanes();
+    resize(minimumSizeHint());
 
     tmrMinute.setInterval(60000);
     connect(&tmrMinute, &QTimer::timeout, this, &frmMain::tmrMinute_Timer);

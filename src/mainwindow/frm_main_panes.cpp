@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QStatusBar>
 
 namespace morvel {
 
@@ -44,9 +43,11 @@ W *control(QWidget *page, const QString &toolTip = {})
 
 void frmMain::createBookPanes()
 {
+    // Until the window lays its panes out anew on resizing, it keeps at
+    // least their design size, so that nothing is cut off.
     auto *panes = new QWidget(this);
+    panes->setMinimumSize(toPixels(DesignWidth), toPixels(DesignHeight));
     setCentralWidget(panes);
-    resize(toPixels(DesignWidth), toPixels(DesignHeight) + barStat->sizeHint().height());
 
     tabMorvel = new TabStrip(panes);
     tabMorvel->addTab(QStringLiteral("&Message Folder"));
@@ -153,13 +154,15 @@ void frmMain::createBookMenus()
         connect(mnuConDelete[i], &QAction::triggered, this, [this, i] { mnuConDelete_Click(i); });
     }
 
+    // The book windows' entries close the Window menu, hidden until used.
+    mnuWindow->addSeparator();
     for (int i = 0; i < static_cast<int>(mnuMBooksArray.size()); ++i) {
-        mnuMBooksArray[i] = new QAction(this);
+        mnuMBooksArray[i] = mnuWindow->addAction(QString());
         mnuMBooksArray[i]->setVisible(false);
         connect(mnuMBooksArray[i], &QAction::triggered, this, [this, i] { mnuMBooksArray_Click(i); });
     }
     for (int i = 0; i < static_cast<int>(mnuNBooksArray.size()); ++i) {
-        mnuNBooksArray[i] = new QAction(this);
+        mnuNBooksArray[i] = mnuWindow->addAction(QString());
         mnuNBooksArray[i]->setVisible(false);
         connect(mnuNBooksArray[i], &QAction::triggered, this, [this, i] { mnuNBooksArray_Click(i); });
     }

@@ -11,6 +11,7 @@
 #include "temp_folder.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QFile>
 #include <sys/stat.h>
 
@@ -290,6 +291,8 @@ TEST_F(BookOpeningTest, WindowMenuEntriesFollowTheBookWindows)
     EXPECT_EQ(main.mnuNBooksArray[0]->text(), QStringLiteral("Nym.nbk - Nym Book"));
     for (int i : {0, 2, 3, 4})
         EXPECT_FALSE(main.mnuMBooksArray[i]->isVisible());
+    EXPECT_TRUE(main.mnuWindow->actions().contains(main.mnuMBooksArray[1]));
+    EXPECT_TRUE(main.mnuWindow->actions().contains(main.mnuNBooksArray[0]));
 
     // An entry brings its window forward only while the window holds a book.
     main.mnuMBooksArray[1]->trigger();
