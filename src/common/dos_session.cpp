@@ -4,6 +4,7 @@
 #include "desktop.h"
 #include "dialogs.h"
 #include "file_lookup.h"
+#include "launcher_environment.h"
 #include "shared_state.h"
 #include "text_helpers.h"
 
@@ -80,6 +81,7 @@ std::optional<qint64> startDOSProgram(const QString &pif, QChar mode, const QStr
     start.windowStyle = pifWindowStyle(pif);
     // The string may carry a passphrase: standard input, never the argument vector.
     start.standardInput = dosArgumentString(mode, tag, command).toUtf8();
+    start.environment = launcherEnvironment();
     return desktop().startProgram(start);
 }
 

@@ -50,6 +50,8 @@ public:
     void mnuContents_Click();
     void mnuUserProfile_Click();
     void mnuGlobal_Click();
+    // Tools, Wizards: 0 Install PGP, 1 Install Mixmaster (frm_main_wizard.cpp).
+    void mnuWiz_Click(int index);
     void SetToolTips(int on);
 
     // Mail retrieval on timers.

@@ -25,6 +25,15 @@ public:
         process->setArguments(request.arguments);
         if (!request.workingDirectory.isEmpty())
             process->setWorkingDirectory(request.workingDirectory);
+        if (!request.environment.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const QString &entry : request.environment) {
+                const qsizetype eq = entry.indexOf(u'=');
+                if (eq > 0)
+                    env.insert(entry.left(eq), entry.mid(eq + 1));
+            }
+            process->setProcessEnvironment(env);
+        }
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         // Its own process group, so that stopping it reaches what it started.
         process->setChildProcessModifier([] { ::setpgid(0, 0); });

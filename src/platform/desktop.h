@@ -27,6 +27,9 @@ struct StartRequest {
     QString workingDirectory;
     int windowStyle = vbNormalFocus;
     QByteArray standardInput; // written to the program, then its input is closed
+    // Variables set on top of the program's own environment, each
+    // "NAME=value" (never a secret: a process's environment can be read).
+    QStringList environment;
 };
 
 class Desktop {

@@ -52,6 +52,12 @@ QString selectedFilter(const FileDialogRequest &r)
     return filters.value(r.filterIndex - 1);
 }
 
+// A CR alone broke the line in the original boxes; Qt's labels want LF.
+QString shownText(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
 QString startPath(const FileDialogRequest &r)
 {
     if (r.fileName.isEmpty())
@@ -64,7 +70,7 @@ QString startPath(const FileDialogRequest &r)
 
 int QtDialogs::msgBox(const QString &text, int style, const QString &title)
 {
-    QMessageBox box(qtIcon(style), title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(qtIcon(style), title, shownText(text), QMessageBox::NoButton, QApplication::activeWindow());
     const QList<int> results = msgBoxButtons(style);
     for (int r : results)
         box.addButton(qtButton(r));
@@ -82,7 +88,7 @@ std::optional<QString> QtDialogs::inputBox(const QString &prompt, const QString 
                                            const QString &defaultText, bool password)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, shownText(prompt),
                                                password ? QLineEdit::Password : QLineEdit::Normal,
                                                defaultText, &ok);
     if (!ok)

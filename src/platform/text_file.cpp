@@ -26,6 +26,31 @@ QStringList splitLines(const QString &text)
     return out;
 }
 
+QList<QByteArray> splitByteLines(const QByteArray &bytes, bool keepLast)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        lines << bytes.mid(start, i - start);
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (keepLast || start < bytes.size())
+        lines << bytes.mid(start);
+    return lines;
+}
+
+QByteArray joinCrLf(const QList<QByteArray> &lines)
+{
+    QByteArray out;
+    for (const QByteArray &line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
 std::optional<QStringList> readTextLines(const QString &path, QString *error)
 {
     QFile file(path);

@@ -16,6 +16,13 @@ namespace morvel {
 // last line, as a line-by-line reader would see it.
 QStringList splitLines(const QString &text);
 
+// Byte lines split the same way, for files that are kept as bytes (mail,
+// outside programs' files). With keepLast, a final line end does open an
+// empty last line (a multi-line value followed by its own line end).
+QList<QByteArray> splitByteLines(const QByteArray &bytes, bool keepLast = false);
+// Each line followed by CR LF.
+QByteArray joinCrLf(const QList<QByteArray> &lines);
+
 // The lines of a text file, decoded (UTF-8, else Windows-1252); nullopt when
 // the file cannot be opened.
 std::optional<QStringList> readTextLines(const QString &path, QString *error = nullptr);

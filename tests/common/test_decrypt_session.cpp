@@ -126,6 +126,8 @@ TEST_F(DecryptSessionStart, ClipboardToClipboardMinimised)
     s.DecryptSource = 0;
     s.DecryptTarget = 0;
     desk.clipboard = "-----BEGIN PGP MESSAGE-----\nline\n-----END PGP MESSAGE-----";
+    // The decryptor gets the launchers' environment.
+    root.write("prog/Autoexec.BAT", "SET TZ=EST5EDT\r\n");
 
     StartDecryptSession();
 
@@ -135,6 +137,7 @@ TEST_F(DecryptSessionStart, ClipboardToClipboardMinimised)
     ASSERT_EQ(desk.started.size(), 1);
     EXPECT_EQ(desk.started[0].program, s.ProgramDir + "/DecMin.pif");
     EXPECT_EQ(desk.started[0].windowStyle, vbMinimizedFocus);
+    EXPECT_EQ(desk.started[0].environment, QStringList{"TZ=EST5EDT"});
     EXPECT_TRUE(s.DecryptFolder.isEmpty());
 }
 

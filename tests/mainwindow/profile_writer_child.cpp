@@ -5,26 +5,11 @@
 #include "profile_sample.h"
 #include "user_profile_writer.h"
 
-#include <csignal>
+#include "writer_child_limit.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
-
-namespace {
-void stopHere(int)
-{
-    std::raise(SIGSTOP);
-}
-
-void limitFileSize(rlim_t bytes)
-{
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-}
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -35,13 +20,10 @@ int main(int argc, char **argv)
     morvel::SharedState &s = morvel::shared();
     morvel::test::fillSampleProfile(s);
 
-    if (std::strcmp(mode, "stop") == 0 && argc > 3) {
-        std::signal(SIGXFSZ, stopHere);
-        limitFileSize(std::strtoull(argv[3], nullptr, 10));
-    } else if (std::strcmp(mode, "fail") == 0 && argc > 3) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        limitFileSize(std::strtoull(argv[3], nullptr, 10));
-    }
+    if (std::strcmp(mode, "stop") == 0 && argc > 3)
+        morvel::test::stopWhenAFileWouldPass(std::strtoull(argv[3], nullptr, 10));
+    else if (std::strcmp(mode, "fail") == 0 && argc > 3)
+        morvel::test::failWhenAFileWouldPass(std::strtoull(argv[3], nullptr, 10));
     const morvel::Result r = morvel::writeUserProfile(path, s, morvel::test::SampleWindowRect);
     if (!r) {
         std::fprintf(stderr, "%s\n", qPrintable(r.errorString));

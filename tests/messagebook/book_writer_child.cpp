@@ -4,17 +4,10 @@
 #include "book_file.h"
 #include "book_sample.h"
 
-#include <csignal>
+#include "writer_child_limit.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
-
-namespace {
-void stopHere(int)
-{
-    std::raise(SIGSTOP);
-}
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -22,13 +15,8 @@ int main(int argc, char **argv)
         return 2;
     morvel::MessageBook book = morvel::test::sampleBook();
     book[morvel::BookField::Text] = QString(200000, u'x');
-    if (std::strcmp(argv[2], "stop") == 0 && argc > 3) {
-        std::signal(SIGXFSZ, stopHere);
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = std::strtoull(argv[3], nullptr, 10);
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
+    if (std::strcmp(argv[2], "stop") == 0 && argc > 3)
+        morvel::test::stopWhenAFileWouldPass(std::strtoull(argv[3], nullptr, 10));
     const morvel::Result r =
         morvel::writeBookFile(QString::fromLocal8Bit(argv[1]), book, QStringLiteral("1.3.6"), QDate(2026, 12, 12));
     return r ? 0 : 3;

@@ -41,9 +41,11 @@ TEST(System, StartsAProgramWithItsInputAndStopsItsGroup)
     StartRequest r;
     r.program = "/bin/sh";
     // The program itself is a shell here only to observe what it got.
-    r.arguments = {"-c", "cat > got.txt; echo \"$1\" > arg.txt", "sh", "a b;c"};
+    r.arguments = {"-c", "cat > got.txt; echo \"$MRV_ONE|$HOME\" > env.txt; echo \"$1\" > arg.txt", "sh", "a b;c"};
     r.workingDirectory = d.path();
     r.standardInput = "m1ABCDEFG secret";
+    // Set on top of the inherited environment, which stays.
+    r.environment = {"MRV_ONE=x=y z"};
     const auto id = systemDesktop().startProgram(r);
     ASSERT_TRUE(id);
     for (int i = 0; i < 100 && !d.exists("arg.txt"); ++i) {
@@ -52,6 +54,7 @@ TEST(System, StartsAProgramWithItsInputAndStopsItsGroup)
     }
     EXPECT_EQ(d.read("got.txt"), QByteArray("m1ABCDEFG secret"));
     EXPECT_EQ(d.read("arg.txt"), QByteArray("a b;c\n"));
+    EXPECT_EQ(d.read("env.txt"), "x=y z|" + qgetenv("HOME") + "\n");
 
     StartRequest sleeper;
     sleeper.program = "/bin/sleep";

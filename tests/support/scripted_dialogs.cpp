@@ -65,16 +65,16 @@ const ScriptedDialogs::Expected *ScriptedDialogs::take(const ShownBox &box)
 
 int ScriptedDialogs::msgBox(const QString &text, int style, const QString &title)
 {
-    const Expected *e = take({QStringLiteral("MsgBox"), text, title, style, {}});
+    const Expected *e = take({QStringLiteral("MsgBox"), text, title, style, {}, {}});
     if (!e || !std::holds_alternative<int>(e->answer))
         return msgBoxButtons(style).contains(vbCancel) ? vbCancel : msgBoxButtons(style).last();
     return std::get<int>(e->answer);
 }
 
-std::optional<QString> ScriptedDialogs::inputBox(const QString &prompt, const QString &title, const QString &,
-                                                 bool)
+std::optional<QString> ScriptedDialogs::inputBox(const QString &prompt, const QString &title,
+                                                 const QString &defaultText, bool)
 {
-    const Expected *e = take({QStringLiteral("InputBox"), prompt, title, 0, {}});
+    const Expected *e = take({QStringLiteral("InputBox"), prompt, title, 0, {}, defaultText});
     if (!e || !std::holds_alternative<std::optional<QString>>(e->answer))
         return std::nullopt;
     return std::get<std::optional<QString>>(e->answer);
@@ -82,7 +82,7 @@ std::optional<QString> ScriptedDialogs::inputBox(const QString &prompt, const QS
 
 std::optional<QString> ScriptedDialogs::openFile(const FileDialogRequest &request)
 {
-    const Expected *e = take({QStringLiteral("OpenFile"), {}, request.title, 0, request});
+    const Expected *e = take({QStringLiteral("OpenFile"), {}, request.title, 0, request, {}});
     if (!e || !std::holds_alternative<std::optional<QString>>(e->answer))
         return std::nullopt;
     return std::get<std::optional<QString>>(e->answer);
@@ -90,7 +90,7 @@ std::optional<QString> ScriptedDialogs::openFile(const FileDialogRequest &reques
 
 std::optional<QString> ScriptedDialogs::saveFile(const FileDialogRequest &request)
 {
-    const Expected *e = take({QStringLiteral("SaveFile"), {}, request.title, 0, request});
+    const Expected *e = take({QStringLiteral("SaveFile"), {}, request.title, 0, request, {}});
     if (!e || !std::holds_alternative<std::optional<QString>>(e->answer))
         return std::nullopt;
     return std::get<std::optional<QString>>(e->answer);
@@ -98,7 +98,7 @@ std::optional<QString> ScriptedDialogs::saveFile(const FileDialogRequest &reques
 
 std::optional<FontChoice> ScriptedDialogs::chooseFont(const FontChoice &)
 {
-    const Expected *e = take({QStringLiteral("Font"), {}, {}, 0, {}});
+    const Expected *e = take({QStringLiteral("Font"), {}, {}, 0, {}, {}});
     if (!e || !std::holds_alternative<std::optional<FontChoice>>(e->answer))
         return std::nullopt;
     return std::get<std::optional<FontChoice>>(e->answer);

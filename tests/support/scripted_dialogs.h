@@ -19,6 +19,7 @@ struct ShownBox {
     QString title;
     int style = 0;
     FileDialogRequest fileRequest;
+    QString defaultText; // of an input box
 };
 
 class ScriptedDialogs final : public Dialogs {

@@ -312,4 +312,31 @@ TEST_F(PgpTest, FakedTimeReachesGpg)
     EXPECT_NE(pgp({"+bat", "-sa", "t.txt", "-u", "alice@example.org", "-o", "u"}, {}, e).exitCode, 0);
 }
 
+TEST_F(PgpTest, APgpPathOfItsOwnFolderMeansTheKeysBesideIt)
+{
+    // A copy of pgp in a folder of its own, with Alice's key in gnupg/ beside it.
+    TempFolder folder;
+    const QString from = QString(MORVEL_PROGRAM_DIR) + "/pgp";
+    ASSERT_TRUE(QFile::copy(from, folder.file("pgp")));
+    QFile::setPermissions(folder.file("pgp"), QFile::permissions(from));
+    QDir().mkdir(folder.file("gnupg"));
+    QFile::setPermissions(folder.file("gnupg"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const ProgramRun exported = gpg({"--armor", "--export", "alice@example.org"});
+    ASSERT_EQ(runProgram("/usr/bin/gpg", {"--batch", "--homedir", folder.file("gnupg"), "--import"}, exported.out).exitCode,
+              0);
+
+    for (const QString &pgpPath : {folder.path(), folder.path() + "/", folder.path() + "/gnupg/.."}) {
+        QProcessEnvironment e = env(); // GNUPGHOME names the test's home, which PGPPATH overrides
+        e.insert("PGPPATH", pgpPath);
+        const ProgramRun r = runProgram(folder.file("pgp"), {"-kv"}, {}, e, dir_.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains("Alice Test <alice@example.org>\n1 matching key found.\n")) << r.out.toStdString();
+    }
+    // Any other folder is the key home itself.
+    QProcessEnvironment e = env();
+    e.insert("PGPPATH", home_->path());
+    EXPECT_TRUE(runProgram(folder.file("pgp"), {"-kv"}, {}, e, dir_.path()).out.contains("3 matching keys found."));
+    EXPECT_TRUE(pgp({"-h"}).out.contains("a PGPPATH that names pgp's own folder means gnupg/ beside pgp too."));
+}
+
 } // namespace

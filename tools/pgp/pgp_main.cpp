@@ -14,7 +14,10 @@
 // never on its command line or in its environment.
 //
 // Key rings: the GnuPG home named by PGPPATH, else by GNUPGHOME, else the
-// folder "gnupg" beside this program (created on first use).
+// folder "gnupg" beside this program (created on first use). A PGPPATH that
+// names this program's own folder (as the install wizard sets it: PGP's
+// folder is the program folder) means that default folder too, so the keys
+// are not hidden among the programs.
 //
 // PGPFAKETIME: seconds since 1970 or yyyymmddThhmmss; gpg then runs with
 // that as its clock (--faked-system-time), for shifted time stamps.
@@ -36,12 +39,15 @@ namespace {
 
 QString keyHome()
 {
-    for (const char *name : {"PGPPATH", "GNUPGHOME"}) {
-        const QString v = qEnvironmentVariable(name);
-        if (!v.isEmpty())
-            return QDir(v).absolutePath();
-    }
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/gnupg");
+    const QString ownFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString beside = ownFolder + QStringLiteral("/gnupg");
+    const QString pgpPath = qEnvironmentVariable("PGPPATH");
+    if (!pgpPath.isEmpty())
+        return QFileInfo(pgpPath).canonicalFilePath() == ownFolder ? beside : QDir(pgpPath).absolutePath();
+    const QString gnupgHome = qEnvironmentVariable("GNUPGHOME");
+    if (!gnupgHome.isEmpty())
+        return QDir(gnupgHome).absolutePath();
+    return beside;
 }
 
 const char usage[] =
@@ -53,7 +59,8 @@ const char usage[] =
     "  -kr userid [ring]   -ks userid [-u signer] [ring]   -kg\n"
     "  +batchmode +force +clearsig=on +verbose=N +compress=off\n"
     "Passphrase: -zPASS, PGPPASSFD (descriptor), PGPPASS, or the terminal.\n"
-    "Key rings: the GnuPG home PGPPATH, else GNUPGHOME, else gnupg/ beside pgp.\n"
+    "Key rings: the GnuPG home PGPPATH, else GNUPGHOME, else gnupg/ beside pgp;\n"
+    "  a PGPPATH that names pgp's own folder means gnupg/ beside pgp too.\n"
     "PGPFAKETIME=seconds since 1970 or yyyymmddThhmmss: the time gpg uses.\n";
 
 } // namespace

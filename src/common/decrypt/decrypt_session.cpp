@@ -6,6 +6,7 @@
 #include "desktop.h"
 #include "dialogs.h"
 #include "folder_helpers.h"
+#include "launcher_environment.h"
 #include "pass_file_writer.h"
 #include "shared_state.h"
 #include "text_helpers.h"
@@ -144,6 +145,7 @@ void StartDecryptSession()
     start.workingDirectory = s.ProgramDir;
     start.windowStyle = windowed ? vbNormalFocus : vbMinimizedFocus;
     start.standardInput = decryptorArguments(s.ProgramDir, s.DecryptSessionTag, s.PassFileName).toUtf8();
+    start.environment = launcherEnvironment();
     decryptorProcess = desktop().startProgram(start);
     if (!decryptorProcess) {
         // Nothing will read the PassFile now: it goes at once.

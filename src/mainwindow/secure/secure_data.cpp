@@ -65,13 +65,6 @@ QString encryptedProfileTempPath(const QString &encryptedPath)
     return encryptedPath + QStringLiteral(".new");
 }
 
-QString passphraseSwitch(const QString &passphrase)
-{
-    QString inner = passphrase;
-    inner.replace(u'"', QStringLiteral("\"\""));
-    return QStringLiteral("-z\"") + inner + u'"';
-}
-
 QString secureDecryptCommand(const QString &pgpCommand, const QString &passphrase, const QString &encrypted,
                              const QString &tempFile)
 {

@@ -4,6 +4,7 @@
 // the profile. (Secure.dat is read by readSecureData in startup_files.h.)
 #pragma once
 
+#include "passphrase_switch.h"
 #include "result.h"
 
 #include <QDate>
@@ -40,10 +41,6 @@ QString secureTempFile(const SecureSettingArray &settings, const QString &progra
 QString encryptedProfilePath(const QString &fileName);
 // The name the encryption writes before it replaces the twin.
 QString encryptedProfileTempPath(const QString &encryptedPath);
-
-// -z"passphrase", with an inner double quote doubled so that the worker
-// reads the passphrase back whole.
-QString passphraseSwitch(const QString &passphrase);
 
 // PGP +bat -z"pass" <encrypted> -o <temp>
 QString secureDecryptCommand(const QString &pgpCommand, const QString &passphrase, const QString &encrypted,

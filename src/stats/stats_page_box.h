@@ -1,0 +1,24 @@
+// A page of the statistics window: a multi-line text box that keeps its
+// text exactly as set (CR LF line ends, as the page files hold them) and
+// shows it with plain line breaks. What the user types comes back with
+// CR LF line ends.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+
+namespace morvel {
+
+class StatsPageBox : public QPlainTextEdit {
+public:
+    explicit StatsPageBox(QWidget *parent = nullptr);
+
+    QString Text() const { return text_; }
+    void setText(const QString &text);
+
+private:
+    QString text_;
+    bool setting_ = false;
+};
+
+} // namespace morvel
