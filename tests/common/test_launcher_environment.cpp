@@ -125,7 +125,10 @@ TEST(ClockShiftEndToEnd, SignaturesCarryTheShiftedTimeAndTheMachineClockStays)
     resetSharedState();
     TempFolder prog;
     GpgHome home(QStringLiteral("shift"));
-    ASSERT_EQ(home.makeKeys(keyParams({.name = QStringLiteral("Shift Test")})).exitCode, 0);
+    // Made two days ago, so a clock shifted backwards still finds the key valid.
+    const QByteArray twoDaysAgo =
+        QDateTime::currentDateTimeUtc().addDays(-2).toString(QStringLiteral("yyyyMMddTHHmmss")).toLatin1();
+    ASSERT_EQ(home.makeKeys(keyParams({.name = QStringLiteral("Shift Test"), .creationDate = twoDaysAgo})).exitCode, 0);
     for (const char *name : {"MRVMin.pif", "mrvdos", "pgp"}) {
         const QString from = QStringLiteral(MORVEL_PROGRAM_DIR "/") + name;
         QFile::copy(from, prog.file(name));

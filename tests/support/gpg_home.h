@@ -19,6 +19,7 @@ struct TestKey {
     QString email{};         // no email user id part when empty
     QByteArray passphrase{}; // an unprotected key when empty
     bool subkey = true;      // an RSA subkey besides the primary key
+    QByteArray creationDate{}; // "20260101T000000" for a key made in the past; now when empty
 };
 
 // The parameter block that makes the key.
@@ -33,6 +34,8 @@ inline QByteArray keyParams(const TestKey &key)
         p += "Name-Email: " + key.email.toUtf8() + "\n";
     if (!key.passphrase.isEmpty())
         p += "Passphrase: " + key.passphrase + "\n";
+    if (!key.creationDate.isEmpty())
+        p += "Creation-Date: " + key.creationDate + "\n";
     return p + "Expire-Date: 0\n%commit\n";
 }
 
