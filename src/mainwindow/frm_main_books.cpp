@@ -205,9 +205,9 @@ void frmMain::mnuDefault_Click()
     DefaultBook book;
     const Result made =
         tabMorvel->Tab() == 1
-            ? findOrMakeDefaultBook(s.Settings[SetNymBooksFolder], {QStringLiteral("Default.nbk")}, NymBookTag, book)
+            ? findOrMakeDefaultBook(s.Settings[SetNymBooksFolder], {QStringLiteral("Default.nbk")}, BookKind::NymBook, book)
             : findOrMakeDefaultBook(s.Settings[SetBooksFolder],
-                                    {QStringLiteral("Default.tbk"), QStringLiteral("Default.bk")}, MessageBookTag,
+                                    {QStringLiteral("Default.tbk"), QStringLiteral("Default.bk")}, BookKind::MessageBook,
                                     book);
     if (!made) {
         MsgBox(QStringLiteral("An error occurred.\r\n") + made.errorString, vbCritical, QStringLiteral("Error"));

@@ -212,7 +212,7 @@ TEST_F(BookOpeningTest, DefaultBooksAreFoundOrMadeAndOpenedInANewWindow)
 {
     main.tabMorvel->setTab(0);
     main.cmdDefault_Click();
-    EXPECT_EQ(books.read("Default.bk"), defaultBookBytes(MessageBookTag));
+    EXPECT_EQ(books.read("Default.bk"), defaultBookBytes(BookKind::MessageBook));
     EXPECT_EQ(books.read("Default.bk"), QByteArray("MRV_MSGBOOK\r\n\r\n\r\n\r\n\r\n\r\n"));
     EXPECT_EQ(shared().BookPaths[0], at("Default.bk"));
     // Again while it is shown: window 0 comes forward, nothing else opens.

@@ -11,6 +11,12 @@
 
 namespace morvel {
 
+namespace {
+// The first lines of the two book files, compared byte for byte.
+constexpr char MessageBookTag[] = "MRV_MSGBOOK";
+constexpr char NymBookTag[] = "MRV_NYMBOOK";
+} // namespace
+
 BookProbe probeBookFile(const QString &path)
 {
     const QFileInfo info(path);
@@ -48,16 +54,16 @@ bool sameBookFile(const QString &held, const QString &path)
     return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
 }
 
-QByteArray defaultBookBytes(const char *tag)
+QByteArray defaultBookBytes(BookKind kind)
 {
     CrLfWriter out;
-    out.line(QString::fromLatin1(tag));
+    out.line(QString::fromLatin1(kind == BookKind::NymBook ? NymBookTag : MessageBookTag));
     for (int i = 0; i < 5; ++i)
         out.line();
     return out.bytes();
 }
 
-Result findOrMakeDefaultBook(const QString &folder, const QStringList &names, const char *tag, DefaultBook &book)
+Result findOrMakeDefaultBook(const QString &folder, const QStringList &names, BookKind kind, DefaultBook &book)
 {
     for (const QString &name : names) {
         const QString found = findNoCase(folder, name);
@@ -67,7 +73,7 @@ Result findOrMakeDefaultBook(const QString &folder, const QStringList &names, co
         }
     }
     book = {folder + u'/' + names.last(), true};
-    return saveAtomically(book.path, defaultBookBytes(tag));
+    return saveAtomically(book.path, defaultBookBytes(kind));
 }
 
 } // namespace morvel

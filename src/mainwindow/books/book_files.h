@@ -10,9 +10,6 @@
 
 namespace morvel {
 
-inline constexpr char MessageBookTag[] = "MRV_MSGBOOK";
-inline constexpr char NymBookTag[] = "MRV_NYMBOOK";
-
 enum class BookKind {
     Missing,     // no file of that name
     Unreadable,  // there, but it cannot be read (error says why)
@@ -35,17 +32,19 @@ BookProbe probeBookFile(const QString &path);
 // path names no file.
 bool sameBookFile(const QString &held, const QString &path);
 
-// A default book: its tag and five empty lines, each ending CR LF.
-QByteArray defaultBookBytes(const char *tag);
+// A default message or nym book: its first line and five empty lines, each
+// ending CR LF.
+QByteArray defaultBookBytes(BookKind kind);
 
 // The default book of a folder: the first of the names that exists (found
-// without regard to letter case), else the last name, made from tag.
+// without regard to letter case), else the last name, made as a default
+// book of that kind.
 struct DefaultBook {
     QString path;
     bool made = false;
 };
 // Fills path; made is true when the file was written. A failed write is
 // reported in the Result.
-Result findOrMakeDefaultBook(const QString &folder, const QStringList &names, const char *tag, DefaultBook &book);
+Result findOrMakeDefaultBook(const QString &folder, const QStringList &names, BookKind kind, DefaultBook &book);
 
 } // namespace morvel
