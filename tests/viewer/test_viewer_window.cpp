@@ -114,7 +114,7 @@ TEST_F(ViewerWindow, LoadsTheInboxAndSavesItsIndexOnUnload)
     v.lstMail->setCurrentRow(0);
     EXPECT_EQ(v.ShownIndex, 0);
     EXPECT_TRUE(v.txtMail->toPlainText().contains(QStringLiteral("Subject: message 0")));
-    EXPECT_EQ(v.lblStat->text(), QStringLiteral("Inbox: 2 messages.   1 unread."));
+    EXPECT_EQ(v.lblStat->text(), QStringLiteral("Inbox:  1 of 2  (0K)"));
 
     // Clicking another folder writes the Inbox's index and lists that one.
     v.lstDrik->setCurrentRow(2);
@@ -221,6 +221,7 @@ TEST_F(ViewerWindow, ProtectedHeadAndEditCommands)
     v.chkHeader->setChecked(false);
     v.ShortHeader = QStringLiteral("From: a");
     v.txtMail->setPlainText(QStringLiteral("From: a\r\n\r\nbody text"));
+    v.mnuLock_Click(); // a shown message is locked: unlocked as the user can
     QTextCursor c = v.txtMail->textCursor();
     c.setPosition(3);
     v.txtMail->setTextCursor(c);
@@ -324,7 +325,7 @@ TEST_F(ViewerWindow, InformationBoxAndStatusLine)
     const QString text = scriptedDialogs().last().text;
     EXPECT_TRUE(text.contains(QStringLiteral("Raw Message Filename: ") + inbox + QStringLiteral("/notes.txt     ")));
     EXPECT_TRUE(text.contains(QStringLiteral("Decrypted Message Filename:  - None -")));
-    EXPECT_FALSE(text.contains(QStringLiteral("File Size")));
+    EXPECT_TRUE(text.contains(QStringLiteral("File Size: 4 bytes"))); // the text's length
 
     RecordingDesktop clip;
     v.lblStat_DblClick();
