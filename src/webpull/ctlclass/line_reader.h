@@ -1,0 +1,60 @@
+// The line reader: the layer between the socket and the HTTP engine. It
+// turns the socket's callbacks into a pending code that ends a wait and a
+// line buffer, and offers the waits the engine runs: connect and wait,
+// wait for the close, interrupt.
+//
+// Every wait sleeps in the event loop until a message, an interrupt or its
+// time-out. An interrupt posts message 1075 five times: the first ends at
+// once, the others end up to four enclosing waits, each with 20302. A wait
+// also returns 20302 when the window or the object went away meanwhile;
+// after that return the caller must not touch the object unless its Life
+// token (life()) still reads true.
+//
+// The seams for the engine: override Connected, Disconnected and DataIn and
+// call these versions from them; set SetSendProgressForward while a request
+// body is sent to get SendProgress calls.
+#pragma once
+
+#include "cwsock.h"
+
+namespace morvel::webpull {
+
+class LineReader : public cwsock {
+public:
+    explicit LineReader(SocketOwner *owner);
+    ~LineReader() override;
+
+    Status InitSocket() override;
+    void Connected(Status code) override;    // OnConnectedWait
+    void Disconnected(Status code) override; // OnDisconnectedWait
+    Status DataIn(const char *bytes, std::uint16_t length, bool eolFound) override;
+    void ReadyToSend() override;
+    Status SendProgress(std::uint32_t bytesSoFar) override;
+
+    // The engine's hook behind SendProgress while forwarding is on.
+    virtual Status OnSendProgress(std::uint32_t) { return 0; }
+    void SetSendProgressForward(bool on) { sendProgress_ = on; }
+
+    // Connects and waits until connected or failed: 0 at once when already
+    // connected; 10060 when the connection is not made within 30 seconds.
+    Status ConnectAndWait();
+    // Waits until the connection is closed; 10060 (and the connection
+    // closed) after 60 seconds without anything from the peer.
+    Status WaitForDisconnect();
+    Status Interrupt();
+
+    Status PendingCode() const { return pending_; }
+    const char *Line() const { return line_; }
+
+protected:
+    enum class Step { Again, TimedOut, Gone };
+    // One step of a wait: sleep for a message (or the deadline), then take
+    // one. Gone: interrupted, window gone or object destroyed.
+    Step WaitStep(msgwin::HWND hwnd, const Life &alive, std::chrono::steady_clock::time_point deadline);
+
+    Status pending_ = 0;
+    char line_[1025] = {};
+    bool sendProgress_ = false;
+};
+
+} // namespace morvel::webpull
