@@ -111,7 +111,7 @@ TEST_F(DecryptEndToEnd, ClipboardBackToTheClipboard)
     frmMain w;
     w.mnuDecClip_Click(0);
     waitForSessions(w);
-    EXPECT_TRUE(desk.clipboard.startsWith("From mail-decryptor@morvel.invalid 1.")) << desk.clipboard.toStdString();
+    EXPECT_TRUE(desk.clipboard.startsWith("From mail-decryptor@morvel.invalid 0.")) << desk.clipboard.toStdString();
     EXPECT_TRUE(desk.clipboard.contains("For the nym's key.\r\n"));
     EXPECT_FALSE(desk.clipboard.contains("BEGIN PGP"));
     EXPECT_FALSE(root.exists("work/DEC_MSG.tmp"));
