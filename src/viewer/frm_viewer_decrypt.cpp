@@ -14,6 +14,7 @@
 #include "wipe_file.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace morvel {
 
@@ -88,8 +89,20 @@ void frmViewer::DecryptSelected(int target)
     }
     if (MainWindowLink *main = windowLinks().mainWindow())
         main->requestDecryptSession(1, static_cast<quint8>(target));
-    if (copiesDeleted)
+    if (copiesDeleted) {
         RefreshFolder();
+        // The reload reads the rows afresh; the requested ones keep their mark
+        // until the session's results replace them.
+        for (int i = 0; i < MessageCount(); ++i) {
+            const MessageRecord &r = message(i);
+            const QString path = CurrentFolder + u'/' + (r.MsgType == u"TXT" ? r.FileName : rawName(r));
+            if (std::find(s.DecryptInput.begin(), s.DecryptInput.begin() + s.DecryptCount, path)
+                != s.DecryptInput.begin() + s.DecryptCount) {
+                store.MessageList[i].Flags = QStringLiteral("!");
+                FormatListRow(i);
+            }
+        }
+    }
     ViewerBusy = false;
 }
 
