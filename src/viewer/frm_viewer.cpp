@@ -64,6 +64,7 @@ void frmViewer::createControls()
     lblTMode = new QLabel(client);
     lblTMode->setFont(fixed);
     lblTMode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTMode->hide(); // shown in the full-text layout, where the list is covered
     chkHeader = new QCheckBox(QStringLiteral("&Headers"), client);
     chkHeader->setChecked(true);
     chkDecrypt = new QCheckBox(QStringLiteral("&Decrypt"), client);

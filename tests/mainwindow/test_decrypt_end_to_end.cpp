@@ -1,6 +1,7 @@
 // Decryption sessions from the main window's menus to the real decryptor:
 // DecMin.pif and mrvdec from a program folder, the pgp program over gpg in
 // a throwaway home, and the watcher filing the results.
+#include "decryptor_folder.h"
 #include "desktop.h"
 #include "dovecot_server.h"
 #include "frm_main.h"
@@ -43,21 +44,8 @@ protected:
     void SetUp() override
     {
         resetSharedState();
+        ASSERT_TRUE(layOutDecryptorFolder(root));
         SharedState &s = shared();
-        s.ProgramDir = root.mkdir("prog");
-        for (const char *name : {"DecMin.pif", "DecWin.pif", "mrvdec", "pgp", "zapfile"}) {
-            const QString to = root.file(QString("prog/") + name);
-            ASSERT_TRUE(QFile::copy(QStringLiteral(MORVEL_PROGRAM_DIR) + '/' + name, to)) << name;
-        }
-        s.Settings[SetWorkPath] = root.mkdir("work");
-        s.Settings[SetWipeCommand] = "del";
-        s.RetText[1] = root.mkdir("Inbox");
-        s.RetText[2] = root.mkdir("Attach");
-        s.RetText[3] = root.file("Inbox/Mail.txt");
-        s.RetText[4] = root.file("Inbox/Dec.txt");
-        s.RetText[6] = "pgp";
-        s.RetCheck[1] = 3;
-        s.RetCheck[4] = 1; // minimised
         s.RetCheck[11] = 1;
         s.RetCheck[16] = 1;
         s.NymTable[0] = {"nym1@example.org", QString::fromUtf8(keyPass), ""};

@@ -2,6 +2,7 @@
 // sent to the current folder, the session through DecMin.pif, mrvdec and the
 // pgp program over gpg in a throwaway home, the watcher's refresh, and the
 // decrypted messages shown with their status and information box.
+#include "decryptor_folder.h"
 #include "desktop.h"
 #include "frm_main.h"
 #include "frm_viewer.h"
@@ -42,22 +43,9 @@ protected:
     void SetUp() override
     {
         resetSharedState();
+        ASSERT_TRUE(layOutDecryptorFolder(root));
         SharedState &s = shared();
-        s.ProgramDir = root.mkdir("prog");
-        for (const char *name : {"DecMin.pif", "DecWin.pif", "mrvdec", "pgp", "zapfile"}) {
-            const QString to = root.file(QString("prog/") + name);
-            ASSERT_TRUE(QFile::copy(QStringLiteral(MORVEL_PROGRAM_DIR) + '/' + name, to)) << name;
-        }
         s.AppVersion = "1.0";
-        s.Settings[SetWorkPath] = root.mkdir("work");
-        s.Settings[SetWipeCommand] = "del";
-        s.RetText[1] = root.mkdir("Inbox");
-        s.RetText[2] = root.mkdir("Attach");
-        s.RetText[3] = root.file("Inbox/Mail.txt");
-        s.RetText[4] = root.file("Inbox/Dec.txt");
-        s.RetText[6] = "pgp";
-        s.RetCheck[1] = 3;
-        s.RetCheck[4] = 1; // minimised
         s.NymTable[0] = {"nym1@example.org", "", ""};
         s.NymConvPass[0][0] = "---block = nym1@example.org (nym1.nbk) 12-Dec-26 10:00\r\n" + QString::fromUtf8(firstPass)
                               + "\r\n" + QString::fromUtf8(secondPass) + "\r\n---endblock";

@@ -10,6 +10,7 @@
 #include "scripted_dialogs.h"
 #include "shared_state.h"
 #include "viewer_fixtures.h"
+#include "viewer_window_test.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -21,38 +22,17 @@ namespace {
 
 const QDateTime Day(QDate(2026, 12, 1), QTime(8, 0));
 
-struct MainDouble : MainWindowLink {
-    QList<QPair<int, int>> sessions; // source, target
-    QStringList entries;
-    bool diagnostic = false;
-    MainDouble() { windowLinks().setMainWindow(this); }
-    ~MainDouble() override { windowLinks().setMainWindow(nullptr); }
-    void showMainWindow() override {}
-    void OpenBookFile(const QString &, bool) override {}
-    void setBookMenuEntry(bool, int, const QString &, bool) override {}
-    void refreshBookLists() override {}
-    void requestDecryptSession(quint8 source, quint8 target) override { sessions.append({source, target}); }
-    bool decryptDiagnosticMode() const override { return diagnostic; }
-    void setDecryptDiagnosticMode(bool on) override { diagnostic = on; }
-    void decryptNewMail(int index) override { entries.append(QStringLiteral("mail %1").arg(index)); }
-    void decryptClipboard(int index) override { entries.append(QStringLiteral("clip %1").arg(index)); }
-    void decryptInputFiles(int index) override { entries.append(QStringLiteral("input %1").arg(index)); }
-};
-
 const QByteArray Copy = "From " + DecryptorFromAddress.toLatin1() + " 1. Tue Dec  1 10:05:00 2026\r\n\r\nSubject: "
                         "plain\r\n\r\ndecrypted text\r\n";
 
-class ViewerDecryptRequests : public DialogTest {
+class ViewerDecryptRequests : public ViewerTest {
 protected:
     void SetUp() override
     {
-        resetSharedState();
-        SharedState &s = shared();
-        s.ProgramDir = program.path();
-        s.RetText[1] = folder.path() + QStringLiteral("/Inbox/");
-        s.AppVersion = QStringLiteral("1.0");
-        s.Settings[SetWipeCommand] = QStringLiteral("del");
-        inbox = folder.mkdir(QStringLiteral("Inbox"));
+        ViewerTest::SetUp();
+        shared().ProgramDir = program.path();
+        shared().Settings[SetWipeCommand] = QStringLiteral("del");
+        folder.mkdir(QStringLiteral("Inbox"));
     }
     void TearDown() override
     {
@@ -60,7 +40,7 @@ protected:
         setDOSPollInterval(1000);
         setModalDriver({});
         DOSSessionBox::unload();
-        DialogTest::TearDown();
+        ViewerTest::TearDown();
     }
     void message(const QString &base, int row, bool withCopy)
     {
@@ -76,9 +56,6 @@ protected:
             v.lstMail->item(i)->setSelected(true);
     }
     TempFolder program;
-    TempFolder folder;
-    QString inbox;
-    MainDouble main;
 };
 
 TEST_F(ViewerDecryptRequests, SelectedMessagesRawMailAndTextFiles)

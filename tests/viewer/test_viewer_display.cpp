@@ -6,6 +6,7 @@
 #include "scripted_dialogs.h"
 #include "shared_state.h"
 #include "viewer_fixtures.h"
+#include "viewer_window_test.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -18,46 +19,18 @@ namespace {
 
 const QDateTime Day(QDate(2026, 12, 1), QTime(8, 0));
 
-struct MainDouble : MainWindowLink {
-    QList<QPair<int, int>> sessions; // source, target
-    QStringList entries;             // the Decrypt entries run
-    bool diagnostic = false;
-    MainDouble() { windowLinks().setMainWindow(this); }
-    ~MainDouble() override { windowLinks().setMainWindow(nullptr); }
-    void showMainWindow() override {}
-    void OpenBookFile(const QString &, bool) override {}
-    void setBookMenuEntry(bool, int, const QString &, bool) override {}
-    void refreshBookLists() override {}
-    void requestDecryptSession(quint8 source, quint8 target) override { sessions.append({source, target}); }
-    bool decryptDiagnosticMode() const override { return diagnostic; }
-    void setDecryptDiagnosticMode(bool on) override { diagnostic = on; }
-    void decryptNewMail(int index) override { entries.append(QStringLiteral("mail %1").arg(index)); }
-    void decryptClipboard(int index) override { entries.append(QStringLiteral("clip %1").arg(index)); }
-    void decryptInputFiles(int index) override { entries.append(QStringLiteral("input %1").arg(index)); }
-};
-
 QByteArray decryptedCopy(const QByteArray &subject, const QByteArray &after = " 1.")
 {
     return "From " + DecryptorFromAddress.toLatin1() + after + " Tue Dec  1 10:05:00 2026\r\n\r\nSubject: " + subject
            + "\r\nFrom: nym@example.org\r\n\r\nthe plain text\r\n";
 }
 
-class ViewerDisplay : public DialogTest {
+class ViewerDisplay : public ViewerTest {
 protected:
     void SetUp() override
     {
-        resetSharedState();
-        SharedState &s = shared();
-        s.ProgramDir = folder.path();
-        s.RetText[1] = folder.path() + QStringLiteral("/Inbox/");
-        s.AppVersion = QStringLiteral("1.0");
-        inbox = folder.path() + QStringLiteral("/Inbox");
+        ViewerTest::SetUp();
         folder.mkdir(QStringLiteral("Inbox"));
-    }
-    void TearDown() override
-    {
-        Viewer::unload();
-        DialogTest::TearDown();
     }
     // A message file with a date that puts it at the given row.
     void message(const QString &name, const QByteArray &bytes, int row)
@@ -70,9 +43,6 @@ protected:
         v.lstMail->setCurrentRow(row);
         return v;
     }
-    TempFolder folder;
-    QString inbox;
-    MainDouble main;
 };
 
 TEST_F(ViewerDisplay, DecryptedCopyFirstThenRawAndTheirStatus)

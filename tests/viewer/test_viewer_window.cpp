@@ -10,6 +10,7 @@
 #include "scripted_dialogs.h"
 #include "shared_state.h"
 #include "viewer_fixtures.h"
+#include "viewer_window_test.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,45 +26,8 @@ namespace {
 
 const QDateTime Day(QDate(2026, 12, 1), QTime(8, 0));
 
-// The main window as the viewer sees it.
-struct MainDouble : MainWindowLink {
-    int shows = 0, checkTimers = 0, newMailClears = 0, disconnects = 0;
-    QString status, disconnectError;
-    bool diagnostic = false;
-    MainDouble() { windowLinks().setMainWindow(this); }
-    ~MainDouble() override { windowLinks().setMainWindow(nullptr); }
-    void showMainWindow() override { ++shows; }
-    void OpenBookFile(const QString &, bool) override {}
-    void setBookMenuEntry(bool, int, const QString &, bool) override {}
-    void refreshBookLists() override {}
-    void requestDecryptSession(quint8, quint8) override {}
-    void clearNewMailStatus() override { ++newMailClears; }
-    void startCheckMailTimer() override { ++checkTimers; }
-    void setMainStatusText(const QString &text) override { status = text; }
-    QString disconnectMail() override
-    {
-        ++disconnects;
-        return disconnectError;
-    }
-    bool decryptDiagnosticMode() const override { return diagnostic; }
-};
-
-class ViewerWindow : public DialogTest {
+class ViewerWindow : public ViewerTest {
 protected:
-    void SetUp() override
-    {
-        resetSharedState();
-        SharedState &s = shared();
-        s.ProgramDir = folder.path();
-        s.RetText[1] = folder.path() + QStringLiteral("/Inbox/");
-        inbox = folder.path() + QStringLiteral("/Inbox");
-        s.AppVersion = QStringLiteral("1.0");
-    }
-    void TearDown() override
-    {
-        Viewer::unload();
-        DialogTest::TearDown();
-    }
     void messages(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -77,9 +41,6 @@ protected:
             rows.append(v.lstDrik->item(i)->text());
         return rows;
     }
-    TempFolder folder;
-    QString inbox;
-    MainDouble main;
 };
 
 TEST_F(ViewerWindow, LoadsTheInboxAndSavesItsIndexOnUnload)
