@@ -63,7 +63,7 @@ void frmViewer::createControls()
     lstMail->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lblTMode = new QLabel(client);
     lblTMode->setFont(fixed);
-    lblTMode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTMode->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblTMode->hide(); // shown in the full-text layout, where the list is covered
     chkHeader = new QCheckBox(QStringLiteral("&Headers"), client);
     chkHeader->setChecked(true);
