@@ -1,6 +1,7 @@
 // The program's windows, registered by kind.
 #include "linked_windows.h"
 
+#include "frm_nbook0.h"
 #include "frm_mbook.h"
 #include "frm_stats.h"
 #include "frm_viewer.h"
@@ -14,6 +15,7 @@ void registerLinkedWindows()
     links.registerWindow(WindowKind::MessageBook0, defaultInstanceAccess<frmMBook0>());
     links.registerWindow(WindowKind::MessageBook1, defaultInstanceAccess<frmMBook1>());
     links.registerWindow(WindowKind::Viewer, defaultInstanceAccess<Viewer>());
+    links.registerWindow(WindowKind::NymBook0, defaultInstanceAccess<NymBookWindow>());
     links.registerWindow(WindowKind::Stats, defaultInstanceAccess<StatsWindow>());
 }
 

@@ -70,4 +70,26 @@ WindowLinks &windowLinks()
     return links;
 }
 
+void showWindowMenuTarget(int index)
+{
+    static const WindowKind kinds[] = {WindowKind::Viewer, WindowKind::Addresses, WindowKind::NymRegistry,
+                                       WindowKind::Stats, WindowKind::Queue};
+    if (index == 0) {
+        if (MainWindowLink *main = windowLinks().mainWindow())
+            main->showMainWindow();
+    } else if (index >= 1 && index <= 5) {
+        windowLinks().show(kinds[index - 1]);
+    }
+}
+
+std::optional<ChannelCommand> parseChannelCommand(const QString &text)
+{
+    if (!text.startsWith(PartMarker))
+        return std::nullopt;
+    const qsizetype at = PartMarker.size();
+    if (text.size() <= at)
+        return ChannelCommand{QChar(), QString()};
+    return ChannelCommand{text.at(at), text.mid(at + 1)};
+}
+
 } // namespace morvel

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace morvel {
 
@@ -119,6 +120,19 @@ private:
 };
 
 WindowLinks &windowLinks();
+
+// The entries of every window's Window menu, by index: 0 the main window,
+// 1 the viewer, 2 the address list, 3 the nym registry, 4 the statistics
+// window, 5 the queue. Each is shown without a mode, restored when minimised.
+void showWindowMenuTarget(int index);
+
+// A command on a window's channel: the part marker, a letter, the text.
+struct ChannelCommand {
+    QChar letter; // null when the marker ends the text
+    QString rest;
+};
+// Only a text that begins with the marker carries a command.
+std::optional<ChannelCommand> parseChannelCommand(const QString &text);
 
 // The access of a default-instance window class (get() and peek()).
 template <class Instance>

@@ -8,27 +8,6 @@
 
 namespace morvel {
 
-std::optional<RemailerListFile> readRemailerList(const QString &path)
-{
-    const std::optional<QStringList> lines = readTextLines(path);
-    if (!lines)
-        return std::nullopt;
-    RemailerListFile list;
-    for (const QString &line : *lines) {
-        if (line == u"---Mixmaster")
-            break;
-        if (line.isEmpty())
-            continue;
-        if (line.startsWith(u"---Updated "))
-            list.updated = line.mid(11);
-        else
-            list.lines.append(line);
-        if (list.lines.size() >= 100)
-            break;
-    }
-    return list;
-}
-
 std::optional<QStringList> readMixmasterNames(const QString &path)
 {
     const std::optional<QStringList> lines = readTextLines(path);
@@ -43,36 +22,6 @@ std::optional<QStringList> readMixmasterNames(const QString &path)
             break;
     }
     return names;
-}
-
-QStringList choiceList(const std::array<QString, 101> &list)
-{
-    QStringList entries;
-    for (const QString &e : list) {
-        if (e.isEmpty())
-            break;
-        entries.append(e);
-    }
-    return entries;
-}
-
-QStringList addressBookEntries(const SharedState &s)
-{
-    QStringList entries;
-    for (int e = 0; e < 1000 && s.AddressList[e] != AddressListEnd; ++e)
-        entries.append(s.AddressList[e]);
-    return entries;
-}
-
-QStringList nymAddresses(const SharedState &s)
-{
-    QStringList entries;
-    for (const auto &row : s.NymTable) {
-        if (row[0].isEmpty())
-            break;
-        entries.append(row[0]);
-    }
-    return entries;
 }
 
 QStringList archiveFolderChoices(const QString &inbox)

@@ -61,14 +61,4 @@ QString autoBookName(const QString &path, bool checkFiles, const QStringList &ta
     return candidate; // every name taken: the last one all the same
 }
 
-std::optional<ChannelCommand> parseChannelCommand(const QString &text)
-{
-    if (!text.startsWith(PartMarker))
-        return std::nullopt;
-    const qsizetype at = PartMarker.size();
-    if (text.size() <= at)
-        return ChannelCommand{QChar(), QString()};
-    return ChannelCommand{text.at(at), text.mid(at + 1)};
-}
-
 } // namespace morvel

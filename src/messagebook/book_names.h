@@ -27,12 +27,4 @@ QString bookFileName(const QString &path);
 QString autoBookName(const QString &path, bool checkFiles, const QStringList &takenPaths,
                      const std::function<bool(const QString &)> &fileExists);
 
-// A command on a window's channel: the part marker, a letter, the text.
-struct ChannelCommand {
-    QChar letter; // null when the marker ends the text
-    QString rest;
-};
-// Only a text that begins with the marker carries a command.
-std::optional<ChannelCommand> parseChannelCommand(const QString &text);
-
 } // namespace morvel

@@ -1,6 +1,8 @@
 // The book window's controls and their layout.
 #include "frm_mbook.h"
 
+#include "editable_combo.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,16 +12,6 @@
 namespace morvel {
 
 namespace {
-QComboBox *editableCombo(QWidget *parent)
-{
-    auto *c = new QComboBox(parent);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    c->setMinimumContentsLength(8);
-    return c;
-}
-
 QLabel *label(const QString &text, QWidget *parent)
 {
     return new QLabel(text, parent);

@@ -76,11 +76,18 @@ CrLfWriter &CrLfWriter::lines(const QStringList &texts)
     return *this;
 }
 
-Result saveAtomically(const QString &path, const QByteArray &bytes)
+namespace {
+Result saveWithPermissions(const QString &path, const QByteArray &bytes, bool ownerOnly)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Result::failure(file.errorString());
+    // Set on the temporary file, so the new file is never readable by others.
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return Result::failure(why);
+    }
     if (file.write(bytes) != bytes.size()) {
         const QString why = file.errorString();
         file.cancelWriting();
@@ -89,6 +96,17 @@ Result saveAtomically(const QString &path, const QByteArray &bytes)
     if (!file.commit())
         return Result::failure(file.errorString());
     return Result::ok();
+}
+} // namespace
+
+Result saveAtomically(const QString &path, const QByteArray &bytes)
+{
+    return saveWithPermissions(path, bytes, false);
+}
+
+Result savePrivateAtomically(const QString &path, const QByteArray &bytes)
+{
+    return saveWithPermissions(path, bytes, true);
 }
 
 Result writePrivateFile(const QString &path, const QByteArray &bytes)

@@ -64,4 +64,8 @@ Result saveAtomically(const QString &path, const QByteArray &bytes);
 // no partial file.
 Result writePrivateFile(const QString &path, const QByteArray &bytes);
 
+// saveAtomically for a file that only its owner may read or write, whatever
+// the old file's permissions were.
+Result savePrivateAtomically(const QString &path, const QByteArray &bytes);
+
 } // namespace morvel

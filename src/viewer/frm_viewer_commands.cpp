@@ -159,26 +159,8 @@ void frmViewer::mnuDisconnect_Click()
 void frmViewer::mnuWin_Click(int index)
 {
     mnuWin[1]->setChecked(true);
-    switch (index) {
-    case 0:
-        if (MainWindowLink *main = windowLinks().mainWindow())
-            main->showMainWindow();
-        break;
-    case 2:
-        windowLinks().show(WindowKind::Addresses);
-        break;
-    case 3:
-        windowLinks().show(WindowKind::NymRegistry);
-        break;
-    case 4:
-        windowLinks().show(WindowKind::Stats);
-        break;
-    case 5:
-        windowLinks().show(WindowKind::Queue);
-        break;
-    default:
-        break;
-    }
+    if (index != 1) // the viewer itself
+        showWindowMenuTarget(index);
 }
 
 void frmViewer::mnuContents_Click(int index)

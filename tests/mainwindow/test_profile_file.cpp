@@ -27,6 +27,7 @@
 extern char **environ;
 
 using namespace morvel;
+using morvel::test::ChildGuard;
 using morvel::test::scriptedDialogs;
 using morvel::test::TempFolder;
 using Status = ProfileReadResult::Status;
@@ -640,27 +641,6 @@ pid_t startWriter(const QString &path, const char *mode, const char *bytes = nul
         args.append(bytes);
     return test::spawnChild(PROFILE_WRITER_CHILD, args);
 }
-
-// Kills and reaps the child on every way out of the test.
-struct ChildGuard {
-    pid_t pid;
-    ~ChildGuard()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    int wait(int options = 0)
-    {
-        int status = 0;
-        if (waitpid(pid, &status, options) != pid)
-            return -1;
-        if (!WIFSTOPPED(status))
-            pid = -1;
-        return status;
-    }
-};
 
 // Sizes of the files in folder that the process holds open, named or not
 // (a file being written may have no name yet).

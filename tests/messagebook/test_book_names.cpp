@@ -2,6 +2,7 @@
 // template, and the commands on a book window's channel.
 #include "book_names.h"
 #include "shared_state.h"
+#include "window_links.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // string (mode letter, tag, command) from standard input, runs the job with
 // the program folder current and first on the search path, and creates
 // <tag>.TAG last, whatever happened.
+#include "book_start.h"
 #include "worker.h"
 
 #include <cstdlib>
@@ -25,6 +26,10 @@ int main(int argc, char **argv)
         else if (a == "--in-window" && i + 1 < argc) {
             inner = true;
             text = argv[++i];
+        } else if (a == "--in-window-file" && i + 1 < argc) {
+            // A book run's string, left in a private file that goes at once.
+            inner = true;
+            text = takeHandOver(argv[++i]).value_or(std::string());
         }
     }
     if (::chdir(context.programDir.c_str()) != 0) {

@@ -3,6 +3,8 @@
 // a pipe named by PGPPASSFD.
 #include "worker.h"
 
+#include "book_start.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -331,11 +333,12 @@ bool processAlive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno =
 // server and return at once, so the inner run leaves <tag>.WRK with its
 // process id while it works and <tag>.END when done, and the worker waits
 // for those as well.
-int runThroughTerminal(const WorkerContext &context, const Job &job, const std::string &terminal)
+int runThroughTerminal(const WorkerContext &context, const Job &job, const std::string &terminal,
+                       const std::vector<std::string> &inner)
 {
     const std::string work = context.programDir + "/" + job.tag + ".WRK";
-    std::vector<std::string> args = {terminal, "-e", context.selfPath, "--in-window",
-                                     std::string(1, job.mode) + job.tag + job.rest};
+    std::vector<std::string> args = {terminal, "-e"};
+    args.insert(args.end(), inner.begin(), inner.end());
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());
@@ -382,8 +385,14 @@ bool hasPassphrase(const Job &job)
     return pass.has_value();
 }
 
+std::string jobString(const Job &job) { return std::string(1, job.mode) + job.tag + job.rest; }
+
 int runHere(const WorkerContext &context, const Job &job)
 {
+    if (isBookMode(job.mode)) {
+        const std::string program = findProgram(context, "mrvbook");
+        return program.empty() ? appendBookError(context, job) : startBookWorker(program, jobString(job));
+    }
     const std::vector<Word> words = splitDosLine(job.rest);
     if (job.mode == 'd')
         return runLine(context, words, 0);
@@ -422,8 +431,25 @@ bool createFile(const std::string &path)
 int runJob(const WorkerContext &context, const Job &job)
 {
     switch (job.mode) {
-    case 'm':
     case 'M':
+        // The string ends in the passphrase: it reaches the window's inner
+        // run through a private file, never through an argument vector.
+        if (context.windowed) {
+            const std::string terminal = terminalProgram();
+            if (!terminal.empty()) {
+                const std::string handOver = writeHandOver(context.programDir, jobString(job));
+                if (!handOver.empty()) {
+                    const int ran = runThroughTerminal(context, job, terminal,
+                                                       {context.selfPath, "--in-window-file", handOver});
+                    dropHandOver(handOver);
+                    if (ran == 0)
+                        return 0;
+                }
+            }
+        }
+        return runHere(context, job);
+    case 'm':
+        return runHere(context, job);
     case 'n':
     case 'N':
         return appendBookError(context, job);
@@ -434,7 +460,8 @@ int runJob(const WorkerContext &context, const Job &job)
     // a run that carries its passphrase needs no answer and stays here.
     if ((job.mode == 'P' || context.windowed) && !hasPassphrase(job)) {
         const std::string terminal = terminalProgram();
-        if (!terminal.empty() && runThroughTerminal(context, job, terminal) == 0)
+        if (!terminal.empty()
+            && runThroughTerminal(context, job, terminal, {context.selfPath, "--in-window", jobString(job)}) == 0)
             return 0;
     }
     return runHere(context, job);

@@ -1,0 +1,287 @@
+// Book runs end to end: MRVMin.pif starts mrvdos, which starts mrvbook; it
+// layers the book's message for its chain through the pgp program over real
+// gpg, and a small remailer network peels the layers and delivers.
+#include "book_run_fixture.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <csignal>
+#include <thread>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+const QByteArray SignerPass = "a \"quoted\" pass; with $(touch /tmp/x) and blanks";
+
+class BookRunTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        mailboxes_ = new TempFolder;
+        network_ = new RemailerNetwork({"alpha", "beta", "gamma", "nokey"}, mailboxes_->path());
+        user_ = new GpgHome("mbu", {}, 120000);
+        ProgramRun r = user_->makeKeys(keyParams({.name = "Sam Signer", .email = "sam@nyms.test", .passphrase = SignerPass}));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        r = user_->makeKeys(keyParams({.name = "Nym Server", .email = "send@nym.test"}));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        for (const QString name : {"alpha", "beta", "gamma"}) {
+            r = user_->run({"--import"}, network_->publicKey(name));
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        }
+        r = user_->run({"--with-colons", "--list-secret-keys", "sam@nyms.test"});
+        const QRegularExpressionMatch m = QRegularExpression("(?m)^sec:[^:]*:[^:]*:[^:]*:([0-9A-F]{16}):").match(r.out);
+        ASSERT_TRUE(m.hasMatch()) << r.out.toStdString();
+        signerId_ = "0x" + m.captured(1).toUtf8();
+    }
+    static void TearDownTestSuite()
+    {
+        delete user_;
+        delete network_;
+        delete mailboxes_;
+    }
+
+    // Runs the book and hands the mail it made to the network; the hops
+    // this delivery took.
+    QList<RemailerNetwork::Hop> runAndDeliver(const MessageBook &book, const QByteArray &input = BookRunFolder::jobString())
+    {
+        folder_.writeBook(book);
+        folder_.writeJob(network_->listLines());
+        const ProgramRun run = folder_.runLauncher(input, user_->path());
+        EXPECT_TRUE(folder_.marker());
+        EXPECT_EQ(folder_.result().value(0), "MRV_BOOKSUCCESS") << folder_.result().join('\n').toStdString()
+                                                                << run.err.toStdString();
+        const qsizetype before = network_->log().size();
+        deliveriesBefore_ = network_->deliveries().size();
+        QString error;
+        EXPECT_TRUE(network_->receive(folder_.mailTo(), folder_.body(), &error)) << error.toStdString();
+        return network_->log().mid(before);
+    }
+    QList<RemailerNetwork::Delivery> newDeliveries() const { return network_->deliveries().mid(deliveriesBefore_); }
+
+    static TempFolder *mailboxes_;
+    static RemailerNetwork *network_;
+    static GpgHome *user_;
+    static QByteArray signerId_;
+    BookRunFolder folder_;
+    qsizetype deliveriesBefore_ = 0;
+};
+
+TempFolder *BookRunTest::mailboxes_ = nullptr;
+RemailerNetwork *BookRunTest::network_ = nullptr;
+GpgHome *BookRunTest::user_ = nullptr;
+QByteArray BookRunTest::signerId_;
+
+TEST_F(BookRunTest, ChainsOfOneTwoAndThreeHopsDeliverTheTextAndSubject)
+{
+    const QList<QStringList> chains = {
+        {"alpha"},
+        {"beta", "alpha"},
+        {"gamma", "beta", "alpha"},
+    };
+    for (const QStringList &names : chains) {
+        SCOPED_TRACE(names.join(',').toStdString());
+        QStringList chain;
+        for (const QString &n : names)
+            chain << chainEntry(n);
+        const QList<RemailerNetwork::Hop> hops = runAndDeliver(plainBook(chain));
+        ASSERT_EQ(hops.size(), names.size());
+        for (qsizetype i = 0; i < hops.size(); ++i)
+            EXPECT_EQ(hops[i].remailer, names[i]);
+        EXPECT_EQ(folder_.mailTo(), names[0] + "@remailers.test");
+        EXPECT_FALSE(folder_.header().contains("bob@example.org"));
+        EXPECT_FALSE(folder_.body().contains("bob@example.org"));
+        if (names.size() > 1) {
+            EXPECT_FALSE(hops[0].plaintext.contains("bob@example.org")) << "the first hop must not see the recipient";
+        }
+        EXPECT_EQ(hops.last().forwardTo, "bob@example.org");
+        const QList<RemailerNetwork::Delivery> got = newDeliveries();
+        ASSERT_EQ(got.size(), 1);
+        EXPECT_EQ(got[0].to, "bob@example.org");
+        EXPECT_TRUE(got[0].headers.contains("Subject: Lunch plans"));
+        EXPECT_EQ(got[0].text, "Hello Bob,\nsee you at noon.\n");
+        EXPECT_TRUE(folder_.header().startsWith("MRV_MAILHEADER\r\n"));
+        EXPECT_EQ(folder_.result().value(3),
+                  QString("Mail message created through %1 remailer(s).").arg(names.size()));
+    }
+}
+
+TEST_F(BookRunTest, LatentTimeSitsInItsHopsBlockAndAutoRemailersWin)
+{
+    MessageBook book = plainBook({chainEntry("gamma")});
+    book.autoRemailers = {chainEntry("beta"), chainEntry("alpha", {"Latent-Time: +2:00"})};
+    const QList<RemailerNetwork::Hop> hops = runAndDeliver(book);
+    ASSERT_EQ(hops.size(), 2);
+    EXPECT_EQ(hops[0].remailer, "beta");
+    EXPECT_EQ(hops[1].remailer, "alpha");
+    EXPECT_EQ(hops[0].latentTime, "");
+    EXPECT_EQ(hops[1].latentTime, "+2:00");
+    EXPECT_TRUE(hops[1].plaintext.startsWith("::\nAnon-To: bob@example.org\nLatent-Time: +2:00\n\n"))
+        << hops[1].plaintext.toStdString();
+}
+
+TEST_F(BookRunTest, RoutingMarkerReplacesAnonTo)
+{
+    const QList<RemailerNetwork::Hop> hops =
+        runAndDeliver(plainBook({chainEntry("alpha", {"Remail-To"}), chainEntry("beta")}));
+    ASSERT_EQ(hops.size(), 2);
+    EXPECT_EQ(hops[0].routing, "Remail-To");
+    EXPECT_EQ(hops[0].forwardTo, "beta@remailers.test");
+    EXPECT_EQ(hops[1].routing, "Anon-To");
+}
+
+// Empties the key home's passphrase cache, so each run must bring its own.
+void forgetPassphrases(const GpgHome &home)
+{
+    QProcess::execute("gpgconf", {"--homedir", home.path(), "--reload", "gpg-agent"});
+}
+
+// Looks through every process's command line and environment for text.
+bool anyProcessHolds(const QByteArray &text)
+{
+    QDirIterator it("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString dir = it.next();
+        for (const char *what : {"/cmdline", "/environ"}) {
+            QFile f(dir + what);
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text))
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(BookRunTest, SignedTextVerifiesAndThePassphraseStaysOutOfEveryProcess)
+{
+    MessageBook book = plainBook({chainEntry("alpha"), chainEntry("beta")});
+    book[BookField::Sign] = QString::fromUtf8(signerId_);
+    folder_.writeBook(book);
+    folder_.writeJob(network_->listLines());
+    forgetPassphrases(*user_);
+
+    QProcess p;
+    p.setProcessEnvironment(folder_.environment(user_->path()));
+    p.start(folder_.folder.file("MRVMin.pif"), {});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write(BookRunFolder::jobString(SignerPass, signerId_));
+    p.closeWriteChannel();
+    int scans = 0;
+    bool seen = false;
+    while (!p.waitForFinished(1)) {
+        seen = seen || anyProcessHolds(SignerPass);
+        ++scans;
+    }
+    EXPECT_FALSE(seen) << "the passphrase showed in a command line or environment";
+    EXPECT_GT(scans, 0);
+    ASSERT_EQ(folder_.result().value(0), "MRV_BOOKSUCCESS") << folder_.result().join('\n').toStdString();
+
+    QString error;
+    deliveriesBefore_ = network_->deliveries().size();
+    ASSERT_TRUE(network_->receive(folder_.mailTo(), folder_.body(), &error)) << error.toStdString();
+    const QList<RemailerNetwork::Delivery> got = newDeliveries();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_TRUE(got[0].text.contains("-----BEGIN PGP SIGNED MESSAGE-----"));
+    EXPECT_TRUE(got[0].text.contains("see you at noon."));
+    const ProgramRun verify = user_->run({"--verify"}, got[0].text);
+    EXPECT_EQ(verify.exitCode, 0) << verify.err.toStdString();
+    EXPECT_TRUE(verify.err.contains("Good signature")) << verify.err.toStdString();
+}
+
+TEST_F(BookRunTest, NymMessageIsSignedAndEncryptedToTheNymServer)
+{
+    MessageBook book = plainBook({chainEntry("alpha")});
+    book[BookField::From] = "sam@nym.test";
+    book[BookField::NymCommand] = "+acksend";
+    forgetPassphrases(*user_);
+    runAndDeliver(book, BookRunFolder::jobString(SignerPass, signerId_));
+    const QList<RemailerNetwork::Delivery> got = newDeliveries();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].to, "send@nym.test");
+    EXPECT_TRUE(got[0].headers.isEmpty());
+    EXPECT_FALSE(got[0].text.contains("bob@example.org"));
+    const ProgramRun open = user_->run({"--decrypt"}, got[0].text);
+    EXPECT_EQ(open.exitCode, 0) << open.err.toStdString();
+    EXPECT_TRUE(open.err.contains("Good signature")) << open.err.toStdString();
+    EXPECT_TRUE(open.out.startsWith("From: sam@nym.test\nTo: bob@example.org\nSubject: Lunch plans\n"
+                                    "Nym-Commands: +acksend\n\nHello Bob,\n"))
+        << open.out.toStdString();
+}
+
+TEST_F(BookRunTest, WrongPassphraseGivesAnErrorAndNoMailFiles)
+{
+    MessageBook book = plainBook({chainEntry("alpha")});
+    book[BookField::Sign] = QString::fromUtf8(signerId_);
+    folder_.writeBook(book);
+    folder_.writeJob(network_->listLines());
+    forgetPassphrases(*user_);
+    folder_.runLauncher(BookRunFolder::jobString("not the pass", signerId_), user_->path());
+    EXPECT_TRUE(folder_.marker());
+    EXPECT_EQ(folder_.result().value(0), "MRV_BOOKERROR");
+    EXPECT_FALSE(folder_.mailFiles());
+    EXPECT_FALSE(folder_.folder.read(RunTag + ".RUN").contains("not the pass"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BookRunTest, WindowedRunTakesItsStringFromAPrivateFile)
+{
+    QFile::copy(FAKE_TERMINAL, folder_.folder.file("x-terminal-emulator"));
+    QFile::setPermissions(folder_.folder.file("x-terminal-emulator"), QFile::permissions(FAKE_TERMINAL));
+    MessageBook book = plainBook({chainEntry("alpha")});
+    book[BookField::Sign] = QString::fromUtf8(signerId_);
+    folder_.writeBook(book);
+    folder_.writeJob(network_->listLines());
+    forgetPassphrases(*user_);
+    QProcessEnvironment env = folder_.environment(user_->path());
+    env.insert("DISPLAY", ":99");
+    QByteArray input = BookRunFolder::jobString(SignerPass, signerId_);
+    input[0] = 'M';
+    const ProgramRun run = runProgram(folder_.folder.file("MRVWin.pif"), {}, input, env, {}, 180000);
+    EXPECT_TRUE(folder_.marker());
+    const QByteArray terminal = folder_.folder.read("terminal.out");
+    EXPECT_TRUE(terminal.contains("--in-window-file")) << terminal.toStdString() << run.err.toStdString();
+    EXPECT_FALSE(terminal.contains(SignerPass));
+    EXPECT_EQ(folder_.result().value(0), "MRV_BOOKSUCCESS") << folder_.result().join('\n').toStdString();
+    EXPECT_TRUE(QDir(folder_.folder.path()).entryList({".mrvbook-*"}, QDir::AllEntries | QDir::Hidden).isEmpty())
+        << "the hand-over file goes once read";
+}
+
+// A worker killed at any moment leaves either no header file or one beside
+// a whole body.
+TEST_F(BookRunTest, KilledWorkerLeavesNoHeaderWithoutItsBody)
+{
+    QString text;
+    for (int i = 0; i < 4000; ++i)
+        text += QString("Line %1 of a long letter that takes a while to seal.\r\n").arg(i);
+    folder_.writeBook(plainBook({chainEntry("gamma"), chainEntry("beta"), chainEntry("alpha")}, text));
+    const auto whole = [&] {
+        if (!folder_.folder.exists("mail/Letter.bk0"))
+            return true;
+        return folder_.body().endsWith("-----END PGP MESSAGE-----\r\n");
+    };
+    int killedRunning = 0;
+    for (const int delayMs : {20, 60, 120, 200, 300, 450, 600, 800}) {
+        SCOPED_TRACE(delayMs);
+        folder_.writeJob(network_->listLines());
+        QProcess p;
+        p.setProcessEnvironment(folder_.environment(user_->path()));
+        p.start(folder_.folder.file("mrvbook"), {});
+        ASSERT_TRUE(p.waitForStarted());
+        p.write(BookRunFolder::jobString());
+        p.closeWriteChannel();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        if (p.state() == QProcess::Running && !p.waitForFinished(0)) {
+            ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+            ++killedRunning;
+        }
+        p.waitForFinished();
+        EXPECT_TRUE(whole());
+    }
+    EXPECT_GT(killedRunning, 0) << "no kill landed in a running worker";
+}
+
+} // namespace

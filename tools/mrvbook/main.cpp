@@ -1,0 +1,33 @@
+// The book worker: started by the DOS worker for modes m and M with the
+// argument string (mode letter, tag, passphrase, a double quote, signer
+// key) on its standard input. The passphrase stays in memory and pipes.
+#include "book_run.h"
+#include "command_tail.h"
+
+#include <QCoreApplication>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::string text(std::istreambuf_iterator<char>(std::cin), {});
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    std::optional<mrvbook::CommandTail> tail = mrvbook::parseCommandTail(text);
+    mrvbook::wipeString(text);
+    if (!tail) {
+        std::cerr << "mrvbook: the argument string is not a mode, a tag and a tail" << std::endl;
+        return 2;
+    }
+    mrvbook::RunInput input;
+    input.programDir = QCoreApplication::applicationDirPath();
+    input.tag = QString::fromStdString(tail->tag);
+    input.passphrase = QByteArray(tail->passphrase.data(), qsizetype(tail->passphrase.size()));
+    input.signerKey = QString::fromUtf8(tail->signerKey.data(), qsizetype(tail->signerKey.size()));
+    mrvbook::wipeString(tail->passphrase);
+    const int status = mrvbook::runBook(input);
+    input.passphrase.fill('\0');
+    return status;
+}

@@ -1,0 +1,120 @@
+#include "pgp_runner.h"
+
+#include "chain.h"
+#include "pgp/pgp_front_end.h"
+
+#include <QProcess>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mrvbook {
+
+namespace {
+
+bool isKeyName(const QString &name)
+{
+    return morvel::isValidKeyId(name) || isCheckedAddress(name);
+}
+
+// A pipe whose read end holds the passphrase and is inherited by the next
+// program started; the write end is closed.
+int passphrasePipe(const QByteArray &passphrase)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    qsizetype done = 0;
+    while (done < passphrase.size()) {
+        const ssize_t n = ::write(fds[1], passphrase.constData() + done, size_t(passphrase.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return -1;
+        }
+        done += n;
+    }
+    ::close(fds[1]);
+    // Only the read end passes to the child.
+    ::fcntl(fds[0], F_SETFD, 0);
+    return fds[0];
+}
+
+} // namespace
+
+std::optional<QStringList> pgpFilterArgs(const PgpRequest &request)
+{
+    const bool sign = !request.signer.isEmpty();
+    const bool encrypt = !request.recipients.isEmpty();
+    if (!sign && !encrypt)
+        return std::nullopt;
+    QStringList args{QStringLiteral("+batchmode")};
+    if (sign && !encrypt)
+        args << QStringLiteral("+clearsig=on");
+    args << QStringLiteral("-f%1%2at").arg(encrypt ? QStringLiteral("e") : QString(), sign ? QStringLiteral("s") : QString());
+    if (sign) {
+        if (!isKeyName(request.signer))
+            return std::nullopt;
+        args << QStringLiteral("-u") << request.signer;
+    }
+    if (encrypt) {
+        args << QStringLiteral("--");
+        for (const QString &r : request.recipients) {
+            if (!isKeyName(r))
+                return std::nullopt;
+            args << r;
+        }
+    }
+    return args;
+}
+
+PgpResult PgpRunner::run(const PgpRequest &request, const QByteArray &data, const QByteArray &passphrase) const
+{
+    PgpResult result;
+    const std::optional<QStringList> args = pgpFilterArgs(request);
+    if (!args || command_.isEmpty()) {
+        result.error = QStringLiteral("A key name is neither a key id nor an address.");
+        return result;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("PGPPASSFD"));
+    env.remove(QStringLiteral("PGPPASS"));
+    int passFd = -1;
+    if (!request.signer.isEmpty() && !passphrase.isEmpty()) {
+        passFd = passphrasePipe(passphrase);
+        if (passFd < 0) {
+            result.error = QStringLiteral("Cannot hand the passphrase over.");
+            return result;
+        }
+        env.insert(QStringLiteral("PGPPASSFD"), QString::number(passFd));
+    }
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(command_[0], command_.mid(1) + *args);
+    const bool started = p.waitForStarted();
+    if (passFd >= 0)
+        ::close(passFd);
+    if (!started) {
+        result.error = QStringLiteral("Cannot start the PGP command \"%1\".").arg(command_[0]);
+        return result;
+    }
+    p.write(data);
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    result.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    result.out = p.readAllStandardOutput();
+    // What PGP told its user, without machine status lines.
+    QStringList said;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardError()).split(u'\n'))
+        if (!line.trimmed().isEmpty() && !line.startsWith(QStringLiteral("[GNUPG:]")))
+            said << line.trimmed();
+    const QString err = said.join(u'\n');
+    result.ok = result.exitCode == 0 && !result.out.isEmpty();
+    if (!result.ok)
+        result.error = err.isEmpty() ? QStringLiteral("PGP ended with code %1.").arg(result.exitCode) : err;
+    return result;
+}
+
+} // namespace mrvbook

@@ -1,0 +1,43 @@
+// Runs the PGP command of the job as a filter: an argument vector, the data
+// on standard input and the result on standard output. A passphrase goes
+// through a pipe named by PGPPASSFD, never through the arguments or the
+// environment.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace mrvbook {
+
+struct PgpResult {
+    bool ok = false;
+    int exitCode = -1;
+    QByteArray out;
+    QString error; // PGP's own words (its standard error), when it failed
+};
+
+// What to do with the data.
+struct PgpRequest {
+    QStringList recipients; // encrypt to these (checked ids or addresses)
+    QString signer;         // sign with this key (checked), when not empty
+};
+
+// The arguments after the command's own words: batch mode, the filter
+// letters, the signer and, after "--", the recipients. Null when a
+// recipient or the signer is neither a key id nor a checked address.
+std::optional<QStringList> pgpFilterArgs(const PgpRequest &request);
+
+class PgpRunner {
+public:
+    // command: the job's PGP command ("pgp +armorlines=0"), split at blanks.
+    explicit PgpRunner(const QString &command) : command_(command.split(u' ', Qt::SkipEmptyParts)) {}
+    // passphrase: handed over on each signing run; empty: none given.
+    PgpResult run(const PgpRequest &request, const QByteArray &data, const QByteArray &passphrase) const;
+
+private:
+    QStringList command_;
+};
+
+} // namespace mrvbook

@@ -1,0 +1,28 @@
+#include "result_block.h"
+
+#include "job_file.h"
+#include "line_forms.h"
+#include "text_file.h"
+
+namespace mrvbook {
+
+QByteArray successBlock(const QString &line1, const QString &line2, const QString &status)
+{
+    morvel::CrLfWriter w;
+    w.line(NextPartLine).line(QStringLiteral("MRV_BOOKSUCCESS")).line(line1).line(line2).line(status);
+    return w.bytes();
+}
+
+QByteArray errorBlock(const QString &line1, const QString &line2, const QStringList &message, const QString &detailB,
+                      const QString &detailC)
+{
+    morvel::CrLfWriter w;
+    w.line(NextPartLine).line(QStringLiteral("MRV_BOOKERROR")).line(line1).line(line2);
+    // A message line that were the marker would end the message early.
+    for (const QString &line : message)
+        w.line(line == NextPartLine ? QStringLiteral(" ") + line : line);
+    w.line(NextPartLine).line(morvel::singleLine(detailB)).line(morvel::singleLine(detailC));
+    return w.bytes();
+}
+
+} // namespace mrvbook
