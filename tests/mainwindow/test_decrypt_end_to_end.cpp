@@ -26,25 +26,18 @@ namespace {
 const QByteArray keyPass = "key pass one";
 const QByteArray convPass = "conv pass two";
 
-class DecryptEndToEnd : public DialogTest {
+class DecryptEndToEnd : public DecryptorSessionTest {
 protected:
     static void SetUpTestSuite()
     {
-        home_ = new GpgHome("mde", {"--no-symkey-cache"}, 120000);
+        DecryptorSessionTest::SetUpTestSuite();
         const ProgramRun r =
             home_->makeKeys(keyParams({.name = "Nym One", .email = "nym1@example.org", .passphrase = keyPass}));
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        qputenv("PGPPATH", home_->path().toUtf8());
-    }
-    static void TearDownTestSuite()
-    {
-        qunsetenv("PGPPATH");
-        delete home_;
     }
     void SetUp() override
     {
-        resetSharedState();
-        ASSERT_TRUE(layOutDecryptorFolder(root));
+        DecryptorSessionTest::SetUp();
         SharedState &s = shared();
         s.RetCheck[11] = 1;
         s.RetCheck[16] = 1;
@@ -84,12 +77,7 @@ protected:
         EXPECT_TRUE(shared().RetrievalLog.contains(" Completed\r\n"));
     }
 
-    static GpgHome *home_;
-    TempFolder root;
-    RealProgramsDesktop desk;
 };
-
-GpgHome *DecryptEndToEnd::home_ = nullptr;
 
 } // namespace
 

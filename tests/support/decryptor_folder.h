@@ -3,6 +3,9 @@
 // work, Inbox and attachment folders and files the retrieval options name.
 #pragma once
 
+#include "gpg_home.h"
+#include "real_programs_desktop.h"
+#include "scripted_dialogs.h"
 #include "shared_state.h"
 #include "temp_folder.h"
 
@@ -35,5 +38,30 @@ inline bool layOutDecryptorFolder(const TempFolder &root)
     s.RetCheck[4] = 1; // minimised
     return true;
 }
+
+// Sessions through the real programs: a throwaway gpg home that PGPPATH
+// names while the suite runs, and the folders laid out for each test.
+class DecryptorSessionTest : public DialogTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        home_ = new GpgHome("dec", {"--no-symkey-cache"}, 120000);
+        qputenv("PGPPATH", home_->path().toUtf8());
+    }
+    static void TearDownTestSuite()
+    {
+        qunsetenv("PGPPATH");
+        delete home_;
+        home_ = nullptr;
+    }
+    void SetUp() override
+    {
+        resetSharedState();
+        ASSERT_TRUE(layOutDecryptorFolder(root));
+    }
+    inline static GpgHome *home_ = nullptr;
+    TempFolder root;
+    RealProgramsDesktop desk;
+};
 
 } // namespace morvel::test

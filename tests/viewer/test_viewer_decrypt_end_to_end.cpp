@@ -28,22 +28,11 @@ const QByteArray firstPass = "first block pass";
 const QByteArray secondPass = "second block pass";
 const QDateTime Day(QDate(2026, 12, 1), QTime(8, 0));
 
-class ViewerDecryptEndToEnd : public DialogTest {
+class ViewerDecryptEndToEnd : public DecryptorSessionTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        home_ = new GpgHome("vde", {"--no-symkey-cache"}, 120000);
-        qputenv("PGPPATH", home_->path().toUtf8());
-    }
-    static void TearDownTestSuite()
-    {
-        qunsetenv("PGPPATH");
-        delete home_;
-    }
     void SetUp() override
     {
-        resetSharedState();
-        ASSERT_TRUE(layOutDecryptorFolder(root));
+        DecryptorSessionTest::SetUp();
         SharedState &s = shared();
         s.AppVersion = "1.0";
         s.NymTable[0] = {"nym1@example.org", "", ""};
@@ -53,7 +42,7 @@ protected:
     void TearDown() override
     {
         Viewer::unload();
-        DialogTest::TearDown();
+        DecryptorSessionTest::TearDown();
     }
     // A raw message whose body was encrypted with a passphrase of the set.
     void encryptedMessage(const QString &base, const QByteArray &text, const QByteArray &pass, int row)
@@ -78,12 +67,7 @@ protected:
     }
     static QString rowType(frmViewer &v, int row) { return v.lstMail->item(row)->text().mid(1, 3); }
 
-    static GpgHome *home_;
-    TempFolder root;
-    RealProgramsDesktop desk;
 };
-
-GpgHome *ViewerDecryptEndToEnd::home_ = nullptr;
 
 } // namespace
 
