@@ -81,6 +81,12 @@ public:
     virtual QString disconnectMail() { return {}; }
     // The check mark of the main window's "Diagnostic Mode" entry.
     virtual bool decryptDiagnosticMode() const { return false; }
+    virtual void setDecryptDiagnosticMode(bool on) { (void)on; }
+    // The main window's own Decrypt entries (index as in its menu): new
+    // mail, the clipboard, the input files of the retrieval options.
+    virtual void decryptNewMail(int index) { (void)index; }
+    virtual void decryptClipboard(int index) { (void)index; }
+    virtual void decryptInputFiles(int index) { (void)index; }
 };
 
 class WindowLinks {

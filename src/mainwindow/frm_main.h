@@ -195,6 +195,10 @@ public:
     void setMainStatusText(const QString &text) override;
     QString disconnectMail() override;
     bool decryptDiagnosticMode() const override;
+    void setDecryptDiagnosticMode(bool on) override;
+    void decryptNewMail(int index) override { mnuDecMail_Click(index); }
+    void decryptClipboard(int index) override { mnuDecClip_Click(index); }
+    void decryptInputFiles(int index) override { mnuDecInput_Click(index); }
 
     // The "&Window" menu (frm_main_window_menu.cpp).
     void mnuViewMail_Click();
