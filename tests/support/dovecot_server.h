@@ -6,6 +6,9 @@
 // and as an ordinary user.
 #pragma once
 
+#include "local_port.h"
+#include "test_ca.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -25,29 +28,6 @@
 #include <unistd.h>
 
 namespace morvel::test {
-
-// A port that was free a moment ago.
-inline quint16 freeLocalPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// Runs a program with an argument vector; its output on failure.
-inline bool runTool(const QString &program, const QStringList &args, QString *output = nullptr,
-                    const QString &workDir = {})
-{
-    QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll());
-    return ok;
-}
 
 class DovecotServer {
 public:
@@ -120,12 +100,11 @@ public:
     {
         const QString dovecot = QStandardPaths::findExecutable(
             QStringLiteral("dovecot"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-        if (dovecot.isEmpty() || openssl.isEmpty()) {
-            error_ = QStringLiteral("dovecot or openssl is not installed (scripts/deps.sh installs them)");
+        if (dovecot.isEmpty()) {
+            error_ = QStringLiteral("dovecot is not installed (scripts/deps.sh installs it)");
             return false;
         }
-        if (!makeCertificates(openssl) || !writeConfig())
+        if (!makeCertificates() || !writeConfig())
             return false;
         plainPort_ = freeLocalPort();
         tlsPort_ = freeLocalPort();
@@ -166,9 +145,7 @@ public:
     // Makes the test CA trusted by every TLS connection of this process.
     void trustTestCa() const
     {
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.addCaCertificates(QSslCertificate::fromPath(caFile()));
-        QSslConfiguration::setDefaultConfiguration(config);
+        TestCa(root_).trust();
     }
 
 private:
@@ -198,33 +175,13 @@ private:
             [[maybe_unused]] int rc = ::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid);
     }
 
-    bool makeCertificates(const QString &openssl)
+    bool makeCertificates()
     {
-        QString out;
-        QFile ext(root_ + QStringLiteral("/server.ext"));
-        if (ext.open(QIODevice::WriteOnly))
-            ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                      "extendedKeyUsage=serverAuth\n");
-        ext.close();
-        const QStringList steps[] = {
-            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-             QStringLiteral("-nodes"), QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
-             QStringLiteral("ca.crt"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-             QStringLiteral("/CN=Morvel Test CA")},
-            {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
-             QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
-             QStringLiteral("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost")},
-            {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
-             QStringLiteral("-CA"), QStringLiteral("ca.crt"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-             QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.crt"),
-             QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("server.ext")},
-        };
-        for (const QStringList &args : steps)
-            if (!runTool(openssl, args, &out, root_)) {
-                error_ = QStringLiteral("openssl failed: ") + out;
-                return false;
-            }
-        return true;
+        TestCa ca(root_);
+        if (ca.make() && ca.issue(QStringLiteral("server"), QStringLiteral("DNS:localhost,IP:127.0.0.1")))
+            return true;
+        error_ = ca.error();
+        return false;
     }
 
     bool writeConfig()

@@ -2,6 +2,8 @@
 // of status lines and dot-stuffed multi-line answers.
 #include "pop_client.h"
 
+#include "server_address.h"
+
 #include <QEventLoop>
 #include <QSslSocket>
 #include <QTimer>
@@ -13,46 +15,9 @@ namespace {
 int secondLengthMs = 1000;
 quint16 implicitTlsPort = 995;
 
-struct ServerAddress {
-    QString host;
-    quint16 port = 110;
-    bool valid = false;
-};
-
-// "host", "host:port", "[v6]:port" or a bare IPv6 address.
 ServerAddress parseServer(const QString &field)
 {
-    ServerAddress a;
-    const QString s = field.trimmed();
-    if (s.isEmpty())
-        return a;
-    QString portText;
-    if (s.startsWith(u'[')) {
-        const qsizetype close = s.indexOf(u']');
-        if (close < 0)
-            return a;
-        a.host = s.mid(1, close - 1);
-        const QString rest = s.mid(close + 1);
-        if (!rest.isEmpty()) {
-            if (!rest.startsWith(u':'))
-                return a;
-            portText = rest.mid(1);
-        }
-    } else if (s.count(u':') == 1) {
-        a.host = s.section(u':', 0, 0);
-        portText = s.section(u':', 1);
-    } else {
-        a.host = s;
-    }
-    if (!portText.isEmpty()) {
-        bool ok = false;
-        const uint port = portText.toUInt(&ok);
-        if (!ok || port == 0 || port > 65535)
-            return a;
-        a.port = static_cast<quint16>(port);
-    }
-    a.valid = !a.host.isEmpty() && !a.host.contains(u' ');
-    return a;
+    return parseServerField(field, 110);
 }
 
 QByteArray chomp(QByteArray line)
