@@ -3,6 +3,7 @@
 #include "mail_message_files.h"
 
 #include "date_forms.h"
+#include "shared_state.h"
 #include "text_file.h"
 
 #include <QDir>
@@ -14,7 +15,7 @@ namespace morvel {
 
 namespace {
 
-const QString HeadersEnd = QStringLiteral("=============================================Next_Part===");
+
 
 // The whole number the line begins with (digits only), 0 when none.
 int leadingNumber(const QString &line)
@@ -80,7 +81,7 @@ Result readMailHeaderFile(const QString &path, MailHeaderFile &out)
         } else if (line == u"---Headers") {
             while (!cursor.atEnd()) {
                 const QString header = cursor.next();
-                if (header == HeadersEnd)
+                if (header == PartMarker)
                     break;
                 takeHeaderLine(out, header);
             }
