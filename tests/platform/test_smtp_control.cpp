@@ -1,5 +1,6 @@
 // The SMTP control against a real server (aiosmtpd: plain, STARTTLS, TLS from
 // the start) and against a scripted server for the faults.
+#include "remailer_smtp_listener.h"
 #include "scripted_smtp_server.h"
 #include "smtp_control.h"
 #include "smtp_message.h"
@@ -270,4 +271,17 @@ TEST(SmtpControl, AHeaderMemberWithALineBreakIsRefusedBeforeAnythingIsSent)
     EXPECT_FALSE(server.commands.contains("DATA"));
     EXPECT_EQ(envelopeAddresses(QStringLiteral("\"Doe, J\" <j@x.invalid>; k@x.invalid,, <l@x.invalid>")),
               QStringList({"j@x.invalid", "k@x.invalid", "l@x.invalid"}));
+}
+
+TEST(SmtpControl, TheRemailerNetworkListenerTakesMailForEveryAddress)
+{
+    TempFolder boxes;
+    RemailerNetwork network({}, boxes.path());
+    RemailerSmtpListener listener(network);
+    SmtpControl c;
+    fillHeaders(c);
+    EXPECT_TRUE(sendOne(c, listener.address(), QStringLiteral("to the end\n..stuffed")));
+    ASSERT_EQ(network.deliveries().size(), 4); // To, two Cc, BCc
+    EXPECT_EQ(network.deliveries().first().to, QStringLiteral("bob@example.invalid"));
+    EXPECT_EQ(network.deliveries().first().text, QByteArray("to the end\n..stuffed\n"));
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
@@ -31,6 +32,9 @@ public:
     int accepted = 0;           // messages answered with 250 after the data
     // Called when the data of a message has fully arrived.
     std::function<void()> onDataEnd;
+    // Takes each message (recipients and data, unstuffed); the reply to the
+    // data, or empty for "250 queued".
+    std::function<QByteArray(const QStringList &rcpts, const QByteArray &data)> onMessage;
 
     ScriptedSmtpServer()
     {
@@ -45,6 +49,16 @@ public:
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
 
 private:
+    // The data less the dot stuffing (RFC 5321 4.5.2).
+    static QByteArray unstuffed(const QByteArray &data)
+    {
+        QList<QByteArray> lines = data.split('\n');
+        for (QByteArray &line : lines)
+            if (line.startsWith('.'))
+                line.remove(0, 1);
+        return lines.join('\n');
+    }
+
     void serve(QTcpSocket *s)
     {
         QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
@@ -56,7 +70,8 @@ private:
         s->write("220 scripted ESMTP\r\n");
         auto inData = std::make_shared<bool>(false);
         auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, inData, buffer] {
+        auto rcpts = std::make_shared<QStringList>();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, inData, buffer, rcpts] {
             buffer->append(s->readAll());
             for (;;) {
                 if (*inData) {
@@ -67,12 +82,19 @@ private:
                     const qsizetype end = buffer->indexOf("\r\n.\r\n");
                     if (end < 0 && !buffer->startsWith(".\r\n"))
                         return;
+                    const QByteArray data = end < 0 ? QByteArray() : unstuffed(buffer->left(end + 2));
                     buffer->remove(0, end < 0 ? 3 : end + 5);
                     *inData = false;
                     if (onDataEnd)
                         onDataEnd();
                     if (fault == Fault::SilentAfterData)
                         return;
+                    const QByteArray reply = onMessage ? onMessage(*rcpts, data) : QByteArray();
+                    rcpts->clear();
+                    if (!reply.isEmpty()) {
+                        s->write(reply + "\r\n");
+                        continue;
+                    }
                     ++accepted;
                     s->write("250 queued\r\n");
                     continue;
@@ -93,8 +115,12 @@ private:
                     s->write(fault == Fault::RefuseMail    ? "550 sender refused\r\n"
                              : fault == Fault::RequireAuth ? "530 5.7.0 Authentication required\r\n"
                                                            : "250 ok\r\n");
-                else if (verb == "RCPT")
+                else if (verb == "RCPT") {
+                    const qsizetype open = line.indexOf('<'), close = line.lastIndexOf('>');
+                    if (open >= 0 && close > open)
+                        rcpts->append(QString::fromUtf8(line.mid(open + 1, close - open - 1)));
                     s->write(fault == Fault::RefuseRcpt ? "550 no such user\r\n" : "250 ok\r\n");
+                }
                 else if (verb == "DATA") {
                     if (fault == Fault::RefuseData) {
                         s->write("554 no data today\r\n");
