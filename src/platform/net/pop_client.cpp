@@ -4,9 +4,7 @@
 
 #include "server_address.h"
 
-#include <QEventLoop>
 #include <QSslSocket>
-#include <QTimer>
 
 namespace morvel {
 
@@ -29,7 +27,7 @@ QByteArray chomp(QByteArray line)
 
 } // namespace
 
-PopClient::PopClient(QObject *parent) : QObject(parent) {}
+PopClient::PopClient(QObject *parent) : NestedWaitObject(parent) {}
 
 PopClient::~PopClient()
 {
@@ -75,43 +73,11 @@ void PopClient::dropConnection()
 PopClient::Wait PopClient::waitUntil(const std::function<bool()> &done)
 {
     const int generation = cancelGeneration_;
-    auto cancelled = [&] { return cancelGeneration_ != generation; };
-    auto closed = [&] { return !socket_ || socket_->state() == QAbstractSocket::UnconnectedState; };
-    if (!done() && !cancelled() && !closed()) {
-        QPointer<PopClient> self(this);
-        QEventLoop loop;
-        QTimer silence;
-        silence.setSingleShot(true);
-        const int seconds = waitCapSeconds_ > 0 ? qMin(Timeout, waitCapSeconds_) : Timeout;
-        const int limitMs = qMax(1, seconds) * secondLengthMs;
-        bool timedOut = false;
-        connect(&silence, &QTimer::timeout, &loop, [&] {
-            timedOut = true;
-            loop.quit();
-        });
-        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-        connect(this, &PopClient::progressed, &loop, [&] {
-            silence.start(limitMs);
-            if (done() || cancelled() || closed())
-                loop.quit();
-        });
-        silence.start(limitMs);
-        loop.exec();
-        if (!self)
-            return Wait::Destroyed;
-        if (cancelled())
-            return Wait::Cancelled;
-        if (done())
-            return Wait::Done;
-        if (timedOut)
-            return Wait::Timeout;
-        return Wait::Closed;
-    }
-    if (cancelled())
-        return Wait::Cancelled;
-    if (done())
-        return Wait::Done;
-    return Wait::Closed;
+    const int seconds = waitCapSeconds_ > 0 ? qMin(Timeout, waitCapSeconds_) : Timeout;
+    return nestedWait(
+        done, [this, generation] { return cancelGeneration_ != generation; },
+        [this] { return !socket_ || socket_->state() == QAbstractSocket::UnconnectedState; },
+        qMax(1, seconds) * secondLengthMs);
 }
 
 bool PopClient::failWait(Wait w, const QString &what)

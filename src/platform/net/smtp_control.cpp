@@ -5,11 +5,9 @@
 #include "server_address.h"
 #include "smtp_message.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QPointer>
 #include <QSslSocket>
-#include <QTimer>
 
 namespace morvel {
 
@@ -36,7 +34,7 @@ QByteArray chomp(QByteArray line)
 
 } // namespace
 
-SmtpControl::SmtpControl(QObject *parent) : QObject(parent) {}
+SmtpControl::SmtpControl(QObject *parent) : NestedWaitObject(parent) {}
 
 SmtpControl::~SmtpControl()
 {
@@ -91,39 +89,11 @@ void SmtpControl::dropConnection()
 SmtpControl::Wait SmtpControl::waitUntil(const std::function<bool()> &done, int capSeconds)
 {
     const int generation = cancelGeneration_;
-    auto cancelled = [&] { return cancelGeneration_ != generation; };
-    auto closed = [&] { return !socket_ || socket_->state() == QAbstractSocket::UnconnectedState; };
-    if (!done() && !cancelled() && !closed()) {
-        QPointer<SmtpControl> self(this);
-        QEventLoop loop;
-        QTimer silence;
-        silence.setSingleShot(true);
-        const int seconds = capSeconds > 0 ? qMin(Timeout, capSeconds) : Timeout;
-        const int limitMs = qMax(1, seconds) * secondLengthMs;
-        bool timedOut = false;
-        connect(&silence, &QTimer::timeout, &loop, [&] {
-            timedOut = true;
-            loop.quit();
-        });
-        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-        connect(this, &SmtpControl::progressed, &loop, [&] {
-            silence.start(limitMs);
-            if (done() || cancelled() || closed())
-                loop.quit();
-        });
-        silence.start(limitMs);
-        loop.exec();
-        if (!self)
-            return Wait::Destroyed;
-        if (cancelled())
-            return Wait::Cancelled;
-        if (done())
-            return Wait::Done;
-        return timedOut ? Wait::Timeout : Wait::Closed;
-    }
-    if (cancelled())
-        return Wait::Cancelled;
-    return done() ? Wait::Done : Wait::Closed;
+    const int seconds = capSeconds > 0 ? qMin(Timeout, capSeconds) : Timeout;
+    return nestedWait(
+        done, [this, generation] { return cancelGeneration_ != generation; },
+        [this] { return !socket_ || socket_->state() == QAbstractSocket::UnconnectedState; },
+        qMax(1, seconds) * secondLengthMs);
 }
 
 bool SmtpControl::failWait(Wait w, const QString &what)

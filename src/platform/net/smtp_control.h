@@ -13,7 +13,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QObject>
+#include "nested_wait.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -22,7 +23,7 @@ class QSslSocket;
 
 namespace morvel {
 
-class SmtpControl : public QObject {
+class SmtpControl : public NestedWaitObject {
     Q_OBJECT
 public:
     enum ActionCode { Interrupt = 0, Connect = 1, Disconnect = 2, Send = 3, ClearHeaders = 4 };
@@ -62,12 +63,9 @@ signals:
     // The dialogue: "C: " lines sent, "S: " lines received. Message data is
     // shown only as its size.
     void Log(const QString &line);
-    // Internal: something arrived or changed on the socket.
-    void progressed();
 
 private:
     enum class State { Closed, Ready, Busy };
-    enum class Wait { Done, Timeout, Closed, Cancelled, Destroyed };
     struct Reply {
         int code = 0;
         QByteArray text; // every line, joined by LF
