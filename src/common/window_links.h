@@ -42,6 +42,9 @@ public:
     // window state is normal; both before the window is shown.
     virtual void setFormTag(const QString &tag) { (void)tag; }
     virtual void moveTwipsIfNormal(int left, int top) { (void)left, (void)top; }
+    // The viewer's update request: its update timer gets the tag (a folder
+    // and a blank, or a folder and " Refresh") and fires after intervalMs.
+    virtual void refreshFolderSoon(const QString &tag, int intervalMs) { (void)tag, (void)intervalMs; }
 };
 
 // What the main window offers the other windows.

@@ -65,6 +65,8 @@ frmMBook::frmMBook()
     txtMessage->KeyDown = [this](int &code, int shift) { txtMessage_KeyDown(code, shift); };
     txtMessage->DblClick = [this] { txtMessage_DblClick(); };
     tmrWait.setSingleShot(false);
+    connect(&tmrWait, &QTimer::timeout, this, [this] { tmrWait_Timer(); });
+    barStat->clicked = [this] { barStat_click(); };
     resize(640, 560);
 }
 
@@ -238,6 +240,23 @@ void frmMBook::buildBottomRow(QWidget *central)
     chkMin = new QCheckBox(QStringLiteral("Min"), central);
     chkDiag = new QCheckBox(QStringLiteral("Diag"), central);
     row->addWidget(chkQue);
+    cmdRunBook = new QPushButton(QStringLiteral("&Run"), central);
+    cmdAndSend = new QPushButton(QStringLiteral("&& Se&nd"), central);
+    cmdSend = new QPushButton(QStringLiteral("Sen&d"), central);
+    cmdSaveBook = new QPushButton(QStringLiteral("Sa&ve"), central);
+    // The book file commands' own buttons; shown once their commands exist.
+    cmdSaveAsBook = new QPushButton(QStringLiteral("Save &As"), central);
+    cmdLoadBook[0] = new QPushButton(QStringLiteral("&Load"), central);
+    cmdLoadBook[1] = new QPushButton(QStringLiteral("Load &Template"), central);
+    cmdClearBook = new QPushButton(QStringLiteral("&Clear"), central);
+    for (QPushButton *b : {cmdSaveAsBook, cmdLoadBook[0], cmdLoadBook[1], cmdClearBook})
+        b->hide();
+    for (QPushButton *b : {cmdRunBook, cmdAndSend, cmdSend, cmdSaveBook})
+        row->addWidget(b);
+    connect(cmdRunBook, &QPushButton::clicked, this, [this] { cmdRunBook_Click(); });
+    connect(cmdAndSend, &QPushButton::clicked, this, [this] { cmdAndSend_Click(); });
+    connect(cmdSend, &QPushButton::clicked, this, [this] { cmdSend_Click(); });
+    connect(cmdSaveBook, &QPushButton::clicked, this, [this] { SaveOwnBook(); });
     row->addStretch();
     row->addWidget(chkReplay);
     row->addWidget(chkMin);
@@ -247,13 +266,21 @@ void frmMBook::buildBottomRow(QWidget *central)
 
 void frmMBook::buildMenus()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu *file = mnuFile;
     mnuSaveandClose = file->addAction(QStringLiteral("Sa&ve and Close"));
     mnuClose = file->addAction(QStringLiteral("&Close"));
     connect(mnuSaveandClose, &QAction::triggered, this, [this] { mnuSaveandClose_Click(); });
     connect(mnuClose, &QAction::triggered, this, [this] { mnuClose_Click(); });
 
-    QMenu *book = menuBar()->addMenu(QStringLiteral("&Book"));
+    // The Edit and Tools menus join the menu bar with their commands.
+    mnuEdit = new QMenu(QStringLiteral("&Edit"), this);
+    mnuTools = new QMenu(QStringLiteral("&Tools"), this);
+    mnuRun = menuBar()->addMenu(QStringLiteral("&Book"));
+    QMenu *book = mnuRun;
+    mnuMakeOut = book->addAction(QStringLiteral("Run Book"));
+    connect(mnuMakeOut, &QAction::triggered, this, [this] { mnuMakeOut_Click(); });
+    book->addSeparator();
     const char *captions[] = {"&Auto Split Lines", "Q&ueue On Send", "Remailer &Test", "Autoname On &Load"};
     for (int i = 0; i < 4; ++i) {
         mnuBookOpt[i] = book->addAction(QLatin1String(captions[i]));

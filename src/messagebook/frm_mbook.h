@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <array>
+#include <optional>
 
 namespace morvel {
 
@@ -81,6 +83,31 @@ public:
     void FillChainOptions();
     bool mixModeOn() const { return chkMix->font().bold(); }
 
+    // The book run (frm_mbook_run*.cpp).
+    void cmdRunBook_Click();
+    void mnuMakeOut_Click() { cmdRunBook_Click(); }
+    void cmdAndSend_Click();
+    void tmrWait_Timer();
+    void barStat_click();
+    void SetBookBusy(bool enabled);
+    void StartBookRun();
+    void FinishBookRun();
+    // True when the book must go through the worker before it can be sent.
+    bool bookNeedsRun() const;
+    // The AUTO hops and the remailer test's chain (least forms until the
+    // chain editing replaces them).
+    void FillTestChain();
+    void ResolveAutoRemailers();
+    // Least forms until the text tools, sending, queueing and the replay
+    // book replace them.
+    void mnuSplitLines_Click();
+    void cmdSend_Click();
+    void mnuQueueMail_Click();
+    void PrepareReplayBook();
+    // The wait timer's intervals while waiting for a session and while the
+    // worker runs; tests make them shorter.
+    static void setRunPollIntervals(int waitingMs, int runningMs);
+
     // LinkedWindow
     void showLinked() override { showRestored(); }
     bool unloadLinked() override { return unload(); }
@@ -117,6 +144,8 @@ public:
     bool SendAfterRun = false;
     QString SendingCaption;
     QString RunFile;
+    std::optional<qint64> RunProcess; // the started launcher, stopped by an abort
+    qsizetype RunJobLines = 0;        // the lines this run wrote into its job file
     bool SettingMix = false;
     QStringList MixNames;
     int MixNameCount = 0;
@@ -173,7 +202,12 @@ public:
     QCheckBox *chkQue = nullptr, *chkReplay = nullptr, *chkMin = nullptr, *chkDiag = nullptr;
     ClickableStatusBar *barStat = nullptr;
     QTimer tmrWait;
+    QPushButton *cmdRunBook = nullptr, *cmdAndSend = nullptr, *cmdSend = nullptr;
+    QPushButton *cmdSaveBook = nullptr, *cmdSaveAsBook = nullptr, *cmdClearBook = nullptr;
+    std::array<QPushButton *, 2> cmdLoadBook{};
     // Menus.
+    QMenu *mnuFile = nullptr, *mnuEdit = nullptr, *mnuRun = nullptr, *mnuTools = nullptr;
+    QAction *mnuMakeOut = nullptr;
     QAction *mnuClose = nullptr;
     QAction *mnuSaveandClose = nullptr;
     std::array<QAction *, 4> mnuBookOpt{};
@@ -197,6 +231,17 @@ private:
     void setDefaultPaths();
     // The handover of a book through the hand-over slot ("R" and "Y").
     void reloadHandedOver(bool reply);
+    // Stops a running worker and frees the session it held (frm_mbook_run.cpp).
+    void abortRunningWorker();
+    void refreshMainLists();
+    // An empty work path becomes the default one, an empty mail path the
+    // book's folder, without its trailing "/".
+    void completeWorkPath();
+    void completeMailPath();
+    // The end of a send or queue least form: a run that asked for it is done.
+    void endStandInSend();
+    void removeTemporaryFiles();
+    void afterSuccessfulRun();
 };
 
 // The two book windows.

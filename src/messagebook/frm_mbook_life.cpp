@@ -286,10 +286,7 @@ void frmMBook::Form_QueryUnload(int &cancel, int)
                    QStringLiteral("DOS Session In Progress")) == vbNo) {
             cancel = 1;
         } else {
-            SendAfterRun = false;
-            RunActive = false;
-            tmrWait.stop();
-            s.DOSTagFile.clear();
+            abortRunningWorker();
         }
     }
     if (vbValInt(s.Options[5]) == 1 && !windowTitle().isEmpty() && txtMessage->Text().size() != SavedTextLength) {

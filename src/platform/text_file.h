@@ -58,6 +58,10 @@ private:
 // Writes bytes to a temporary file beside path and renames it over path.
 Result saveAtomically(const QString &path, const QByteArray &bytes);
 
+// As saveAtomically, but the file is readable and writable by its owner
+// only, from its first byte on.
+Result savePrivateAtomically(const QString &path, const QByteArray &bytes);
+
 // Writes a fresh file that only its owner can read or write (for plain text
 // and passphrases on their way to an outside program). Any earlier file is
 // removed first so its permissions are not inherited; a failed write leaves

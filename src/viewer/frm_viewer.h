@@ -37,6 +37,12 @@ public:
 
     void showLinked() override { showRestored(); }
     bool unloadLinked() override { return unload(); }
+    void refreshFolderSoon(const QString &tag, int intervalMs) override
+    {
+        tmrUpdate.Tag = tag;
+        tmrUpdate.setInterval(intervalMs);
+        tmrUpdate.start();
+    }
 
     // Load and unload (frm_viewer.cpp).
     void Form_Load() override;

@@ -3,6 +3,7 @@
 // the caret keys, two windows side by side, and the command receiver.
 #include "book_file.h"
 #include "book_sample.h"
+#include "book_window_setup.h"
 #include "frm_mbook.h"
 #include "scripted_dialogs.h"
 #include "shared_state.h"
@@ -40,18 +41,8 @@ protected:
 
     void SetUp() override
     {
-        resetSharedState();
-        SharedState &s = shared();
-        s.ProgramDir = d.path();
-        putDefaults(DefaultsFor::LoadUserData);
-        s.AppVersion = QStringLiteral("1.3.6");
-        books = d.mkdir("Books");
-        s.Settings[SetBooksFolder] = books;
-        s.Settings[SetWorkPath] = QStringLiteral("/work");
-        windowLinks().clear();
-        windowLinks().setMainWindow(&main);
-        windowLinks().registerWindow(WindowKind::MessageBook0, defaultInstanceAccess<frmMBook0>());
-        windowLinks().registerWindow(WindowKind::MessageBook1, defaultInstanceAccess<frmMBook1>());
+        books = test::setUpBookWindows(d, main);
+        shared().Settings[SetWorkPath] = QStringLiteral("/work");
     }
     void TearDown() override
     {

@@ -44,6 +44,11 @@ struct RecordingWindow : LinkedWindow {
     }
     QString tag;
     int left = -1, top = -1;
+    QStringList folderRefreshes; // each update request as "tag|interval"
+    void refreshFolderSoon(const QString &folderTag, int intervalMs) override
+    {
+        folderRefreshes.append(folderTag + u'|' + QString::number(intervalMs));
+    }
     void setFormTag(const QString &value) override { tag = value; }
     void moveTwipsIfNormal(int l, int t) override
     {

@@ -1,0 +1,188 @@
+// Book runs from the window end to end: MRVMin.pif starts mrvdos, which
+// starts the book worker; it layers the message through the pgp program
+// over real gpg, and a small remailer network peels the layers and
+// delivers what the run left in the mail path.
+#include "run_fixture.h"
+
+#include "gpg_home.h"
+#include "real_programs_desktop.h"
+#include "remailer_network.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+const QByteArray SignerPass = "book window \"pass\" with $(blanks) and ;";
+
+// A chain entry as the chain editor writes it: the name padded to 41 characters.
+QString hop(const QString &name)
+{
+    return (name + QString(41, u' ')).left(41);
+}
+
+class BookRunEndToEndTest : public BookRunTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        mailboxes_ = new TempFolder;
+        network_ = new RemailerNetwork({QStringLiteral("alpha"), QStringLiteral("beta")}, mailboxes_->path());
+        user_ = new GpgHome(QStringLiteral("mbw"), {}, 120000);
+        ProgramRun r = user_->makeKeys(keyParams(
+            {.name = QStringLiteral("Sam Signer"), .email = QStringLiteral("sam@nyms.test"), .passphrase = SignerPass}));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        for (const QString &name : {QStringLiteral("alpha"), QStringLiteral("beta")}) {
+            r = user_->run({"--import"}, network_->publicKey(name));
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        }
+        r = user_->run({"--with-colons", "--list-secret-keys", "sam@nyms.test"});
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("(?m)^sec:[^:]*:[^:]*:[^:]*:([0-9A-F]{16}):")).match(QString::fromUtf8(r.out));
+        ASSERT_TRUE(m.hasMatch()) << r.out.toStdString();
+        signerId_ = QStringLiteral("0x") + m.captured(1);
+    }
+    static void TearDownTestSuite()
+    {
+        delete user_;
+        delete network_;
+        delete mailboxes_;
+    }
+
+    RealProgramsDesktop real;
+    QByteArray savedDisplay;
+
+    void SetUp() override
+    {
+        BookRunTest::SetUp();
+        setDesktop(&real);
+        for (const char *name : {"MRVMin.pif", "MRVWin.pif", "mrvdos", "mrvbook", "pgp", "zapfile"}) {
+            const QString from = QStringLiteral(MORVEL_PROGRAM_DIR "/") + QLatin1String(name);
+            ASSERT_TRUE(QFile::copy(from, d.file(QLatin1String(name)))) << name;
+        }
+        SharedState &s = shared();
+        s.Settings[SetPGPCommand] = QStringLiteral("pgp +armorlines=0");
+        s.Settings[SetWipeCommand] = QStringLiteral("zapfile /3");
+        // The started programs find the user's keys through the environment.
+        qputenv("PGPPATH", user_->path().toUtf8());
+        savedDisplay = qgetenv("DISPLAY");
+        qunsetenv("DISPLAY");
+        frmMBook::setRunPollIntervals(50, 50);
+    }
+    void TearDown() override
+    {
+        qunsetenv("PGPPATH");
+        if (!savedDisplay.isEmpty())
+            qputenv("DISPLAY", savedDisplay);
+        BookRunTest::TearDown();
+    }
+
+    frmMBook &openChain()
+    {
+        frmMBook &w = openRunnable(0);
+        setChain(w, {hop(QStringLiteral("beta")), hop(QStringLiteral("alpha"))});
+        w.RemailerNames = network_->listLines();
+        w.RemailerNameCount = static_cast<int>(w.RemailerNames.size());
+        w.txtSubject->setText(QStringLiteral("Lunch plans"));
+        w.txtMessage->setText(QStringLiteral("Hello Bob,\nsee you at noon.\n"));
+        return w;
+    }
+    QString mailTo() const
+    {
+        for (const QString &line : QString::fromUtf8(d.read(QStringLiteral("Books/Blank.bk0"))).split(QStringLiteral("\r\n")))
+            if (line.startsWith(QStringLiteral("To: ")))
+                return line.mid(4);
+        return {};
+    }
+    QList<RemailerNetwork::Delivery> deliver()
+    {
+        const qsizetype before = network_->deliveries().size();
+        QString error;
+        EXPECT_TRUE(network_->receive(mailTo(), d.read(QStringLiteral("Books/Blank.bk1")), &error))
+            << error.toStdString();
+        return network_->deliveries().mid(before);
+    }
+
+    static TempFolder *mailboxes_;
+    static RemailerNetwork *network_;
+    static GpgHome *user_;
+    static QString signerId_;
+};
+
+TempFolder *BookRunEndToEndTest::mailboxes_ = nullptr;
+RemailerNetwork *BookRunEndToEndTest::network_ = nullptr;
+GpgHome *BookRunEndToEndTest::user_ = nullptr;
+QString BookRunEndToEndTest::signerId_;
+
+bool anyProcessHolds(const QByteArray &text)
+{
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const char *what : {"/cmdline", "/environ"}) {
+            QFile f(QStringLiteral("/proc/") + pid + QLatin1String(what));
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text))
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST_F(BookRunEndToEndTest, ATwoHopChainRunsIsDeliveredAndTheBookIsWiped)
+{
+    frmMBook &w = openChain();
+    w.chkWipeBook->setChecked(true);
+    const QString book = shared().BookPaths[0];
+    w.cmdRunBook_Click();
+    ASSERT_TRUE(w.RunActive) << w.barStat->currentMessage().toStdString();
+    EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("DOS Session running...  (Click here to Abort)"));
+    ASSERT_TRUE(waitFor([&] { return idle(w); }, 180000));
+    EXPECT_EQ(w.barStat->currentMessage(),
+              QStringLiteral("Mail message created through 2 remailer(s).    (Book file wiped)"));
+    EXPECT_TRUE(w.RunSinceOpen);
+    EXPECT_FALSE(QFileInfo::exists(book));
+    EXPECT_TRUE(runFiles().isEmpty());
+    EXPECT_TRUE(shared().DOSTagFile.isEmpty());
+    EXPECT_EQ(mailTo(), QStringLiteral("beta@remailers.test"));
+
+    const QList<RemailerNetwork::Delivery> got = deliver();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].to, QStringLiteral("bob@example.org"));
+    EXPECT_TRUE(got[0].headers.contains(QStringLiteral("Subject: Lunch plans")));
+    EXPECT_TRUE(got[0].text.contains("Hello Bob,\nsee you at noon.")) << got[0].text.toStdString();
+}
+
+TEST_F(BookRunEndToEndTest, ABookSignedThroughARegistryRowVerifiesAndItsPassphraseStaysHidden)
+{
+    shared().NymTable[0] = {QStringLiteral("sam@nyms.test"), QString::fromUtf8(SignerPass), signerId_, {}, {}, {}, {}};
+    QProcess::execute(QStringLiteral("gpgconf"), {QStringLiteral("--homedir"), user_->path(),
+                                                  QStringLiteral("--reload"), QStringLiteral("gpg-agent")});
+    frmMBook &w = openChain();
+    w.cboSign[0]->setEditText(signerId_.toLower());
+    w.cmdRunBook_Click();
+    ASSERT_TRUE(w.RunActive) << w.barStat->currentMessage().toStdString();
+    bool seen = false;
+    int scans = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            seen = seen || anyProcessHolds(SignerPass);
+            ++scans;
+            return idle(w);
+        },
+        180000));
+    EXPECT_FALSE(seen) << "the passphrase showed in a command line or environment";
+    EXPECT_GT(scans, 1);
+    EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("Mail message created through 2 remailer(s)."));
+    EXPECT_FALSE(w.barStat->currentMessage().toUtf8().contains(SignerPass));
+
+    const QList<RemailerNetwork::Delivery> got = deliver();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_TRUE(got[0].text.contains("-----BEGIN PGP SIGNED MESSAGE-----")) << got[0].text.toStdString();
+    EXPECT_TRUE(got[0].text.contains("see you at noon."));
+    const ProgramRun verify = user_->run({"--verify"}, got[0].text);
+    EXPECT_EQ(verify.exitCode, 0) << verify.err.toStdString();
+    EXPECT_TRUE(verify.err.contains("Good signature")) << verify.err.toStdString();
+}
