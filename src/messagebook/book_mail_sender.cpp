@@ -35,11 +35,17 @@ BookMailSender::~BookMailSender()
         shared().BookSending[host_.bookSlot() & 1] = false;
 }
 
+void BookMailSender::setSendActive(bool on)
+{
+    sendActive_ = on;
+    host_.noteSendActive(on);
+}
+
 bool BookMailSender::abortSend()
 {
     if (!sendActive_)
         return false;
-    sendActive_ = false;
+    setSendActive(false);
     host_.setBookBusy(true);
     host_.showStatus(QStringLiteral("Send aborted by user."));
     SMTP1.setAction(SmtpControl::Interrupt);
@@ -172,7 +178,7 @@ void BookMailSender::SendBookMail(int serverIndex)
         return;
     SMTP1.setAction(SmtpControl::Disconnect);
 
-    sendActive_ = true;
+    setSendActive(true);
     s.BookSending[slot] = true;
     host_.showStatus(QStringLiteral("Connecting to ") + server +
                      (nickname.isEmpty() ? QString() : QStringLiteral("   (") + nickname + u')'));
@@ -203,7 +209,7 @@ void BookMailSender::SendBookMail(int serverIndex)
     SMTP1.setAction(SmtpControl::Disconnect);
     if (!self)
         return;
-    sendActive_ = false;
+    setSendActive(false);
     s.BookSending[slot] = false;
     running_ = false;
     QString status = QStringLiteral("Message ") + bookName + QStringLiteral(" sent successfully.   (") +
@@ -225,7 +231,7 @@ void BookMailSender::sendFailed(const QString &bookName, const QString &error)
         MsgBox(QStringLiteral("An error occurred sending message ") + bookName + CrLf + error, vbCritical,
                QStringLiteral("Send Mail Error"));
         host_.setBookBusy(true);
-        sendActive_ = false;
+        setSendActive(false);
     }
     shared().BookSending[host_.bookSlot() & 1] = false;
     running_ = false;

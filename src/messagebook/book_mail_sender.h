@@ -39,6 +39,8 @@ public:
     virtual void prepareReplayBook() = 0;
     // The main window's four book file lists.
     virtual void refreshBookLists() = 0;
+    // SendActive of the window follows the sender's.
+    virtual void noteSendActive(bool on) { Q_UNUSED(on) }
 };
 
 class BookMailSender : public QObject {
@@ -59,6 +61,7 @@ private:
     void sendFailed(const QString &bookName, const QString &error);
     void finishSent(const QString &base, bool deleteMail, const QString &status);
     void sendToUnixFolder(const QString &base, const QString &bookName, int serverIndex, bool deleteMail);
+    void setSendActive(bool on);
 
     BookSendHost &host_;
     bool sendActive_ = false; // SendActive: an SMTP send is under way
