@@ -1,17 +1,24 @@
 #include "nested_wait.h"
 
 #include <QEventLoop>
-#include <QPointer>
 #include <QTimer>
 
 namespace morvel {
+
+NestedWaitObject::~NestedWaitObject()
+{
+    if (gone_)
+        *gone_ = true;
+}
 
 NestedWaitObject::Wait NestedWaitObject::nestedWait(const std::function<bool()> &done,
                                                     const std::function<bool()> &cancelled,
                                                     const std::function<bool()> &closed, int limitMs)
 {
     if (!done() && !cancelled() && !closed()) {
-        QPointer<NestedWaitObject> self(this);
+        bool gone = false;
+        bool *outer = gone_;
+        gone_ = &gone;
         QEventLoop loop;
         QTimer silence;
         silence.setSingleShot(true);
@@ -28,8 +35,12 @@ NestedWaitObject::Wait NestedWaitObject::nestedWait(const std::function<bool()> 
         });
         silence.start(limitMs);
         loop.exec();
-        if (!self)
+        if (gone) {
+            if (outer)
+                *outer = true; // an outer wait of this object sees it gone too
             return Wait::Destroyed;
+        }
+        gone_ = outer;
         if (cancelled())
             return Wait::Cancelled;
         if (done())

@@ -12,6 +12,7 @@ class NestedWaitObject : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    ~NestedWaitObject() override;
     enum class Wait { Done, Timeout, Closed, Cancelled, Destroyed };
 
 signals:
@@ -24,6 +25,9 @@ protected:
     // meanwhile (Destroyed: the caller must then touch nothing of it).
     Wait nestedWait(const std::function<bool()> &done, const std::function<bool()> &cancelled,
                     const std::function<bool()> &closed, int limitMs);
+
+private:
+    bool *gone_ = nullptr; // set by the destructor while a wait runs
 };
 
 } // namespace morvel

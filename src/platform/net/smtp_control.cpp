@@ -167,6 +167,8 @@ void SmtpControl::writeLine(const QByteArray &line)
 bool SmtpControl::readReply(Reply &reply, const QString &what, int capSeconds)
 {
     const Wait w = waitUntil([this] { return replyComplete(); }, capSeconds);
+    if (w == Wait::Destroyed)
+        return false; // nothing of this object may be touched any more
     if (w != Wait::Done)
         return failWait(w, what);
     reply = takeReply();
@@ -245,6 +247,8 @@ bool SmtpControl::connectSession()
         dropConnection();
         return fail(QStringLiteral("Cannot connect to %1: no answer within %2 seconds.").arg(MailServer).arg(Timeout));
     }
+    if (w == Wait::Destroyed)
+        return false;
     if (w != Wait::Done)
         return failWait(w, QStringLiteral("connecting to ") + MailServer);
     encrypted_ = implicitTls;
@@ -270,6 +274,8 @@ bool SmtpControl::connectSession()
         in_.clear(); // nothing sent before the handshake may count (RFC 3207 4.2)
         socket_->startClientEncryption();
         w = waitUntil([this] { return socket_ && socket_->isEncrypted(); });
+        if (w == Wait::Destroyed)
+            return false;
         if (w != Wait::Done)
             return failWait(w, QStringLiteral("starting TLS"));
         encrypted_ = true;
