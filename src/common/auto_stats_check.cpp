@@ -18,6 +18,11 @@ void AutoStatsCheck()
     const double passed = static_cast<double>(last.secsTo(now())) / 3600.0;
     if (passed < hours)
         return;
+    // An automatic update that got no statistics is not tried again before
+    // another interval, so a dead network does not bring one (and its
+    // boxes) after every retrieval pass.
+    if (s.StatsFailedAt.isValid() && static_cast<double>(s.StatsFailedAt.secsTo(now())) / 3600.0 < hours)
+        return;
     if (!StatsWindow::get().cmdUpdate->isEnabled() || s.RetrievalRunning)
         return;
     frmStats &stats = StatsWindow::get();

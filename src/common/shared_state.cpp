@@ -42,7 +42,7 @@ void putDefaults(DefaultsFor when)
     s.Settings[SetBooksFolder] = s.ProgramDir + QStringLiteral("/Books");
     s.Settings[SetNymBooksFolder] = s.ProgramDir + QStringLiteral("/NymBooks");
     s.Settings[SetWorkPath] = s.ProgramDir;
-    s.Settings[SetWipeCommand] = QStringLiteral("zapfile /3");
+    s.Settings[SetWipeCommand] = DefaultWipeCommand;
     s.Settings[SetPGPCommand] = QStringLiteral("pgp +armorlines=0");
     s.Settings[SetUpdateURL] = DefaultUpdateURL;
     s.Settings[SetMixmasterPath].clear();

@@ -6,9 +6,13 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPointer>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
+#include <optional>
 
 namespace morvel {
 
@@ -29,6 +33,9 @@ struct ClockShiftRecord {
     float Offset = 0; // days
     bool Shifted = false;
 };
+
+// The wipe program's default command line, for the settings and secure mode.
+inline const QString DefaultWipeCommand = QStringLiteral("zapfile /3");
 
 struct SharedState {
     // Scalars
@@ -60,12 +67,20 @@ struct SharedState {
     quint8 DecryptSource = 0;
     quint8 DecryptTarget = 0;
     QString DecryptFolder;
+    // The decryption session's process side: the main window's timer that
+    // watches it, whether diagnostics are on, and the decryptor's process.
+    struct DecryptProcessState {
+        QPointer<QTimer> timer;
+        std::function<bool()> diagnostic;
+        std::optional<qint64> decryptor;
+    } DecryptProcess;
     bool HostLookupDone = false;
     qint32 HostLookupRequest = 0;
     int KeyLineCount = 0;
     QString KeyRingName;
     QDateTime KeyListDate;
     QDateTime StatsDate;
+    QDateTime StatsFailedAt; // the last automatic update that got no table, kept in memory only
     ClockShiftRecord ClockShiftState;
 
     // Window positions in twips: Left, Top, Width, Height (or Left, Top).

@@ -12,12 +12,9 @@
 #include "dialogs.h"
 #include "frm_viewer.h"
 #include "shared_state.h"
-#include "text_codec.h"
-#include "text_file.h"
 #include "text_helpers.h"
 #include "wipe_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
@@ -91,7 +88,7 @@ void frmMain::tmrDecrypt_Timer()
     }
     const QString tag = s.DecryptSessionTag;
     const DecryptSessionFiles files = decryptSessionFiles(s.ProgramDir, tag, s.RetText[5]);
-    if (!QFileInfo::exists(files.tagFile)) {
+    if (!decryptSessionEnded(files)) {
         if (!s.DecryptFolder.isEmpty() && s.ViewerLoaded) {
             frmViewer &viewer = Viewer::get();
             viewer.tmrUpdate.Tag = StripSlash(s.DecryptFolder) + u' ';
@@ -111,44 +108,28 @@ void frmMain::tmrDecrypt_Timer()
     s.RetrievalLog += QStringLiteral("\r\n") + stamp() + QStringLiteral(" Decrypt Session ") + tag
                       + QStringLiteral(" Completed\r\n");
 
-    QString message;
-    if (QFileInfo::exists(files.runFile)) {
-        QString error;
-        const std::optional<QStringList> lines = readTextLines(files.runFile, &error);
-        const RunFileReading reading = lines ? readDecryptRunFile(*lines) : RunFileReading{false, {}, error};
-        if (!reading.readable) {
-            MsgBox(QStringLiteral("An error has occurred.\r\n") + reading.error, vbCritical,
-                   QStringLiteral("Decrypt Error"));
-            tmrDecrypt.stop();
-            s.DecryptSessionTag.clear();
-            // The session's files stay for a look, but not the passphrases.
-            askToWipePassFile(files.passFile);
-            return;
-        }
-        message = reading.message;
-    } else {
-        message = UnknownDecryptError;
+    const RunFileReading reading = readSessionResult(files);
+    if (!reading.readable) {
+        MsgBox(QStringLiteral("An error has occurred.\r\n") + reading.error, vbCritical, QStringLiteral("Decrypt Error"));
+        tmrDecrypt.stop();
+        s.DecryptSessionTag.clear();
+        // The session's files stay for a look, but not the passphrases.
+        askToWipePassFile(files.passFile);
+        return;
     }
+    const QString message = reading.message;
     if (!message.isEmpty()) {
         s.RetrievalLog += QStringLiteral("     Decrypt: ") + message + QStringLiteral("\r\n");
         MsgBox(message, vbCritical, QStringLiteral("Decrypt Error"));
     }
 
-    if (s.DecryptTarget == 0 && QFileInfo::exists(files.output)) {
-        QFile out(files.output);
-        if (out.open(QIODevice::ReadOnly)) {
-            // All of it: a longer text cut short would be a broken message.
-            const QString text = decodeText(out.readAll());
-            out.close();
+    if (s.DecryptTarget == 0) {
+        if (const std::optional<QString> text = takeSessionOutput(files)) {
             desktop().clearClipboard();
-            desktop().setClipboardText(text);
+            desktop().setClipboardText(*text);
         }
-        WipeFile(files.output);
     }
-
-    QFile::remove(files.clipboardIn);
-    QFile::remove(files.tagFile);
-    QFile::remove(files.runFile);
+    removeSessionFiles(files);
 
     if (s.RetCheck[8] == 1 && !s.RetrievalRunning && s.DecryptCount > 0) {
         s.DecryptSource = 1;

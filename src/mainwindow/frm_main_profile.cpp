@@ -6,6 +6,7 @@
 #include "file_lookup.h"
 #include "secure_data.h"
 #include "shared_state.h"
+#include "startup_files.h"
 #include "user_profile_reader.h"
 #include "user_profile_writer.h"
 
@@ -24,7 +25,7 @@ void frmMain::LoadUserData(const QString &path)
     if (QFileInfo::exists(path) && fileExtension(path).compare(QStringLiteral("PGP"), Qt::CaseInsensitive) != 0) {
         s.UserDataPath = path;
         s.UserDataChanged = false;
-        setWindowTitle(QStringLiteral("Morvel [") + s.UserDataPath.toLower() + u']');
+        setWindowTitle(profileCaption(s.UserDataPath));
         ReadUserData(s.UserDataPath);
         SecurePassPhrase.clear();
         mnuSecure->setChecked(false);
@@ -87,7 +88,7 @@ bool frmMain::WriteUserData(const QString &path)
         plain = fileBaseName(path) + QStringLiteral(".MRV");
         if (s.UserDataPath == path) {
             s.UserDataPath = plain;
-            setWindowTitle(QStringLiteral("Morvel [") + plain.toLower() + u']');
+            setWindowTitle(profileCaption(plain));
         }
     }
 

@@ -9,6 +9,7 @@
 #include "frm_login.h"
 #include "frm_secure.h"
 #include "secure_data.h"
+#include "secure_sessions.h"
 #include "shared_state.h"
 #include "startup_files.h"
 #include "text_helpers.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
 #include <exception>
 
 namespace morvel {
@@ -25,31 +25,6 @@ namespace morvel {
 namespace {
 
 const QString SecureModeError = QStringLiteral("Secure Mode Error");
-
-// One DOS session of secure mode, through the launcher the settings name.
-DOSSessionOutcome runSecureSession(const QString &launcher, const QString &command, const QString &task)
-{
-    DOSSessionRequest request;
-    request.pif = launcher;
-    request.mode = u'D';
-    request.command = command;
-    request.task = task;
-    request.busyTitle = SecureModeError;
-    return RunDOSSession(request);
-}
-
-void warnNotWiped(const QString &file)
-{
-    MsgBox(QStringLiteral("Warning-  User Data not successfully wiped.\r\n") + file + QStringLiteral(" remains"),
-           vbCritical | vbOKOnly, SecureModeError);
-}
-
-// Replaces target by source in one step, so that a reader sees the old or
-// the new file, never neither.
-bool renameOver(const QString &source, const QString &target)
-{
-    return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
-}
 
 } // namespace
 
@@ -76,9 +51,7 @@ void frmMain::LoadSecureUserData(const QString &fileName)
         }
 
         // Settings beside the encrypted profile win over the program folder's.
-        const QString beside = findNoCase(QFileInfo(encrypted).path(), SecureDataFileName);
-        const QString inProgram = findNoCase(s.ProgramDir, SecureDataFileName);
-        SecureDataPath = QFileInfo::exists(beside) ? beside : QFileInfo::exists(inProgram) ? inProgram : QString();
+        SecureDataPath = findSecureData(encrypted, s.ProgramDir);
         if (!SecureDataPath.isEmpty())
             readSecureData(SecureDataPath, SecureSettings);
         else
@@ -113,8 +86,14 @@ void frmMain::LoadSecureUserData(const QString &fileName)
             const DOSSessionOutcome decrypted = runSecureSession(
                 SecureSettings[3], secureDecryptCommand(SecureSettings[2], passphrase, encrypted, temp),
                 QStringLiteral("PGP: Decrypting User Data"));
-            if (decrypted == DOSSessionOutcome::Cancelled)
+            if (decrypted == DOSSessionOutcome::Cancelled) {
+                // The wipe before may have been refused too: a stale copy goes now.
+                wipeSecureTemp(SecureSettings, temp);
                 break;
+            }
+            // An aborted decryption may have left part of the file: never read it.
+            if (decrypted == DOSSessionOutcome::Aborted)
+                wipeSecureTemp(SecureSettings, temp);
             if (!QFileInfo::exists(temp)) {
                 if (MsgBox(QStringLiteral("Decryption of User Data Failed."), vbRetryCancel | vbCritical,
                            SecureModeError) == vbRetry)
@@ -126,13 +105,10 @@ void frmMain::LoadSecureUserData(const QString &fileName)
             mnuSecure->setChecked(true);
             s.UserDataPath = fileName;
             s.UserDataChanged = false;
-            setWindowTitle(QStringLiteral("Morvel [") + s.UserDataPath.toLower() + u']');
+            setWindowTitle(profileCaption(s.UserDataPath));
             ReadUserData(temp);
 
-            runSecureSession(SecureSettings[3], secureWipeCommand(SecureSettings[1], temp),
-                             QStringLiteral("Wiping User Data"));
-            if (QFileInfo::exists(temp))
-                warnNotWiped(temp);
+            wipeUserData(SecureSettings, temp);
             break;
         }
         LoginWindow::unload();
@@ -168,11 +144,8 @@ void frmMain::mnuSecure_Click()
         for (int i = 0; i < 3; ++i)
             SecureSettings[i] = f.txtSecure[i]->text();
         SecureSettings[0] = StripSlash(SecureSettings[0]);
-        if (SecureSettings[1].isEmpty())
-            SecureSettings[1] = QStringLiteral("zapfile /3");
-        if (SecureSettings[2].isEmpty())
-            SecureSettings[2] = QStringLiteral("pgp +v=0");
         SecureSettings[3] = f.chkMin->isChecked() ? MinimizedPif : WindowedPif;
+        fillSecureDefaults(SecureSettings);
         mnuSecure->setChecked(!SecurePassPhrase.isEmpty());
         if (SecureDataPath.isEmpty())
             SecureDataPath = QDir::currentPath() + u'/' + SecureDataFileName;
@@ -189,7 +162,6 @@ bool frmMain::EncryptUserData(const QString &fileName)
     SharedState &s = shared();
     const QString temp = secureTempFile(SecureSettings, s.ProgramDir);
     const QString target = encryptedProfilePath(fileName);
-    const QString fresh = encryptedProfileTempPath(target);
     bool encrypted = false;
     for (;;) {
         fillSecureDefaults(SecureSettings);
@@ -198,26 +170,26 @@ bool frmMain::EncryptUserData(const QString &fileName)
             const int answer = MsgBox(
                 QStringLiteral("Attempting to Encrypt User Data\r\nAnother DOS Session is Pending Completion"),
                 vbAbortRetryIgnore | vbExclamation, SecureModeError);
-            if (answer == vbAbort)
+            if (answer == vbAbort) {
+                wipeSecureTemp(SecureSettings, temp);
                 return false;
+            }
             if (answer == vbRetry)
                 fillSecureDefaults(SecureSettings);
             else
                 ignore = true;
         }
 
-        // The encryption writes a new file; the old one is replaced only
-        // when the new one is there.
-        QFile::remove(fresh);
-        const DOSSessionOutcome outcome =
-            runSecureSession(SecureSettings[3], secureEncryptCommand(SecureSettings[2], SecurePassPhrase, temp, fresh),
-                             QStringLiteral("PGP: Encrypting User Data"));
-        if (outcome == DOSSessionOutcome::Cancelled)
+        const SecureEncryption result = encryptProfile(SecureSettings, SecurePassPhrase, temp, target);
+        // After Ignore the runner asks again while the lock is held; its
+        // Cancel ends the save like Abort.
+        if (result == SecureEncryption::Cancelled) {
+            wipeSecureTemp(SecureSettings, temp);
             return false;
-        encrypted = QFileInfo::exists(fresh) && renameOver(fresh, target);
+        }
+        encrypted = result == SecureEncryption::Encrypted;
         if (encrypted)
             break;
-        QFile::remove(fresh);
         if (MsgBox(QStringLiteral("Encryption of User Data Failed"), vbAbortRetryIgnore | vbCritical,
                    SecureModeError) != vbRetry)
             break;
@@ -228,12 +200,8 @@ bool frmMain::EncryptUserData(const QString &fileName)
                vbCritical | vbOKOnly, SecureModeError);
 
     // The plain profile under its own name goes only once the encrypted one is safe.
-    if (encrypted && QFileInfo::exists(fileName) && QFileInfo(fileName) != QFileInfo(target)) {
-        runSecureSession(SecureSettings[3], secureWipeCommand(SecureSettings[1], fileName),
-                         QStringLiteral("Wiping User Data"));
-        if (QFileInfo::exists(fileName))
-            warnNotWiped(fileName);
-    }
+    if (encrypted && QFileInfo::exists(fileName) && QFileInfo(fileName) != QFileInfo(target))
+        wipeUserData(SecureSettings, fileName);
     return encrypted;
 }
 

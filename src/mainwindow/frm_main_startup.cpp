@@ -7,6 +7,7 @@
 #include "file_lookup.h"
 #include "folder_helpers.h"
 #include "program_run.h"
+#include "secure_data.h"
 #include "shared_state.h"
 #include "startup_files.h"
 #include "text_helpers.h"
@@ -57,11 +58,10 @@ bool frmMain::startUp()
     }
 
     putDefaults(DefaultsFor::StartUp);
-    SecureSettings = {QString(), QStringLiteral("zapfile /3"), QStringLiteral("pgp +armorlines=0"),
-                      QStringLiteral("MRVMin.pif")};
+    SecureSettings = startSecureSettings();
     BrandNewFile = false;
 
-    const QString secureDat = findNoCase(s.ProgramDir, QStringLiteral("Secure.dat"));
+    const QString secureDat = findNoCase(s.ProgramDir, SecureDataFileName);
     if (QFileInfo::exists(secureDat)) {
         SecureDataPath = secureDat;
         readSecureData(secureDat, SecureSettings);
@@ -88,8 +88,8 @@ bool frmMain::startUp()
         SetToolTips(0);
 
     s.POPMinutes.fill(999);
+    // The tick itself keeps the timer running only while an automatic account exists.
     tmrMinute_Timer();
-    tmrMinute.start();
     return true;
 }
 
@@ -141,13 +141,19 @@ void frmMain::Form_QueryUnload(int &cancel, int)
     }
 }
 
-void frmMain::Form_Unload(int &)
+void frmMain::Form_Unload(int &cancel)
 {
     SharedState &s = shared();
     if (ending_)
         return;
-    if (s.UserDataChanged)
-        WriteUserData(s.UserDataPath);
+    // A profile that could not be written is not given up without asking:
+    // No keeps the program open with the changes still in memory.
+    if (s.UserDataChanged && !WriteUserData(s.UserDataPath) &&
+        MsgBox(QStringLiteral("The user data file was not updated.  Exit anyway?"),
+               vbYesNo | vbDefaultButton2 | vbExclamation, QStringLiteral("Exit")) != vbYes) {
+        cancel = 1;
+        return;
+    }
     if (vbValInt(s.Options[5]) == 1)
         unloadBookWindows();
     deleteRunFiles(s.ProgramDir);

@@ -8,9 +8,11 @@
 #include "window_links.h"
 #include "secure_data.h"
 #include "shared_state.h"
+#include "startup_files.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <algorithm>
 #include <exception>
 
 namespace morvel {
@@ -52,7 +54,7 @@ void frmMain::mnuSaveData_Click(int index)
         s.UserDataPath = applyExtensionRule(*chosen);
     }
     const bool written = WriteUserData(s.UserDataPath);
-    setWindowTitle(QStringLiteral("Morvel [") + s.UserDataPath.toLower() + u']');
+    setWindowTitle(profileCaption(s.UserDataPath));
     // A failed write was reported; the changes stay marked so that they are
     // not lost at shut-down.
     if (written)
@@ -100,9 +102,8 @@ void frmMain::mnuLoadUser_Click()
 
             clearProfileState();
             putDefaults(DefaultsFor::LoadUserData);
-            SecureSettings[1] = QStringLiteral("zapfile /3");
-            SecureSettings[2] = QStringLiteral("pgp +armorlines=0");
-            SecureSettings[3] = QStringLiteral("MRVMin.pif");
+            const SecureSettingArray fresh = startSecureSettings();
+            std::copy(fresh.begin() + 1, fresh.end(), SecureSettings.begin() + 1); // the work path stays
 
             LoadUserData(name);
             s.UserDataChanged = false;

@@ -11,6 +11,11 @@
 
 namespace morvel {
 
+QString profileCaption(const QString &profilePath)
+{
+    return QStringLiteral("Morvel [") + profilePath + u']';
+}
+
 ProfileChoice chooseProfile(const QString &commandLine, const QString &programDir)
 {
     ProfileChoice choice{programDir + QStringLiteral("/User.MRV"), false};
@@ -38,23 +43,6 @@ ProfileChoice chooseProfile(const QString &commandLine, const QString &programDi
     else
         choice.path = path;
     return choice;
-}
-
-bool readSecureData(const QString &path, std::array<QString, 4> &settings)
-{
-    const auto lines = readTextLines(path);
-    if (!lines)
-        return false;
-    LineCursor in(*lines);
-    if (in.next() != QStringLiteral("MRV_SECUREDATA"))
-        return false;
-    in.skip(4);
-    for (QString &value : settings) {
-        if (in.atEnd())
-            break;
-        value = in.next();
-    }
-    return true;
 }
 
 void restoreLauncherFiles(const QString &programDir)

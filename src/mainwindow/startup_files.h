@@ -1,5 +1,5 @@
 // The file work of start-up and shut-down, without widgets: which profile the
-// command line names, the secure-mode settings file, restoring the launcher
+// command line names, the caption, restoring the launcher
 // files, removing leftover run files, and the one-instance lock.
 #pragma once
 
@@ -18,10 +18,9 @@ struct ProfileChoice {
 // The profile that a command line names, from the default programDir/User.MRV.
 ProfileChoice chooseProfile(const QString &commandLine, const QString &programDir);
 
-// Reads Secure.dat into settings (work path, wipe command, PGP command,
-// session file). False, with settings untouched, when the file is missing or
-// its first line is not the tag. A short file fills what it has.
-bool readSecureData(const QString &path, std::array<QString, 4> &settings);
+// The main window's caption for a profile: "Morvel [" + path + "]", the
+// path in its own letter case.
+QString profileCaption(const QString &profilePath);
 
 // Renames <name>.000 to <name>.pif for each missing launcher, but only when
 // MRVMin.pif itself is missing.

@@ -32,6 +32,11 @@ QString shortDate(const QDate &date)
     return us().toString(date, QStringLiteral("M/d/yyyy"));
 }
 
+QString longDate(const QDate &date)
+{
+    return us().toString(date, QStringLiteral("dddd, MMMM d, yyyy"));
+}
+
 QString shortTime(const QTime &time)
 {
     return us().toString(time, QStringLiteral("HH:mm"));

@@ -1,5 +1,7 @@
+// The registry stand-in: values in Registry.ini in the program folder.
 #include "registry.h"
 
+#include <QFile>
 #include <QSettings>
 
 namespace morvel {
@@ -18,8 +20,18 @@ QString registryValue(const QString &programDir, const QString &key, const QStri
 void setRegistryValue(const QString &programDir, const QString &key, const QString &name,
                       const QString &value)
 {
-    QSettings settings(registryFile(programDir), QSettings::IniFormat);
-    settings.setValue(key + u'/' + name, value);
+    // The file is its owner's alone, whatever mode it had: the rewrite keeps
+    // the mode of the file it replaces, so narrow it before and after.
+    const QString path = registryFile(programDir);
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    if (QFile::exists(path))
+        QFile::setPermissions(path, ownerOnly);
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(key + u'/' + name, value);
+        settings.sync();
+    }
+    QFile::setPermissions(path, ownerOnly);
 }
 
 } // namespace morvel

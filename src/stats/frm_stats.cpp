@@ -73,6 +73,8 @@ void frmStats::buildMenus()
     mnuTools->addSeparator();
     mnuFinger = mnuTools->addAction(QStringLiteral("&Finger"));
     mnuFinger->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(mnuUpdateCPunk, &QAction::triggered, this, &frmStats::mnuUpdateCPunk_Click);
+    connect(mnuUpdateMix, &QAction::triggered, this, &frmStats::mnuUpdateMix_Click);
     connect(mnuCorvix, &QAction::triggered, this, &frmStats::mnuCorvix_Click);
     connect(mnuFinger, &QAction::triggered, this, &frmStats::mnuFinger_Click);
 
@@ -115,8 +117,10 @@ void frmStats::buildControls()
     cmdClose = new QPushButton(QStringLiteral("Cl&ose"), client);
     connect(cmdUpdate, &QPushButton::clicked, this, &frmStats::cmdUpdate_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmStats::cmdClose_Click);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         cmdScroll[i] = new QPushButton(QStringLiteral("&%1").arg(i + 1), client);
+        connect(cmdScroll[i], &QPushButton::clicked, this, [this, i] { cmdScroll_Click(i); });
+    }
     barStat = new ClickableStatusBar;
     barStat->setParent(client);
     barStat->setSizeGripEnabled(false);

@@ -84,6 +84,24 @@ public:
     void mnuCorvix_Click();
     void barStat_click();
     void EnableStatsControls(bool enabled);
+    void BroadcastRemailersChanged();
+    void cmdScroll_Click(int index);
+    void mnuUpdateCPunk_Click();
+    void mnuUpdateMix_Click();
+
+    // What one source gave: its bytes, the web fetch's result (0 done,
+    // 1 failed, 2 aborted), whether it was a local file that is missing, and
+    // where the text was cut (0 when it was not).
+    struct FetchedSource {
+        QByteArray bytes;
+        int status = 0;
+        bool missingFile = false;
+        qsizetype cutAt = 0;
+    };
+    // Fetches a source: a web address ("http://" or "https://", any case),
+    // a finger address ("finger:", or anything not a path), or a local
+    // file (a path beginning with "/") read up to fileLimit bytes.
+    FetchedSource fetchSource(const QString &source, qsizetype fileLimit);
 
     // True while one of the window's commands runs (and may be fetching).
     bool commandRunning() const { return commandDepth_ > 0; }
@@ -105,6 +123,10 @@ private:
     };
 
     void buildMenus();
+    struct UpdateRun;
+    // The end of a key or list update: the status and the controls back.
+    void endListUpdate(const QString &status);
+    bool updateSource(UpdateRun &run, int pass, int index, QString &page);
     void buildControls();
     void applyPageFonts();
     void storeRectIfNormal();

@@ -1,6 +1,6 @@
-// The Stats Book window's commands that fetch: the update button (its least
-// body for now), the finger command and the news page, with the status bar
-// abort and the lock of the window's controls during a transfer.
+// The Stats Book window's commands that fetch: the finger command and the
+// news page, with the status bar abort and the lock of the window's controls
+// during a transfer.
 #include "frm_stats.h"
 
 #include "clock.h"
@@ -10,18 +10,6 @@
 #include "text_codec.h"
 
 namespace morvel {
-
-void frmStats::cmdUpdate_Click()
-{
-    // The update itself (fetching and parsing the statistics pages) is not
-    // built yet: it finishes at once and stamps StatsDate, as a finished
-    // update does.
-    Command command(*this);
-    cmdUpdate->setEnabled(false);
-    ++updatesStarted;
-    shared().StatsDate = now();
-    cmdUpdate->setEnabled(true);
-}
 
 void frmStats::EnableStatsControls(bool enabled)
 {

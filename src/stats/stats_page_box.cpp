@@ -23,4 +23,10 @@ void StatsPageBox::setText(const QString &text)
     setting_ = false;
 }
 
+int StatsPageBox::toDocumentPosition(qsizetype textPosition) const
+{
+    const QString before = text_.left(textPosition);
+    return static_cast<int>(before.size() - before.count(QStringLiteral("\r\n")));
+}
+
 } // namespace morvel

@@ -15,6 +15,9 @@ public:
 
     QString Text() const { return text_; }
     void setText(const QString &text);
+    // The place in the shown document of a 0-based place in Text() (each
+    // CR LF is one line break there).
+    int toDocumentPosition(qsizetype textPosition) const;
 
 private:
     QString text_;

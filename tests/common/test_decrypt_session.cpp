@@ -246,4 +246,22 @@ TEST_F(DecryptSessionStart, GivingASessionUpStopsTheDecryptorAndWipesThePassFile
     EXPECT_FALSE(root.exists("work/DEC_MSG.1"));
 }
 
+TEST_F(DecryptSessionStart, AResetForgetsTheDecryptorAndTheTimer)
+{
+    SharedState &s = shared();
+    s.DecryptSource = 0;
+    StartDecryptSession();
+    ASSERT_TRUE(timer.isActive());
+    timer.stop();
+
+    // The next run starts from nothing: giving up stops no process of the
+    // last one and starts no timer.
+    resetSharedState();
+    shared().ProgramDir = root.file("prog");
+    shared().RetText[5] = root.file("work");
+    AbandonDecryptSession();
+    EXPECT_TRUE(desk.stopped.isEmpty());
+    EXPECT_FALSE(timer.isActive());
+}
+
 } // namespace

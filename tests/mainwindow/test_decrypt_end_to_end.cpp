@@ -88,6 +88,20 @@ protected:
         }
         ADD_FAILURE() << "the session did not end";
     }
+    // Serves one message from dovecot and runs a retrieval pass from the
+    // main window with automatic decryption of new mail.
+    void fetchWithAutoDecrypt(DovecotServer &dovecot, const QByteArray &message, bool deleting, frmMain &w)
+    {
+        dovecot.addMessage(message);
+        ASSERT_TRUE(dovecot.start()) << dovecot.lastError().toStdString();
+        dovecot.trustTestCa();
+        SharedState &s = shared();
+        s.POPAccounts[0] = {dovecot.plainServer(), dovecot.user, dovecot.password, " 1", " 0", " 10",
+                            deleting ? " 1" : " 0"};
+        s.RetCheck[8] = 1; // auto-decrypt new mail
+        w.mnuCheckMail_Click();
+        w.tmrCheckMail_Timer();
+    }
     void expectSessionCleared()
     {
         EXPECT_FALSE(root.exists("work/PassFile.tmp"));
@@ -172,16 +186,10 @@ TEST_F(DecryptEndToEnd, AMessageNoPassphraseOpensGivesTheDecryptorsError)
 TEST_F(DecryptEndToEnd, NewMailFromARetrievalPassIsDecryptedAutomatically)
 {
     DovecotServer dovecot;
-    dovecot.addMessage("From: nym server\r\nSubject: reply\r\n\r\n" + toKey("Fetched and decrypted.\n"));
-    ASSERT_TRUE(dovecot.start()) << dovecot.lastError().toStdString();
-    dovecot.trustTestCa();
-    SharedState &s = shared();
-    s.POPAccounts[0] = {dovecot.plainServer(), dovecot.user, dovecot.password, " 1", " 0", " 10", " 1"};
-    s.RetCheck[8] = 1; // auto-decrypt new mail
-
     frmMain w;
-    w.mnuCheckMail_Click();
-    w.tmrCheckMail_Timer();
+    fetchWithAutoDecrypt(dovecot, "From: nym server\r\nSubject: reply\r\n\r\n" + toKey("Fetched and decrypted.\n"),
+                         true, w);
+    const SharedState &s = shared();
     ASSERT_EQ(s.DecryptCount, 1) << s.RetrievalLog.toStdString();
     EXPECT_TRUE(w.tmrDecrypt.isActive());
     waitForSessions(w);
@@ -193,3 +201,36 @@ TEST_F(DecryptEndToEnd, NewMailFromARetrievalPassIsDecryptedAutomatically)
     expectSessionCleared();
 }
 
+// A clear-signed mail with a body line that begins "From ": the Inbox file
+// holds it quoted, the decryptor reads it back unquoted, and the signature
+// checks out through pgp and gpg; the decrypted copy is quoted again.
+TEST_F(DecryptEndToEnd, ClearSignedMailWithAFromLineVerifiesAfterTheInbox)
+{
+    const QString plainFile = root.write("signed.txt", "Dear nym,\nFrom the start it was signed.\n>From quoted too\n");
+    const ProgramRun signedRun =
+        home_->run({"--pinentry-mode", "loopback", "--passphrase-fd", "0", "--no-escape-from-lines", "--clearsign",
+                    "-u", "nym1@example.org", "-o", "-", plainFile},
+                   keyPass + "\n");
+    ASSERT_EQ(signedRun.exitCode, 0) << signedRun.err.toStdString();
+    ASSERT_TRUE(signedRun.out.contains("\nFrom the start")); // really there, not dash-escaped
+
+    DovecotServer dovecot;
+    frmMain w;
+    fetchWithAutoDecrypt(dovecot, "From: nym server\r\nSubject: signed\r\n\r\n" + signedRun.out, false, w);
+    const SharedState &s = shared();
+    const QStringList fetched = QDir(root.file("Inbox")).entryList({"*.ML0"});
+    ASSERT_EQ(fetched.size(), 1) << s.RetrievalLog.toStdString();
+    const QByteArray inboxFile = root.read("Inbox/" + fetched[0]);
+    EXPECT_TRUE(inboxFile.contains("\n>From the start")) << inboxFile.constData();
+    EXPECT_TRUE(inboxFile.contains("\n>>From quoted too"));
+    waitForSessions(w);
+
+    const QStringList decrypted = QDir(root.file("Inbox")).entryList({"*.ML1"});
+    ASSERT_EQ(decrypted.size(), 1) << s.RetrievalLog.toStdString();
+    const QByteArray out = root.read("Inbox/" + decrypted[0]);
+    EXPECT_TRUE(out.contains("=====Decrypt: Good signature from user \"Nym One")) << out.constData();
+    EXPECT_TRUE(out.contains("\r\n>From the start it was signed.\r\n")) << out.constData();
+    EXPECT_FALSE(out.contains("BEGIN PGP SIGNATURE"));
+    EXPECT_FALSE(s.RetrievalLog.contains("failed")) << s.RetrievalLog.toStdString();
+    expectSessionCleared();
+}

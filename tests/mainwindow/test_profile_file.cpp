@@ -17,6 +17,7 @@
 #include "user_profile_writer.h"
 
 #include <QDir>
+#include <QFile>
 #include <functional>
 #include <signal.h>
 #include <sys/resource.h>
@@ -76,7 +77,11 @@ TEST_F(ProfileFile, FullProfileIsByteIdenticalOnTheSecondWrite)
 {
     test::fillSampleProfile(shared());
     TempFolder d;
+    // It holds passwords: owner-only, even where the shipped file was not.
+    d.write("User.MRV", "shipped");
+    QFile::setPermissions(d.file("User.MRV"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     ASSERT_TRUE(writeUserProfile(d.file("User.MRV"), shared(), test::SampleWindowRect));
+    EXPECT_EQ(QFile::permissions(d.file("User.MRV")).toInt() & 0x7077, 0x6000); // rw for the owner alone
     const QByteArray first = d.read("User.MRV");
 
     freshState();
@@ -574,7 +579,7 @@ TEST_F(ProfileWindow, APlainSaveNeverOverwritesTheEncryptedProfile)
     EXPECT_EQ(prog.read("Me.PGP"), QByteArray("-----BEGIN PGP MESSAGE-----\r\n"));
     EXPECT_TRUE(prog.read("Me.MRV").startsWith("MRV_USERDATA\r\n"));
     EXPECT_EQ(shared().UserDataPath, prog.file("Me.MRV"));
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Morvel [") + prog.file("Me.MRV").toLower() + u']');
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Morvel [") + prog.file("Me.MRV") + u']');
 }
 
 TEST_F(ProfileWindow, OpeningAPlainProfileLeavesSecureMode)
@@ -587,7 +592,7 @@ TEST_F(ProfileWindow, OpeningAPlainProfileLeavesSecureMode)
     ASSERT_TRUE(w.mnuSecure->isChecked());
     shared().UserDataChanged = true;
     w.LoadUserData(prog.file("Plain.Profile.MRV"));
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Morvel [") + prog.file("plain.profile.mrv").toLower() + u']');
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Morvel [") + prog.file("Plain.Profile.MRV") + u']');
     EXPECT_EQ(shared().UserDataPath, prog.file("Plain.Profile.MRV"));
     EXPECT_FALSE(shared().UserDataChanged);
     EXPECT_EQ(shared().AutoOpts[0], QStringLiteral("97"));
@@ -607,7 +612,7 @@ TEST_F(ProfileWindow, StartUpReadsTheNamedProfileAndExitWritesItBack)
     {
         frmMain w;
         w.Form_Load();
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("Morvel [") + path.toLower() + u']');
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Morvel [") + path + u']');
         EXPECT_EQ(shared().UserDataPath, path);
         EXPECT_EQ(shared().Settings[SetBooksFolder], books);
         EXPECT_EQ(w.dirMessagePath, books + u'/');

@@ -192,7 +192,9 @@ TEST_F(RetrievalTest, PassFetchesTwoAccountsByteExact)
                         D + QStringLiteral(" - Disconnecting from ") + server0 + QStringLiteral("\r\n") + D +
                         QStringLiteral(" - Saved 2 of 2 messages.\r\n") + QStringLiteral("\r\n") + D +
                         QStringLiteral(" - Connecting to ") + server1 +
-                        QStringLiteral("\r\n     Total Messages:  1\r\n"
+                        QStringLiteral("\r\n     Login not encrypted: the server offers no STLS and the port is "
+                                       "not the TLS port\r\n"
+                                       "     Total Messages:  1\r\n"
                                        "     Receiving Message 1 of 1  (0k) - Saved\r\n") +
                         D + QStringLiteral(" - Disconnecting from ") + server1 + QStringLiteral("\r\n") + D +
                         QStringLiteral(" - Saved 1 of 1 messages.\r\n");
@@ -327,6 +329,7 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
         int savedBefore; // messages saved before the fault
         const char *error;
         int connects; // a transient failure is tried twice, others once
+        bool errorExit = true; // false: a lost transfer ends the session like an abort
     };
     const Case cases[] = {
         {"connection refused", Fault::None, 0, true, 0, "Cannot connect", 0},
@@ -334,7 +337,8 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
         {"login refused", Fault::RefuseLogin, 0, false, 0, "Authentication failed", 1},
         {"cut during LIST", Fault::CutOnList, 0, false, 1, "connection to the server was lost", 1},
         {"cut during TOP", Fault::CutOnTop, 2, false, 1, "connection to the server was lost", 1},
-        {"cut in a message", Fault::CutInMessage, 0, false, 1, "connection to the server was lost", 1},
+        {"cut in a message", Fault::CutInMessage, 0, false, 1, "Connection lost: The connection to the server was lost", 1,
+         false},
         {"silent in a message", Fault::SilentInMessage, 0, false, 1, "did not answer", 1},
         {"silent on LIST", Fault::SilentOnList, 0, false, 1, "did not answer", 1},
     };
@@ -355,17 +359,24 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
         account(0, address, true);
         account(1, address, true); // skipped: the pass stops after an error
 
-        scriptedDialogs().expectMsgBox(QStringLiteral("An error occurred retrieving mail from ") + address, vbOK);
+        if (c.errorExit)
+            scriptedDialogs().expectMsgBox(QStringLiteral("An error occurred retrieving mail from ") + address, vbOK);
         retrieval.CheckMail();
         scriptedDialogs().verifyAndReset();
 
         const QString log = shared().RetrievalLog;
-        EXPECT_TRUE(log.contains(QStringLiteral("     ERROR: "))) << log.toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("     ERROR: ")), c.errorExit) << log.toStdString();
         EXPECT_TRUE(log.contains(QLatin1String(c.error), Qt::CaseInsensitive)) << log.toStdString();
-        EXPECT_TRUE(log.contains(D + QStringLiteral(" - Disconnected from ") + address));
+        EXPECT_TRUE(log.contains(D + (c.errorExit ? QStringLiteral(" - Disconnected from ")
+                                                  : QStringLiteral(" - Disconnecting from ")) +
+                                 address));
+        EXPECT_FALSE(log.contains(QStringLiteral("Aborted by User")));
         EXPECT_EQ(log.count(QStringLiteral(" - Connecting to ")), 1);
         EXPECT_EQ(server.connections, c.connects);
-        EXPECT_TRUE(view.status.startsWith(QStringLiteral("Error: "))) << view.status.toStdString();
+        if (c.errorExit)
+            EXPECT_TRUE(view.status.startsWith(QStringLiteral("Error: "))) << view.status.toStdString();
+        else
+            EXPECT_EQ(view.status, QStringLiteral("Saved 1 of 3 messages.   New: 1"));
         EXPECT_TRUE(shared().RetrievalFile.isEmpty());
         EXPECT_EQ(shared().POPMinutes, (std::array<int, 5>{0, 0, 0, 0, 0}));
 
@@ -383,6 +394,24 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
             EXPECT_TRUE(all.contains(m));
     }
     PopClient::setSecondLengthMs(1000);
+}
+
+// A server that pipelines answers behind its "+OK" to STLS is refused
+// before the login: nothing is fetched, nothing deleted.
+TEST_F(RetrievalTest, AnswersInjectedBehindStlsAreRefused)
+{
+    ScriptedPopServer server;
+    server.offerStls = true;
+    server.stlsAnswer = "+OK Begin TLS\r\n+OK\r\n+OK Logged in.\r\n+OK 1 30\r\n+OK 1 30\r\n";
+    server.messages = {"Subject: kept\r\n\r\nbody\r\n"};
+    account(0, server.address(), true);
+    scriptedDialogs().expectMsgBox(QStringLiteral("sent data after accepting STLS"), vbOK);
+    retrieval.CheckMail();
+    EXPECT_EQ(server.commands, (QList<QByteArray>{"CAPA", "STLS"}));
+    EXPECT_EQ(server.messages.size(), 1);
+    EXPECT_TRUE(inboxMessages().isEmpty());
+    EXPECT_TRUE(shared().RetrievalLog.contains(QStringLiteral("     ERROR: The mail server ")));
+    EXPECT_FALSE(shared().RetrievalLog.contains(QStringLiteral("Login not encrypted")));
 }
 
 // Abort in the middle of message 2: no partial file, message 1 saved and

@@ -103,7 +103,9 @@ TEST_F(RetrievalWindowTest, CheckRequestRunsAPassFromTheTimer)
         settle();
     EXPECT_EQ(StatsWindow::get().updatesStarted, 1);
     EXPECT_TRUE(StatsWindow::get().Tag.isEmpty());
-    EXPECT_EQ(s.StatsDate, Now);
+    // No source is set, so no statistics came: the date stays, the failure is noted.
+    EXPECT_EQ(s.StatsDate, Now.addSecs(-7 * 3600));
+    EXPECT_EQ(s.StatsFailedAt, Now);
 
     // No automatic account: the minute timer switches itself off.
     w.tmrMinute.start();
@@ -162,17 +164,20 @@ TEST_F(RetrievalWindowTest, AutoStatsCheckOpensTheWindowOnlyWhenDue)
         bool retrieving;
         bool updating;
         bool opens;
+        int failedHoursAgo = -1; // an automatic update that got no statistics, or none
     };
     const Case cases[] = {
         {"", 100, false, false, false},   {"0", 100, false, false, false}, {"0.5", 100, false, false, false},
         {"6", 5, false, false, false},    {"6", 6, false, false, true},    {"6", 7, true, false, false},
         {"6", 7, false, true, false},     {"abc", 100, false, false, false},
+        {"6", 7, false, false, false, 2}, {"6", 7, false, false, true, 6},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.interval) + " after " + std::to_string(c.hoursAgo) + "h");
         SharedState &s = shared();
         s.Settings[SetStatsInterval] = QLatin1String(c.interval);
         s.StatsDate = Now.addSecs(-c.hoursAgo * 3600);
+        s.StatsFailedAt = c.failedHoursAgo < 0 ? QDateTime() : Now.addSecs(-c.failedHoursAgo * 3600);
         s.RetrievalRunning = c.retrieving;
         StatsWindow::get().cmdUpdate->setEnabled(!c.updating);
         AutoStatsCheck();

@@ -160,6 +160,21 @@ protected:
 
 } // namespace
 
+TEST(SecureData, ReadsTheFourSettings)
+{
+    TempFolder d;
+    std::array<QString, 4> s{"", "zapfile /3", "pgp +armorlines=0", "MRVMin.pif"};
+    d.write("wrong.dat", "MRV_SOMETHING\r\n1\r\n2\r\n3\r\n4\r\n/tmp\r\n");
+    EXPECT_FALSE(readSecureData(d.file("wrong.dat"), s));
+    EXPECT_EQ(s[2], QStringLiteral("pgp +armorlines=0"));
+
+    d.write("short.dat", "MRV_SECUREDATA\nt\nh\nv\nc\n/work\ndel\n");
+    EXPECT_TRUE(readSecureData(d.file("short.dat"), s));
+    EXPECT_EQ(s[0], QStringLiteral("/work"));
+    EXPECT_EQ(s[1], QStringLiteral("del"));
+    EXPECT_EQ(s[2], QStringLiteral("pgp +armorlines=0")); // the file ended: left as it was
+}
+
 TEST(SecureData, FileAndCommandLines)
 {
     const SecureSettingArray settings = {"/w", "zapfile /3", "pgp +v=0", "MRVWin.pif"};
@@ -170,7 +185,10 @@ TEST(SecureData, FileAndCommandLines)
                         QByteArray("\r\n").repeated(10));
     // What the writer puts out, the start-up reader reads back.
     TempFolder d;
+    d.write("Secure.dat", "old");
+    QFile::setPermissions(d.file("Secure.dat"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     ASSERT_TRUE(writeSecureData(d.file("Secure.dat"), settings, "1.3.6", QDate(2026, 12, 9)));
+    EXPECT_EQ(QFile::permissions(d.file("Secure.dat")).toInt() & 0x7077, 0x6000); // rw for the owner alone
     SecureSettingArray back;
     ASSERT_TRUE(readSecureData(d.file("Secure.dat"), back));
     EXPECT_EQ(back, settings);
@@ -238,7 +256,7 @@ TEST_F(SecureModeTest, SecuredProfileIsEncryptedWipedAndOpenedAgain)
     EXPECT_EQ(main->SecurePassPhrase, pass);
     EXPECT_TRUE(main->mnuSecure->isChecked());
     EXPECT_EQ(shared().UserDataPath, profile); // the name as passed, not the ".PGP"
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Morvel [") + profile.toLower() + "]");
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Morvel [") + profile + "]");
     EXPECT_FALSE(shared().UserDataChanged);
     EXPECT_FALSE(data.exists("Temp.MRV"));
     EXPECT_FALSE(LoginWindow::isLoaded());
@@ -307,6 +325,49 @@ TEST_F(SecureModeTest, LoginWaitsForAnotherSessionAndCancelReadsNothing)
     EXPECT_TRUE(tasks.isEmpty());
     EXPECT_TRUE(main->SecurePassPhrase.isEmpty());
     EXPECT_EQ(shared().DOSTagFile, QStringLiteral("BUSY1234.TAG")); // the other session's lock stays
+}
+
+// The plain temporary profile never stays behind silently when the user
+// gives up at a lock question: here another session holds the lock all the
+// time, so it cannot be wiped and the warning names it.
+TEST_F(SecureModeTest, GivingUpAtALockQuestionNamesThePlainTemporaryFile)
+{
+    const QString temp = data.file("Temp.MRV");
+    const QString warning = QStringLiteral("Warning-  File ") + temp + " not successfully wiped.\r\n" + temp + " remains";
+    shared().DOSTagFile = QStringLiteral("BUSY1234.TAG");
+
+    // The login: a stale copy from an earlier run, the wipe and the
+    // decryption both cancelled at "Another DOS Session is running.".
+    data.write("Me.PGP", "x");
+    data.write("Temp.MRV", "MRV_USERDATA\r\nstale secrets\r\n");
+    answers = {typePassphrase("pass")};
+    scriptedDialogs()
+        .expectMsgBox(QStringLiteral("Another DOS Session is running."), vbCancel)
+        .expectMsgBox(QStringLiteral("Another DOS Session is running."), vbCancel)
+        .expectMsgBox(QStringLiteral("not successfully wiped"), vbOK);
+    main->LoadUserData(data.file("Me.PGP"));
+    EXPECT_EQ(scriptedDialogs().last().text, warning);
+    EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("File Wipe Error"));
+    EXPECT_TRUE(main->SecurePassPhrase.isEmpty());
+    scriptedDialogs().verifyAndReset();
+
+    // Saving: Abort at the lock question, and Ignore followed by Cancel at
+    // the runner's own question.
+    QFile::remove(temp);
+    main->SecurePassPhrase = QStringLiteral("pass");
+    shared().UserDataPath = data.file("Me.MRV");
+    for (const int answer : {vbAbort, vbIgnore}) {
+        SCOPED_TRACE(answer);
+        scriptedDialogs().expectMsgBox(QStringLiteral("Another DOS Session is Pending Completion"), answer);
+        if (answer == vbIgnore)
+            scriptedDialogs().expectMsgBox(QStringLiteral("Another DOS Session is running."), vbCancel);
+        scriptedDialogs().expectMsgBox(QStringLiteral("not successfully wiped"), vbOK);
+        EXPECT_FALSE(main->WriteUserData(shared().UserDataPath));
+        EXPECT_EQ(scriptedDialogs().last().text, warning);
+        scriptedDialogs().verifyAndReset();
+    }
+    EXPECT_TRUE(tasks.isEmpty()); // no session ran while the lock was held
+    EXPECT_EQ(shared().DOSTagFile, QStringLiteral("BUSY1234.TAG"));
 }
 
 TEST_F(SecureModeTest, SettingsWindow)

@@ -76,21 +76,6 @@ TEST(LauncherFiles, RestoredOnlyWhenMRVMinIsMissing)
     }
 }
 
-TEST(SecureData, ReadsTheFourSettings)
-{
-    TempFolder d;
-    std::array<QString, 4> s{"", "zapfile /3", "pgp +armorlines=0", "MRVMin.pif"};
-    d.write("wrong.dat", "MRV_SOMETHING\r\n1\r\n2\r\n3\r\n4\r\n/tmp\r\n");
-    EXPECT_FALSE(readSecureData(d.file("wrong.dat"), s));
-    EXPECT_EQ(s[2], QStringLiteral("pgp +armorlines=0"));
-
-    d.write("short.dat", "MRV_SECUREDATA\nt\nh\nv\nc\n/work\ndel\n");
-    EXPECT_TRUE(readSecureData(d.file("short.dat"), s));
-    EXPECT_EQ(s[0], QStringLiteral("/work"));
-    EXPECT_EQ(s[1], QStringLiteral("del"));
-    EXPECT_EQ(s[2], QStringLiteral("pgp +armorlines=0")); // the file ended: left as it was
-}
-
 class StartUp : public morvel::test::DialogTest {
 protected:
     void SetUp() override
@@ -125,9 +110,10 @@ TEST_F(StartUp, LoadsDefaultsAndTheDefaultProfile)
     EXPECT_EQ(s.ProgramDir, prog.path());
     EXPECT_EQ(s.UserDataPath, prog.file("User.MRV"));
     EXPECT_EQ(s.Settings[SetBooksFolder], prog.file("Books"));
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Morvel [") + prog.file("User.MRV").toLower() + "]");
+    // The path as it is: on this system another letter case names another file.
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Morvel [") + prog.file("User.MRV") + "]");
     EXPECT_TRUE(QFileInfo(prog.file("Books")).isDir());
-    EXPECT_TRUE(w.tmrMinute.isActive());
+    EXPECT_FALSE(w.tmrMinute.isActive()); // no automatic account
     EXPECT_EQ(w.SecureSettings[3], QStringLiteral("MRVMin.pif"));
     EXPECT_EQ(ended, 0);
 }
@@ -183,6 +169,29 @@ TEST_F(StartUp, ExitWritesAChangedProfileAndRemovesRunFiles)
     EXPECT_FALSE(prog.exists("ABCDEFGH.TAG"));
     EXPECT_FALSE(prog.exists("ABCDEFGH.run"));
     EXPECT_TRUE(prog.exists("keep.txt"));
+}
+
+TEST_F(StartUp, ExitAfterAFailedProfileWriteAsksAndStaysOpenOnNo)
+{
+    frmMain w;
+    w.Form_Load();
+    shared().UserDataPath = prog.file("gone/User.MRV"); // its folder does not exist
+    shared().UserDataChanged = true;
+    scriptedDialogs()
+        .expectMsgBox("An error occurred writing user data", vbOK)
+        .expectMsgBox("The user data file was not updated.  Exit anyway?", vbNo);
+    w.cmdExit_Click();
+    EXPECT_EQ(scriptedDialogs().last().style, vbYesNo | vbDefaultButton2 | vbExclamation);
+    EXPECT_FALSE(w.isUnloaded());
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(shared().UserDataChanged);
+
+    scriptedDialogs()
+        .expectMsgBox("An error occurred writing user data", vbOK)
+        .expectMsgBox("The user data file was not updated.  Exit anyway?", vbYes);
+    w.cmdExit_Click();
+    EXPECT_TRUE(w.isUnloaded());
+    EXPECT_EQ(ended, 1);
 }
 
 TEST_F(StartUp, ExitWithoutChangesLeavesTheProfileAlone)

@@ -73,7 +73,7 @@ TEST_F(UserFilesTest, SaveAsStartsOnTheProfileAndCutsLongExtensions)
         EXPECT_EQ(r.fileName, c.startName) << c.current.toStdString();
         EXPECT_EQ(shared().UserDataPath, data.file(c.saved));
         EXPECT_TRUE(data.read(c.saved).startsWith("MRV_USERDATA\r\n")) << c.saved.toStdString();
-        EXPECT_EQ(main.windowTitle(), QStringLiteral("Morvel [") + data.file(c.saved).toLower() + "]");
+        EXPECT_EQ(main.windowTitle(), QStringLiteral("Morvel [") + data.file(c.saved) + "]");
         EXPECT_FALSE(shared().UserDataChanged);
     }
     EXPECT_FALSE(data.exists("Me.MRVX"));

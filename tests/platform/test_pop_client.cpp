@@ -2,6 +2,7 @@
 // with a test CA) and against the scripted server for its failures.
 #include "dovecot_server.h"
 #include "pop_client.h"
+#include "pop_reply.h"
 #include "scripted_pop_server.h"
 
 #include <QTimer>
@@ -89,6 +90,7 @@ TEST_F(DovecotClientTest, StlsSessionListsScansAndFetchesInPieces)
     errors.attach(c);
     login(c, server->plainServer());
     EXPECT_TRUE(c.IsConnected());
+    EXPECT_FALSE(c.LoginInClear()); // STLS came first
     EXPECT_EQ(c.MessageCount(), 3);
 
     for (int n = 1; n <= 3; ++n) {
@@ -139,10 +141,18 @@ TEST_F(DovecotClientTest, DeletionTakesEffectOnlyWithAnOrderlyEnd)
     EXPECT_EQ(server->messageCount(), 3);
 
     PopClient c;
+    ErrorLog errors;
+    errors.attach(c);
     login(c, server->plainServer());
     ASSERT_TRUE(c.RetrieveMessage(3));
     EXPECT_EQ(readAllData(c), messages[2]);
     ASSERT_TRUE(c.DeleteMessage(3));
+    // The sizes come from one listing of the session; a deleted message is
+    // no longer in it.
+    c.Command = QStringLiteral("LIST 3");
+    EXPECT_FALSE(c.setCommandMode(true));
+    EXPECT_EQ(errors.codes, QList<int>{PopErrorServer});
+    ASSERT_TRUE(c.setCommandMode(false));
     c.Disconnect();
     EXPECT_EQ(server->messageCount(), 2);
     server->addMessage(messages[2]);
@@ -152,6 +162,7 @@ TEST_F(DovecotClientTest, ImplicitTlsAndCertificateCheck)
 {
     PopClient c;
     login(c, QStringLiteral("127.0.0.1:%1").arg(server->tlsPort()));
+    EXPECT_FALSE(c.LoginInClear());
     EXPECT_EQ(c.MessageCount(), 3);
     c.Disconnect();
 
@@ -186,6 +197,44 @@ TEST_F(DovecotClientTest, WrongPasswordIsALoginError)
     ASSERT_EQ(errors.codes, QList<int>{PopErrorLogin});
     EXPECT_FALSE(errors.texts.first().contains(QStringLiteral("wrong"))); // the password is never shown
     EXPECT_FALSE(c.IsConnected());
+}
+
+// A client with its errors recorded, aimed at the scripted server as user
+// "u" with password "p".
+void aimAtScripted(PopClient &client, ErrorLog &errors, const ScriptedPopServer &server)
+{
+    errors.attach(client);
+    client.MailServer = server.address();
+    client.UserName = QStringLiteral("u");
+    client.Password = QStringLiteral("p");
+}
+
+// The reply reader on its own: status lines, dot stuffing with either line
+// end and split anywhere, and the capability list.
+TEST(PopReply, StatusMultiLineAndCapabilities)
+{
+    EXPECT_EQ(parsePopStatus("+OK 3 120\r\n").kind, PopStatusKind::Ok);
+    EXPECT_EQ(parsePopStatus("+OK 3 120\r\n").text, QByteArray("3 120"));
+    EXPECT_EQ(parsePopStatus("-ERR no such message").kind, PopStatusKind::Err);
+    EXPECT_EQ(parsePopStatus("* OK IMAP4 ready\r\n").kind, PopStatusKind::NotPop);
+
+    const QByteArray answer = "..first\r\n.\r\n...\r\nplain\n.\r\n+OK next";
+    for (qsizetype cut = 0; cut <= answer.size(); ++cut) {
+        QByteArray in = answer.left(cut), out;
+        bool ended = false;
+        qsizetype pos = unstuffMultiLine(in, 0, out, ended);
+        if (!ended) {
+            in = answer;
+            pos = unstuffMultiLine(in, pos, out, ended);
+        }
+        ASSERT_TRUE(ended) << cut;
+        EXPECT_EQ(out, QByteArray(".first\r\n")) << cut; // the bare "." line ends it
+        EXPECT_EQ(answer.mid(pos), QByteArray("...\r\nplain\n.\r\n+OK next")) << cut;
+    }
+
+    EXPECT_TRUE(capabilitiesOfferStls("USER\r\nstls\r\nTOP\r\n"));
+    EXPECT_TRUE(capabilitiesOfferStls("STLS"));
+    EXPECT_FALSE(capabilitiesOfferStls("USER\r\nSTLSX\r\nX-STLS\r\n"));
 }
 
 // Failures of the session, each with the code the caller acts on.
@@ -227,6 +276,39 @@ TEST(PopClientFaults, ConnectFailuresCarryTheirCodes)
     }
 }
 
+// STLS offered but refused, and STLS accepted with answers pipelined behind
+// its "+OK" (RFC 2595 section 4): either way the session ends before the
+// user name goes out.
+TEST(PopClientFaults, StlsRefusedOrFollowedByInjectedAnswersEndsTheSession)
+{
+    struct Case {
+        const char *name;
+        QByteArray stlsAnswer;
+        int code;
+        const char *text;
+    } cases[] = {
+        {"refused", "", PopErrorTls, "-ERR"},
+        {"injected", "+OK Begin TLS negotiation now.\r\n+OK\r\n+OK Logged in.\r\n+OK 1 20\r\n", PopErrorProtocol,
+         "sent data after accepting STLS"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPopServer server;
+        server.offerStls = true;
+        server.stlsAnswer = c.stlsAnswer;
+        server.messages = {"Subject: a\r\n\r\nbody\r\n"};
+        PopClient client;
+        ErrorLog errors;
+        aimAtScripted(client, errors, server);
+        EXPECT_FALSE(client.Connect());
+        ASSERT_EQ(errors.codes, QList<int>{c.code});
+        EXPECT_TRUE(errors.texts.first().contains(QLatin1String(c.text))) << errors.texts.first().toStdString();
+        EXPECT_EQ(server.commands, (QList<QByteArray>{"CAPA", "STLS"}));
+        EXPECT_FALSE(client.IsConnected());
+        EXPECT_FALSE(client.LoginInClear());
+    }
+}
+
 TEST(PopClientFaults, PlainServerWithoutStlsCutsAndSilence)
 {
     PopClient::setSecondLengthMs(20); // Timeout 60 becomes 1.2 s
@@ -234,12 +316,10 @@ TEST(PopClientFaults, PlainServerWithoutStlsCutsAndSilence)
     server.messages = {"Subject: a\r\n\r\nbody\r\n", QByteArray("Subject: b\r\n\r\n") + QByteArray(5000, 'z') + "\r\n"};
     PopClient client;
     ErrorLog errors;
-    errors.attach(client);
-    client.MailServer = server.address();
-    client.UserName = QStringLiteral("u");
-    client.Password = QStringLiteral("p");
+    aimAtScripted(client, errors, server);
     ASSERT_TRUE(client.Connect());
     EXPECT_FALSE(server.commands.contains("STLS"));
+    EXPECT_TRUE(client.LoginInClear());
     EXPECT_EQ(client.MessageCount(), 2);
 
     // The server stops answering in the middle of message 2.

@@ -7,6 +7,7 @@
 #include "temp_folder.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -21,6 +22,10 @@ TEST(System, RegistryStandInAndShortNames)
     setRegistryValue(d.path(), "Tools", "SysInfo", "/usr/bin/true");
     EXPECT_EQ(registryValue(d.path(), "Tools", "SysInfo"), QStringLiteral("/usr/bin/true"));
     EXPECT_TRUE(QFileInfo::exists(registryFile(d.path())));
+    // Rewritten owner-only, even over a file that others could read.
+    QFile::setPermissions(registryFile(d.path()), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    setRegistryValue(d.path(), "Tools", "SysInfo", "/bin/true");
+    EXPECT_EQ(QFile::permissions(registryFile(d.path())).toInt() & 0x7077, 0x6000); // rw for the owner alone
 
     EXPECT_EQ(shortPathName(d.path()), d.path());
     EXPECT_EQ(shortPathName(d.file("missing")), QString());

@@ -7,6 +7,7 @@
 #include "text_file.h"
 #include "vb_number.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace morvel;
@@ -59,6 +60,17 @@ TEST(TextFile, FailedSaveLeavesOldFile)
     EXPECT_EQ(dir.read("keep.txt"), QByteArray("old"));
 }
 
+TEST(TextFile, PrivateSaveLeavesTheFileOwnerOnly)
+{
+    test::TempFolder d;
+    d.write("Secret.MRV", "old");
+    QFile::setPermissions(d.file("Secret.MRV"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                   QFile::ReadOther);
+    ASSERT_TRUE(savePrivateAtomically(d.file("Secret.MRV"), "new"));
+    EXPECT_EQ(d.read("Secret.MRV"), QByteArray("new"));
+    EXPECT_EQ(QFile::permissions(d.file("Secret.MRV")).toInt() & 0x7077, 0x6000); // rw for the owner alone
+}
+
 TEST(TextFile, LineCursorStopsSilentlyAtTheEnd)
 {
     LineCursor c({QStringLiteral("a")});
@@ -94,6 +106,7 @@ TEST(DateForms, UsEnglishWhateverTheLocale)
     EXPECT_EQ(mediumTime(t.time()), QStringLiteral("10:15 PM"));
     EXPECT_EQ(longTime(t.time()), QStringLiteral("10:15:30 PM"));
     EXPECT_EQ(shortDate(t.date()), QStringLiteral("12/9/2026"));
+    EXPECT_EQ(longDate(t.date()), QStringLiteral("Wednesday, December 9, 2026"));
     EXPECT_EQ(generalDate(t), QStringLiteral("12/9/2026 10:15:30 PM"));
     EXPECT_EQ(parseDateText(generalDate(t)), t);
     EXPECT_EQ(parseDateText(QStringLiteral("09-Dec-26")).date(), t.date());

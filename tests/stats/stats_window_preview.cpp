@@ -2,7 +2,8 @@
 // at it on a display while the main window's menus that open it are not
 // built yet. Argument: the folder that stands for the program folder (its
 // page files are loaded and saved there); a second argument names the
-// finger port in place of 79.
+// finger port in place of 79 (0 keeps it); further arguments "N=text" set
+// entry N of the settings (the statistics sources, the Mixmaster folder).
 #include "frm_stats.h"
 #include "qt_dialogs.h"
 #include "shared_state.h"
@@ -21,6 +22,12 @@ int main(int argc, char **argv)
     morvel::shared().Settings[morvel::SetUpdateURL] = QStringLiteral("http://127.0.0.1/news.html");
     if (args.size() > 2)
         morvel::StatsFetch::setFingerPort(static_cast<quint16>(args[2].toUInt()));
+    for (const QString &arg : args.mid(3)) {
+        const qsizetype eq = arg.indexOf(u'=');
+        const int index = arg.left(eq).toInt();
+        if (eq > 0 && index >= 0 && index < int(morvel::shared().Settings.size()))
+            morvel::shared().Settings[index] = arg.mid(eq + 1);
+    }
     morvel::StatsWindow::get().showModeless();
     return app.exec();
 }

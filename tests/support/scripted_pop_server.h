@@ -33,6 +33,9 @@ public:
     Fault fault = Fault::None;
     int faultMessage = 1;
     bool offerStls = false;
+    // What STLS gets; empty: "-ERR" (the offer is then refused). The server
+    // never speaks TLS: a "+OK" here is followed by whatever else is given.
+    QByteArray stlsAnswer;
     QList<QByteArray> commands; // every command line received
     int connections = 0;
 
@@ -107,6 +110,8 @@ private:
         };
         if (cmd == "CAPA") {
             s->write(offerStls ? "+OK\r\nUSER\r\nSTLS\r\n.\r\n" : "+OK\r\nUSER\r\nTOP\r\n.\r\n");
+        } else if (cmd == "STLS" && !stlsAnswer.isEmpty()) {
+            s->write(stlsAnswer);
         } else if (cmd == "USER") {
             s->write("+OK\r\n");
         } else if (cmd == "PASS") {

@@ -129,6 +129,19 @@ TEST(PgpBlockFinder, FindsCompleteBlocksAtLineStarts)
     EXPECT_TRUE(text.mid(blocks[0].begin).startsWith("-----BEGIN PGP MESSAGE-----\r\n\r\nAAAA"));
     EXPECT_TRUE(text.mid(blocks[0].begin, blocks[0].end - blocks[0].begin).endsWith("-----END PGP MESSAGE-----\r\n"));
     EXPECT_TRUE(text.mid(blocks[1].end).startsWith("-----BEGIN PGP MESSAGE-----\r\nno end"));
+    EXPECT_FALSE(blocks[0].clearSigned);
+
+    // A clear-signed text runs to the end of its signature, and the message
+    // blocks before and after it are found in order.
+    const QByteArray mixed = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nFrom me\n"
+                             "-----BEGIN PGP SIGNATURE-----\nSSSS\n-----END PGP SIGNATURE-----\n"
+                             "-----BEGIN PGP MESSAGE-----\nCCCC\n-----END PGP MESSAGE-----\n";
+    const QList<PgpBlock> two = findPgpBlocks(mixed);
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_TRUE(two[0].clearSigned);
+    EXPECT_TRUE(mixed.left(two[0].end).endsWith("-----END PGP SIGNATURE-----\n"));
+    EXPECT_FALSE(two[1].clearSigned);
+    EXPECT_EQ(two[1].begin, two[0].end);
 }
 
 TEST(AttachmentNames, StayInsideTheAttachmentFolder)
@@ -160,12 +173,41 @@ TEST(AttachmentFiles, NeverWrittenThroughALink)
     const QString dir = d.mkdir("Attach");
     const QString outside = d.write("outside.txt", "keep");
     ASSERT_TRUE(QFile::link(outside, dir + "/link.txt"));
-    EXPECT_FALSE(saveAttachment(dir + "/link.txt", "evil").isEmpty());
+    QString written;
+    EXPECT_TRUE(saveAttachment(dir + "/link.txt", "evil", written).isEmpty());
+    EXPECT_EQ(written, dir + "/link_1.txt"); // beside the link, not through it
     EXPECT_EQ(d.read("outside.txt"), QByteArray("keep"));
-    EXPECT_TRUE(saveAttachment(dir + "/new.txt", "data").isEmpty());
+    EXPECT_TRUE(saveAttachment(dir + "/new.txt", "data", written).isEmpty());
+    EXPECT_EQ(written, dir + "/new.txt");
     EXPECT_EQ(d.read("Attach/new.txt"), QByteArray("data"));
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     EXPECT_FALSE(QFileInfo(dir + "/new.txt").permissions() & others);
+}
+
+TEST(AttachmentFiles, SameNameTwiceGivesTwoFiles)
+{
+    TempFolder d;
+    const QString dir = d.mkdir("Attach");
+    auto mail = [](const QByteArray &content) {
+        return "Subject: report\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"B\"\r\n\r\n"
+               "--B\r\nContent-Type: application/pdf; name=\"report.pdf\"\r\n"
+               "Content-Disposition: attachment; filename=\"report.pdf\"\r\n\r\n" +
+               content + "\r\n--B--\r\n";
+    };
+    const DecodeResult first = decodeMime(mail("first"), dir);
+    const DecodeResult second = decodeMime(mail("second"), dir);
+    const DecodeResult third = decodeMime(mail("third"), dir);
+    EXPECT_EQ(first.saved, QStringList{dir + "/report.pdf"});
+    EXPECT_EQ(second.saved, QStringList{dir + "/report_1.pdf"});
+    EXPECT_EQ(third.saved, QStringList{dir + "/report_2.pdf"});
+    EXPECT_EQ(d.read("Attach/report.pdf"), QByteArray("first"));
+    EXPECT_EQ(d.read("Attach/report_1.pdf"), QByteArray("second"));
+    EXPECT_TRUE(second.text.contains("=====Decrypt: MIME attachment saved to file " + (dir + "/report_1.pdf").toUtf8()));
+
+    // The number goes before the extension, after the last dot only.
+    EXPECT_EQ(numberedName("/a/b.tar.gz", 3), QStringLiteral("/a/b.tar_3.gz"));
+    EXPECT_EQ(numberedName("/a.d/README", 1), QStringLiteral("/a.d/README_1"));
+    EXPECT_EQ(numberedName("/a/.profile", 1), QStringLiteral("/a/.profile_1"));
 }
 
 TEST(MimeDecoding, SavesAttachmentsAndReportsThem)

@@ -79,6 +79,22 @@ TEST(MrvdosRun, RedirectsOutputInModeD)
     EXPECT_FALSE(pf.exists("b"));
 }
 
+TEST(MrvdosRun, ASymbolicLinkAtARedirectionTargetFailsTheJob)
+{
+    ProgramFolder pf;
+    pf.folder.write("victim.txt", "keep me");
+    ASSERT_TRUE(QFile::link(pf.file("victim.txt"), pf.file("planted.tmp")));
+    for (const QByteArray sign : {">", ">>"}) {
+        EXPECT_NE(pf.run("MRVMin.pif", "dAAAA0006recorder overwritten " + sign + " " + pf.file("planted.tmp").toUtf8()),
+                  0)
+            << sign.constData();
+        EXPECT_EQ(pf.read("victim.txt"), "keep me") << sign.constData();
+        EXPECT_FALSE(pf.exists("args.out")) << sign.constData(); // the program never ran
+        EXPECT_TRUE(pf.exists("AAAA0006.TAG"));
+        QFile::remove(pf.file("AAAA0006.TAG"));
+    }
+}
+
 TEST(MrvdosRun, RunsABatchFileLineByLine)
 {
     ProgramFolder pf;

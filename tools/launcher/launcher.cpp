@@ -4,33 +4,15 @@
 // which may carry a passphrase, arrives on standard input and is left there
 // for the worker it starts.
 #include "dos_line.h"
+#include "tool_support.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 
 namespace {
-
-std::string selfPath()
-{
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
-
-void createMarker(const std::string &folder, const std::string &tag)
-{
-    if (!mrvdos::isValidTag(tag))
-        return;
-    const int fd = ::open((folder + "/" + tag + ".TAG").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        ::close(fd);
-}
 
 // The tag of a decryptor string: "-MRVX <folder>/<tag> -JI <file>".
 std::string decryptorTag(const std::string &text)
@@ -44,19 +26,11 @@ std::string decryptorTag(const std::string &text)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string readInput()
-{
-    std::string text(std::istreambuf_iterator<char>(std::cin), {});
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
 } // namespace
 
 int main()
 {
-    const std::string self = selfPath();
+    const std::string self = toolsupport::selfExecutable();
     const size_t slash = self.find_last_of('/');
     const std::string folder = self.substr(0, slash);
     std::string name = self.substr(slash + 1);
@@ -81,7 +55,7 @@ int main()
                   << " is not installed" << std::endl;
     }
     // Without a worker the session still ends, so the program is not left waiting.
-    const std::string text = readInput();
-    createMarker(folder, mrv ? (text.size() >= 9 ? text.substr(1, 8) : std::string()) : decryptorTag(text));
+    const std::string text = toolsupport::readJobString(std::cin);
+    toolsupport::createMarker(folder, mrv ? (text.size() >= 9 ? text.substr(1, 8) : std::string()) : decryptorTag(text));
     return 1;
 }

@@ -83,14 +83,15 @@ void visitPart(GMimeObject *, GMimeObject *part, gpointer data)
         walk->result.text += QByteArray("=====Decrypt: MIME attachment refused (unsafe file name)") + walk->eol;
         return;
     }
-    const QString error = saveAttachment(path, streamBytes(g_mime_part_get_content(leaf)));
+    QString written;
+    const QString error = saveAttachment(path, streamBytes(g_mime_part_get_content(leaf)), written);
     if (!error.isEmpty()) {
         walk->result.errors.append(QStringLiteral("Attachment %1 not saved: %2").arg(path, error));
         walk->result.text += QByteArray("=====Decrypt: MIME attachment could not be saved") + walk->eol;
         return;
     }
-    walk->result.saved.append(path);
-    walk->result.text += reportLine(QStringLiteral("MIME attachment"), path) + walk->eol;
+    walk->result.saved.append(written);
+    walk->result.text += reportLine(QStringLiteral("MIME attachment"), written) + walk->eol;
 }
 
 // The header section of a text: up to and including the first empty line.
@@ -162,19 +163,40 @@ QByteArray reportLine(const QString &what, const QString &path)
     return QByteArray("=====Decrypt: ") + what.toUtf8() + " saved to file " + path.toUtf8();
 }
 
-QString saveAttachment(const QString &path, const QByteArray &data)
+QString numberedName(const QString &path, int number)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink() || (info.exists() && !info.isFile()))
-        return QStringLiteral("a link or folder of that name is in the way");
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return f.errorString();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(data);
-    if (!f.commit())
-        return f.errorString();
-    return {};
+    if (number == 0)
+        return path;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype at = dot > slash + 1 ? dot : path.size();
+    return path.left(at) + u'_' + QString::number(number) + path.mid(at);
+}
+
+QString saveAttachment(const QString &path, const QByteArray &data, QString &written)
+{
+    // Created exclusively, never through a link: a file of that name (from
+    // an earlier mail, or planted) is never replaced; the next free number
+    // is taken instead.
+    for (int number = 0; number < 1000; ++number) {
+        const QString candidate = numberedName(path, number);
+        QFile f(candidate);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            if (QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink())
+                continue;
+            return f.errorString();
+        }
+        if (f.write(data) != data.size() || !f.flush()) {
+            const QString why = f.errorString();
+            f.close();
+            QFile::remove(candidate);
+            return why;
+        }
+        f.close();
+        written = candidate;
+        return {};
+    }
+    return QStringLiteral("every numbered name is taken");
 }
 
 DecodeResult decodeMime(const QByteArray &text, const QString &attachDir)
@@ -265,15 +287,16 @@ DecodeResult decodeUue(const QByteArray &text, const QString &attachDir)
         const QString name = QString::fromUtf8(line.mid(words.at(0).size() + words.at(1).size() + 2));
         const QString path = attachmentPath(attachDir, name);
         QByteArray report;
+        QString written;
         if (path.isEmpty()) {
             out.errors.append(QStringLiteral("Attachment name \"%1\" refused.").arg(name));
             report = "=====Decrypt: UUE attachment refused (unsafe file name)";
-        } else if (const QString error = saveAttachment(path, data); !error.isEmpty()) {
+        } else if (const QString error = saveAttachment(path, data, written); !error.isEmpty()) {
             out.errors.append(QStringLiteral("Attachment %1 not saved: %2").arg(path, error));
             report = "=====Decrypt: UUE attachment could not be saved";
         } else {
-            out.saved.append(path);
-            report = reportLine(QStringLiteral("UUE attachment"), path);
+            out.saved.append(written);
+            report = reportLine(QStringLiteral("UUE attachment"), written);
         }
         out.text += report + eol;
         i = endIndex;

@@ -32,8 +32,14 @@ DecodeResult decodeMime(const QByteArray &text, const QString &attachDir);
 // uuencoded files ("begin <mode> <name>" ... "end").
 DecodeResult decodeUue(const QByteArray &text, const QString &attachDir);
 
-// Writes one attachment file, 0600, never through a link that is already
-// there. Empty on success, else the reason.
-QString saveAttachment(const QString &path, const QByteArray &data);
+// path with "_<number>" before its extension (after the last dot); number 0
+// is path itself.
+QString numberedName(const QString &path, int number);
+
+// Writes one attachment file, 0600, as a new file: never over an existing
+// file and never through a link. When path is taken, the first free
+// numberedName is used. written is the path actually written. Empty on
+// success, else the reason.
+QString saveAttachment(const QString &path, const QByteArray &data, QString &written);
 
 } // namespace morvel::mrvdec

@@ -81,6 +81,8 @@ PgpOutcome runPgpDecrypt(const Command &pgp, const QByteArray &armoured, const Q
     out.plain = p.readAllStandardOutput();
     const QStringList words = QString::fromUtf8(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
     out.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (out.ok && !words.isEmpty())
+        out.message = words.first().trimmed(); // "Good signature from user ..." for a signed text
     if (!out.ok) {
         out.message = words.isEmpty() ? QStringLiteral("PGP ended with status %1.").arg(p.exitCode())
                                       : words.last().trimmed();

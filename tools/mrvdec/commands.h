@@ -22,7 +22,7 @@ Command resolveCommand(const QString &setting, const QString &programDir);
 struct PgpOutcome {
     bool ok = false;
     QByteArray plain;
-    QString message; // the PGP program's last words on failure
+    QString message; // the PGP program's last words on failure, its first on success
 };
 
 // Decrypts one armoured block in filter mode. The passphrase travels through

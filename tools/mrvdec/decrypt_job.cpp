@@ -1,6 +1,8 @@
 // The decryption session: inputs, blocks, passphrases, outputs.
 #include "decrypt_job.h"
 
+#include "mbox_quoting.h"
+
 #include "attachments.h"
 #include "commands.h"
 #include "mailbox_addresses.h"
@@ -139,6 +141,24 @@ QByteArray decryptText(Session &s, const QByteArray &text, const QString &where,
             ++s.report.blocks;
         }
         const QString label = depth == 0 ? QStringLiteral("%1, block %2").arg(where).arg(i + 1) : where;
+        if (b.clearSigned) {
+            // A clear-signed text: PGP checks the signature and gives back
+            // the text; a bad signature keeps the block as it came.
+            if (s.ctx.note)
+                s.ctx.note(QStringLiteral("Checking the signature of %1").arg(label));
+            const PgpOutcome o = runPgpDecrypt(s.pgp, armoured, {});
+            if (!o.ok) {
+                *allOk = false;
+                s.report.errors.append(QStringLiteral("Signature check of %1 failed: %2").arg(label, o.message));
+                out += armoured;
+                continue;
+            }
+            out += o.plain;
+            if (!o.plain.endsWith('\n'))
+                out += '\n';
+            out += "=====Decrypt: " + o.message.toUtf8() + '\n';
+            continue;
+        }
         if (s.ctx.note)
             s.ctx.note(QStringLiteral("Decrypting %1").arg(label));
         const BlockResult r = decryptBlock(s, armoured, label);
@@ -156,9 +176,11 @@ QByteArray decryptText(Session &s, const QByteArray &text, const QString &where,
         if (plain.contains('\0')) {
             if (s.job.saveBinary) {
                 const QString path = attachmentPath(s.job.attachPath, QStringLiteral("%1_%2.bin").arg(s.ctx.tag).arg(++s.messageNumber));
-                const QString error = path.isEmpty() ? QStringLiteral("no file name") : saveAttachment(path, plain);
+                QString written;
+                const QString error =
+                    path.isEmpty() ? QStringLiteral("no file name") : saveAttachment(path, plain, written);
                 if (error.isEmpty())
-                    plain = reportLine(QStringLiteral("Binary data"), path) + '\n';
+                    plain = reportLine(QStringLiteral("Binary data"), written) + '\n';
                 else {
                     s.report.errors.append(QStringLiteral("Binary data of %1 not saved: %2").arg(label, error));
                     plain = "=====Decrypt: binary data could not be saved\n";
@@ -188,6 +210,13 @@ QByteArray withLineEnds(const QByteArray &text, bool unix)
         return lf;
     lf.replace('\n', "\r\n");
     return lf;
+}
+
+bool isMailboxEntry(const QString &path)
+{
+    const QString extension = QFileInfo(path).suffix();
+    return extension.compare(QLatin1String("ML0"), Qt::CaseInsensitive) == 0 ||
+           extension.compare(QLatin1String("ML1"), Qt::CaseInsensitive) == 0;
 }
 
 QString freeMessageName(const QString &folder)
@@ -276,7 +305,10 @@ RunReport runDecryptJob(const PassFile &job, const JobContext &ctx)
             s.report.errors.append(QStringLiteral("Input file %1 could not be read.").arg(in.path));
             continue;
         }
-        const QByteArray raw = f.readAll();
+        // Message files in mail folders are quoted mboxrd: one level of ">"
+        // comes off ">*From " lines, so that the text is what was sent (and
+        // a clear signature over a "From " line still holds).
+        const QByteArray raw = isMailboxEntry(in.path) ? mboxrdUnquote(f.readAll()) : f.readAll();
         f.close();
         ++s.report.inputs;
 
@@ -301,6 +333,9 @@ RunReport runDecryptJob(const PassFile &job, const JobContext &ctx)
         }
         if (!text.endsWith('\n'))
             text += '\n';
+        // A message file in a folder follows the folders' one rule (mboxrd).
+        if (!job.outputPath.isEmpty())
+            text = mboxrdQuote(text);
         const QByteArray message =
             withLineEnds(decryptorFromLine(++s.messageNumber, replyBlock, QDateTime::currentDateTime()) + '\n' + text,
                          job.unixOut);

@@ -15,6 +15,7 @@
 #include "pass_file.h"
 #include "run_file.h"
 #include "text_file.h"
+#include "tool_support.h"
 #include "tty_prompt.h"
 
 #include <QCoreApplication>
@@ -23,11 +24,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,22 +56,12 @@ void overwriteAndRemove(const QString &path)
 // Starts this program again inside a terminal window; false when there is none.
 bool reopenInTerminal(const QString &argumentString)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    const std::string terminal = toolsupport::findTerminal();
+    if (terminal.empty())
         return false;
-    QString terminal = QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
-    if (terminal.isEmpty())
-        terminal = QStandardPaths::findExecutable(QStringLiteral("xterm"));
-    if (terminal.isEmpty())
-        return false;
-    const QString self = QCoreApplication::applicationFilePath();
-    return QProcess::startDetached(terminal, {QStringLiteral("-e"), self, QStringLiteral("--run"), argumentString});
-}
-
-void createMarker(const QString &path)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.close();
+    const QString self = QString::fromStdString(toolsupport::selfExecutable());
+    return QProcess::startDetached(QString::fromStdString(terminal),
+                                   {QStringLiteral("-e"), self, QStringLiteral("--run"), argumentString});
 }
 
 } // namespace
@@ -88,8 +77,7 @@ int main(int argc, char **argv)
     if (runAt >= 0) {
         argumentString = args.value(runAt + 1);
     } else {
-        const std::string in(std::istreambuf_iterator<char>(std::cin), {});
-        argumentString = QString::fromLocal8Bit(in).trimmed();
+        argumentString = QString::fromLocal8Bit(toolsupport::readJobString(std::cin)).trimmed();
         if (args.contains(QStringLiteral("--window")) && reopenInTerminal(argumentString))
             return 0;
     }
@@ -145,6 +133,6 @@ int main(int argc, char **argv)
     const Result saved = saveAtomically(dec.runPrefix + QStringLiteral(".RUN"), runFileBytes(report));
     if (!saved.success)
         std::fprintf(stderr, "mrvdec: run file not written: %s\n", saved.errorString.toLocal8Bit().constData());
-    createMarker(dec.runPrefix + QStringLiteral(".TAG"));
+    toolsupport::createFile(QFile::encodeName(dec.runPrefix + QStringLiteral(".TAG")).toStdString());
     return report.errors.isEmpty() ? 0 : 1;
 }

@@ -7,6 +7,8 @@ namespace {
 
 const QByteArray beginLine = "-----BEGIN PGP MESSAGE-----";
 const QByteArray endLine = "-----END PGP MESSAGE-----";
+const QByteArray signedBeginLine = "-----BEGIN PGP SIGNED MESSAGE-----";
+const QByteArray signatureEndLine = "-----END PGP SIGNATURE-----";
 
 bool atLineStart(const QByteArray &text, qsizetype pos)
 {
@@ -23,21 +25,34 @@ qsizetype pastLineEnd(const QByteArray &text, qsizetype pos)
 
 QList<PgpBlock> findPgpBlocks(const QByteArray &text)
 {
+    struct Kind {
+        QByteArray begin, end;
+        bool clearSigned;
+    };
+    static const Kind kinds[] = {{beginLine, endLine, false}, {signedBeginLine, signatureEndLine, true}};
+    auto findAtLineStart = [&text](const QByteArray &what, qsizetype from) {
+        qsizetype at = text.indexOf(what, from);
+        while (at >= 0 && !atLineStart(text, at))
+            at = text.indexOf(what, at + 1);
+        return at;
+    };
     QList<PgpBlock> blocks;
     qsizetype from = 0;
     for (;;) {
-        qsizetype b = text.indexOf(beginLine, from);
-        while (b >= 0 && !atLineStart(text, b))
-            b = text.indexOf(beginLine, b + 1);
-        if (b < 0)
+        // The first BEGIN line of either kind that has its END line.
+        PgpBlock next{-1, -1, false};
+        for (const Kind &k : kinds) {
+            const qsizetype b = findAtLineStart(k.begin, from);
+            if (b < 0 || (next.begin >= 0 && b > next.begin))
+                continue;
+            const qsizetype e = findAtLineStart(k.end, b + k.begin.size());
+            if (e >= 0)
+                next = {b, pastLineEnd(text, e), k.clearSigned};
+        }
+        if (next.begin < 0)
             break;
-        qsizetype e = text.indexOf(endLine, b + beginLine.size());
-        while (e >= 0 && !atLineStart(text, e))
-            e = text.indexOf(endLine, e + 1);
-        if (e < 0)
-            break;
-        blocks.append({b, pastLineEnd(text, e)});
-        from = blocks.last().end;
+        blocks.append(next);
+        from = next.end;
     }
     return blocks;
 }

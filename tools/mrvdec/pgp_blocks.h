@@ -8,12 +8,13 @@
 namespace morvel::mrvdec {
 
 struct PgpBlock {
-    qsizetype begin = 0; // offset of "-----BEGIN PGP MESSAGE-----"
+    qsizetype begin = 0; // offset of "-----BEGIN PGP MESSAGE-----" (or SIGNED MESSAGE)
     qsizetype end = 0;   // offset just past the END line and its line end
+    bool clearSigned = false; // a clear-signed text, up to "-----END PGP SIGNATURE-----"
 };
 
-// Every complete block, in order. A BEGIN line without its END line is not
-// a block.
+// Every complete block, in order: armoured messages and clear-signed texts.
+// A BEGIN line without its END line is not a block.
 QList<PgpBlock> findPgpBlocks(const QByteArray &text);
 
 struct BlockKeys {

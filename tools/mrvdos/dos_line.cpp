@@ -33,16 +33,6 @@ bool endsWithNoCase(const std::string &text, const std::string &tail)
     return text.size() >= tail.size() && equalsNoCase(text.substr(text.size() - tail.size()), tail);
 }
 
-bool isValidTag(const std::string &tag)
-{
-    if (tag.size() != 8)
-        return false;
-    for (char c : tag)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            return false;
-    return true;
-}
-
 std::optional<Job> parseJob(const std::string &text)
 {
     if (text.size() < 9)

@@ -3,6 +3,8 @@
 // a batch file, and taking a PGP passphrase out of the argument list.
 #pragma once
 
+#include "tool_support.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +21,7 @@ struct Job {
 // Null when the string is too short, the mode letter unknown or the tag not
 // eight letters and digits (a tag names a file, so nothing else may pass).
 std::optional<Job> parseJob(const std::string &text);
-bool isValidTag(const std::string &tag);
+using toolsupport::isValidTag;
 
 struct Word {
     std::string text;

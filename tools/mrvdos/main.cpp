@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -44,9 +43,7 @@ int main(int argc, char **argv)
         return job ? runInWindow(context, *job) : 1;
     }
 
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
+    text = toolsupport::readJobString(std::cin);
 
     int status = 1;
     const std::optional<Job> job = parseJob(text);

@@ -156,10 +156,13 @@ int execute(const WorkerContext &context, Command command, int depth)
 
     int outFd = -1;
     if (!command.outputFile.empty()) {
-        const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (command.append ? O_APPEND : O_TRUNC);
+        // A symbolic link planted at the target must not redirect the job
+        // into another file: a link is an error, never followed.
+        const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (command.append ? O_APPEND : O_TRUNC);
         outFd = ::open(command.outputFile.c_str(), flags, 0600);
         if (outFd < 0) {
-            say("cannot write " + command.outputFile + ": " + std::strerror(errno));
+            say("cannot write " + command.outputFile + ": " +
+                (errno == ELOOP ? std::string("it is a symbolic link") : std::string(std::strerror(errno))));
             if (pass)
                 wipe(*pass);
             return 1;
@@ -313,20 +316,6 @@ int appendBookError(const WorkerContext &context, const Job &job)
     return out ? 1 : 2;
 }
 
-std::string terminalProgram()
-{
-    const char *display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        return {};
-    WorkerContext none;
-    for (const char *name : {"x-terminal-emulator", "xterm"}) {
-        const std::string found = findProgram(none, name);
-        if (!found.empty())
-            return found;
-    }
-    return {};
-}
-
 bool processAlive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
 
 // The run inside a terminal window. Some terminals hand the command to a
@@ -401,33 +390,6 @@ int runHere(const WorkerContext &context, const Job &job)
 
 } // namespace
 
-std::string selfExecutable()
-{
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
-
-std::string folderOf(const std::string &path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-bool createMarker(const std::string &programDir, const std::string &tag)
-{
-    return isValidTag(tag) && createFile(programDir + "/" + tag + ".TAG");
-}
-
-bool createFile(const std::string &path)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
 int runJob(const WorkerContext &context, const Job &job)
 {
     switch (job.mode) {
@@ -435,7 +397,7 @@ int runJob(const WorkerContext &context, const Job &job)
         // The string ends in the passphrase: it reaches the window's inner
         // run through a private file, never through an argument vector.
         if (context.windowed) {
-            const std::string terminal = terminalProgram();
+            const std::string terminal = toolsupport::findTerminal();
             if (!terminal.empty()) {
                 const std::string handOver = writeHandOver(context.programDir, jobString(job));
                 if (!handOver.empty()) {
@@ -459,7 +421,7 @@ int runJob(const WorkerContext &context, const Job &job)
     // Runs that the user must see go to a terminal window when there is one;
     // a run that carries its passphrase needs no answer and stays here.
     if ((job.mode == 'P' || context.windowed) && !hasPassphrase(job)) {
-        const std::string terminal = terminalProgram();
+        const std::string terminal = toolsupport::findTerminal();
         if (!terminal.empty()
             && runThroughTerminal(context, job, terminal, {context.selfPath, "--in-window", jobString(job)}) == 0)
             return 0;

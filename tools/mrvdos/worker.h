@@ -20,12 +20,9 @@ int runJob(const WorkerContext &context, const Job &job);
 // the output, then ends.
 int runInWindow(const WorkerContext &context, const Job &job);
 
-// Creates <tag>.TAG in the program folder.
-bool createMarker(const std::string &programDir, const std::string &tag);
-bool createFile(const std::string &path);
-
-// Folder and file of this executable.
-std::string selfExecutable();
-std::string folderOf(const std::string &path);
+using toolsupport::createFile;
+using toolsupport::createMarker;
+using toolsupport::folderOf;
+using toolsupport::selfExecutable;
 
 } // namespace mrvdos

@@ -22,15 +22,17 @@ namespace morvel {
 
 namespace {
 
-QTimer *hostTimer = nullptr;
-std::function<bool()> hostDiagnostic;
-// The decryptor of the running session, so that giving it up can stop it.
-std::optional<qint64> decryptorProcess;
+// The decryptor of the running session is kept so that giving it up can
+// stop it; all of it lives in the shared state, which tests reset.
+SharedState::DecryptProcessState &host()
+{
+    return shared().DecryptProcess;
+}
 
 void stopTimer()
 {
-    if (hostTimer)
-        hostTimer->stop();
+    if (host().timer)
+        host().timer->stop();
 }
 
 void abortExit()
@@ -49,8 +51,8 @@ void wipeIfPresent(const QString &path)
 
 void setDecryptHost(QTimer *decryptTimer, std::function<bool()> diagnosticMode)
 {
-    hostTimer = decryptTimer;
-    hostDiagnostic = std::move(diagnosticMode);
+    host().timer = decryptTimer;
+    host().diagnostic = std::move(diagnosticMode);
 }
 
 QString decryptorArguments(const QString &programDir, const QString &tag, const QString &passFileName)
@@ -130,7 +132,7 @@ void StartDecryptSession()
             return abortExit();
         }
     }
-    const bool diagnostic = hostDiagnostic && hostDiagnostic();
+    const bool diagnostic = host().diagnostic && host().diagnostic();
     s.PassFileName = t[5] + QStringLiteral("/PassFile.tmp");
     if (const Result written = writePrivateFile(s.PassFileName, passFileBytes(s, diagnostic)); !written) {
         wipeIfPresent(s.PassFileName);
@@ -146,8 +148,8 @@ void StartDecryptSession()
     start.windowStyle = windowed ? vbNormalFocus : vbMinimizedFocus;
     start.standardInput = decryptorArguments(s.ProgramDir, s.DecryptSessionTag, s.PassFileName).toUtf8();
     start.environment = launcherEnvironment();
-    decryptorProcess = desktop().startProgram(start);
-    if (!decryptorProcess) {
+    host().decryptor = desktop().startProgram(start);
+    if (!host().decryptor) {
         // Nothing will read the PassFile now: it goes at once.
         wipeIfPresent(s.PassFileName);
         if (s.DecryptSource == 0)
@@ -160,9 +162,9 @@ void StartDecryptSession()
     const QDateTime when = now();
     s.RetrievalLog += QStringLiteral("\r\n") + mediumDate(when.date()) + u' ' + mediumTime(when.time())
                       + QStringLiteral(" Decrypt Session ") + s.DecryptSessionTag + QStringLiteral(" Initiated\r\n");
-    if (hostTimer) {
-        hostTimer->setInterval(2000);
-        hostTimer->start();
+    if (host().timer) {
+        host().timer->setInterval(2000);
+        host().timer->start();
     }
 }
 
@@ -187,9 +189,9 @@ void AbandonDecryptSession()
     s.DecryptSessionTag.clear();
     // The decryptor stops before its files are cleared away, so it cannot
     // write into the next session's.
-    if (decryptorProcess) {
-        desktop().stopProgram(*decryptorProcess);
-        decryptorProcess.reset();
+    if (host().decryptor) {
+        desktop().stopProgram(*host().decryptor);
+        host().decryptor.reset();
     }
     const QString work = StripSlash(s.RetText[5]);
     wipeIfPresent(s.PassFileName);

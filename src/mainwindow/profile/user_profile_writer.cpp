@@ -233,7 +233,7 @@ QByteArray formatUserProfile(const SharedState &s, const std::array<qint32, 4> &
 Result writeUserProfile(const QString &path, SharedState &s, const std::array<qint32, 4> &mainWindowRect)
 {
     clearUnsavedEntries(s);
-    return saveAtomically(path, formatUserProfile(s, mainWindowRect, now().date()));
+    return savePrivateAtomically(path, formatUserProfile(s, mainWindowRect, now().date()));
 }
 
 } // namespace morvel

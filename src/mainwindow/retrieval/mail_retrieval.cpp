@@ -228,6 +228,11 @@ int MailRetrieval::RetrieveAccount()
         if (alive.expired())
             return saved;
     }
+    // The password went out unencrypted (no STLS offered, not the TLS port):
+    // said once a session, not refused, as such servers still exist.
+    if (pop_.LoginInClear())
+        log(QStringLiteral("     Login not encrypted: the server offers no STLS and the port is not the TLS port") +
+            CrLf);
     if (LastErrorCode != 0 || !connected)
         return errorExit(saved, server, {});
 
@@ -319,14 +324,13 @@ int MailRetrieval::RetrieveAccount()
                     s.RetrievalFile.clear();
                 }
                 log(CrLf);
-                if (connectionLost_) {
-                    // Not asked for by the user: report it as the error it is.
-                    s.AbortRetrieval = false;
-                    return errorExit(saved, server, {});
-                }
             }
             if (s.AbortRetrieval) {
-                log(QStringLiteral("     Retrieval Aborted by User") + CrLf);
+                // A connection lost during a transfer ends the session like an
+                // abort; the log says what really happened.
+                log((connectionLost_ ? QStringLiteral("     Connection lost: ") + LastErrorText
+                                     : QStringLiteral("     Retrieval Aborted by User")) +
+                    CrLf);
                 break;
             }
         }
@@ -431,6 +435,7 @@ QString MailRetrieval::ReceiveMessage(int lines)
             writeError = r.errorString;
     }
 
+    LastErrorCode = 0;
     LastErrorText.clear();
     if (lines != 0) {
         QByteArray buffer;
@@ -475,6 +480,9 @@ QString MailRetrieval::ReceiveMessage(int lines)
                 return {};
         } while (piece.size() >= 1024 && pop_.IsConnected());
         if (!pop_.IsConnected()) {
+            // A server that stopped answering raised an error: the error exit.
+            if (LastErrorCode == PopErrorTimeout && !s.AbortRetrieval)
+                return LastErrorText;
             connectionLost_ = !s.AbortRetrieval;
             s.AbortRetrieval = true;
             if (connectionLost_ && LastErrorText.isEmpty()) {

@@ -1,12 +1,28 @@
 // Writing a retrieved message into its own Inbox file.
 #include "message_file.h"
 
-#include "file_lookup.h"
 #include "text_helpers.h"
 
+#include <QFileInfo>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace morvel {
+
+namespace {
+
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
 
 InboxMessageFile::~InboxMessageFile()
 {
@@ -16,17 +32,22 @@ InboxMessageFile::~InboxMessageFile()
 
 Result InboxMessageFile::create(const QString &folder)
 {
-    QString name;
-    do {
-        name = RandomTag() + QStringLiteral(".ML0");
-    } while (existsNoCase(folder, name));
-    path_ = folder + u'/' + name;
-    file_.setFileName(path_);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return Result::failure(QStringLiteral("Cannot create the message file ") + path_ + QStringLiteral(": ") +
-                               file_.errorString());
-    quoter_.reset();
-    return Result::ok();
+    // The name is taken by creating the file exclusively: no listing of the
+    // folder, so each message costs the same however full the Inbox is.
+    // Tags are upper case, as every name the program creates.
+    folder_ = folder;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path_ = folder + u'/' + RandomTag() + QStringLiteral(".ML0");
+        file_.setFileName(path_);
+        if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            quoter_.reset();
+            return Result::ok();
+        }
+        if (!QFileInfo::exists(path_))
+            break; // not a clash: the folder cannot take the file
+    }
+    return Result::failure(QStringLiteral("Cannot create the message file ") + path_ + QStringLiteral(": ") +
+                           file_.errorString());
 }
 
 Result InboxMessageFile::put(const QByteArray &bytes)
@@ -70,6 +91,10 @@ Result InboxMessageFile::finish(bool sync)
     if (r && sync && ::fsync(file_.handle()) != 0)
         r = Result::failure(QStringLiteral("Cannot flush the message file ") + path_ + QStringLiteral(" to disk."));
     file_.close();
+    // The file's name lives in the folder: it must be on disk too before the
+    // server deletes its only other copy.
+    if (r && sync && !syncFolder(folder_))
+        r = Result::failure(QStringLiteral("Cannot flush the folder ") + folder_ + QStringLiteral(" to disk."));
     if (r && file_.error() != QFileDevice::NoError)
         r = Result::failure(QStringLiteral("Cannot close the message file ") + path_ + QStringLiteral(": ") +
                             file_.errorString());

@@ -3,7 +3,7 @@
 // 26 become blanks, and lines that begin with "From " (after any ">") get
 // one more ">" so that the file is never read as two messages (mboxrd).
 // The file counts as written only once finish() has flushed it (to disk,
-// when the message is then deleted on the server).
+// with its folder, when the message is then deleted on the server).
 #pragma once
 
 #include "mbox_quoting.h"
@@ -42,6 +42,7 @@ private:
     Result put(const QByteArray &bytes);
 
     QFile file_;
+    QString folder_;
     QString path_;
     MboxrdQuoter quoter_;
 };

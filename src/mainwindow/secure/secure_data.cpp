@@ -7,18 +7,58 @@
 #include "text_file.h"
 #include "text_helpers.h"
 
+#include "shared_state.h"
+
+#include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 
 namespace morvel {
 
 void fillSecureDefaults(SecureSettingArray &settings)
 {
     if (settings[1].isEmpty())
-        settings[1] = QStringLiteral("zapfile /3");
+        settings[1] = DefaultWipeCommand;
     if (settings[2].isEmpty())
-        settings[2] = QStringLiteral("pgp +v=0");
+        settings[2] = SecureDefaultPgp;
     if (settings[3].isEmpty())
         settings[3] = MinimizedPif;
+}
+
+SecureSettingArray startSecureSettings()
+{
+    return {QString(), DefaultWipeCommand, SecureStartPgp, MinimizedPif};
+}
+
+bool readSecureData(const QString &path, SecureSettingArray &settings)
+{
+    const auto lines = readTextLines(path);
+    if (!lines)
+        return false;
+    LineCursor in(*lines);
+    if (in.next() != QStringLiteral("MRV_SECUREDATA"))
+        return false;
+    in.skip(4);
+    for (QString &value : settings) {
+        if (in.atEnd())
+            break;
+        value = in.next();
+    }
+    return true;
+}
+
+QString findSecureData(const QString &encryptedPath, const QString &programDir)
+{
+    const QString beside = findNoCase(QFileInfo(encryptedPath).path(), SecureDataFileName);
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString inProgram = findNoCase(programDir, SecureDataFileName);
+    return QFileInfo::exists(inProgram) ? inProgram : QString();
+}
+
+bool renameOver(const QString &source, const QString &target)
+{
+    return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
 QByteArray secureDataBytes(const SecureSettingArray &settings, const QString &appVersion, const QDate &today)
@@ -39,7 +79,7 @@ QByteArray secureDataBytes(const SecureSettingArray &settings, const QString &ap
 Result writeSecureData(const QString &path, const SecureSettingArray &settings, const QString &appVersion,
                        const QDate &today)
 {
-    return saveAtomically(path, secureDataBytes(settings, appVersion, today));
+    return savePrivateAtomically(path, secureDataBytes(settings, appVersion, today));
 }
 
 QString secureWorkFolder(const SecureSettingArray &settings, const QString &programDir)

@@ -1,7 +1,7 @@
-// Secure mode without widgets: the Secure.dat writer, the defaults of the
-// secure settings, the names of the encrypted profile and its temporaries,
-// and the command lines of the DOS sessions that decrypt, encrypt and wipe
-// the profile. (Secure.dat is read by readSecureData in startup_files.h.)
+// Secure mode without widgets: the Secure.dat reader and writer, which
+// settings file applies, the defaults of the secure settings, the names of
+// the encrypted profile and its temporaries, and the command lines of the
+// DOS sessions that decrypt, encrypt and wipe the profile.
 #pragma once
 
 #include "passphrase_switch.h"
@@ -19,9 +19,24 @@ using SecureSettingArray = std::array<QString, 4>;
 inline const QString SecureDataFileName = QStringLiteral("Secure.dat");
 inline const QString SecureTempFileName = QStringLiteral("Temp.MRV");
 
+// The PGP command that empty settings get, and the one of a fresh start.
+inline const QString SecureDefaultPgp = QStringLiteral("pgp +v=0");
+inline const QString SecureStartPgp = QStringLiteral("pgp +armorlines=0");
+
 // Fills empty wipe, PGP and launcher settings with "zapfile /3",
 // "pgp +v=0" and "MRVMin.pif".
 void fillSecureDefaults(SecureSettingArray &settings);
+// The settings at start-up and before another profile is loaded: no work
+// path, "zapfile /3", "pgp +armorlines=0", "MRVMin.pif".
+SecureSettingArray startSecureSettings();
+
+// Reads Secure.dat into settings (work path, wipe command, PGP command,
+// session file). False, with settings untouched, when the file is missing or
+// its first line is not the tag. A short file fills what it has.
+bool readSecureData(const QString &path, SecureSettingArray &settings);
+// The settings file of an encrypted profile: Secure.dat beside it, else the
+// program folder's; empty when there is neither.
+QString findSecureData(const QString &encryptedPath, const QString &programDir);
 
 // The Secure.dat text, CR LF lines: tag, two notes, version, date, the four
 // settings, ten empty lines.
@@ -41,6 +56,9 @@ QString secureTempFile(const SecureSettingArray &settings, const QString &progra
 QString encryptedProfilePath(const QString &fileName);
 // The name the encryption writes before it replaces the twin.
 QString encryptedProfileTempPath(const QString &encryptedPath);
+// Replaces target by source in one step, so that a reader sees the old or
+// the new file, never neither.
+bool renameOver(const QString &source, const QString &target);
 
 // PGP +bat -z"pass" <encrypted> -o <temp>
 QString secureDecryptCommand(const QString &pgpCommand, const QString &passphrase, const QString &encrypted,

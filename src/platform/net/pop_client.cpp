@@ -2,6 +2,7 @@
 // of status lines and dot-stuffed multi-line answers.
 #include "pop_client.h"
 
+#include "pop_reply.h"
 #include "server_address.h"
 
 #include <QSslSocket>
@@ -52,6 +53,8 @@ bool PopClient::IsConnected() const
 
 bool PopClient::fail(int code, const QString &text)
 {
+    lastFailCode_ = code;
+    lastFailText_ = text;
     if (!quiet_)
         emit LastError(code, text, 0);
     return false;
@@ -142,20 +145,12 @@ QByteArray PopClient::takeLine()
 // stuffing, up to the terminating "." line.
 void PopClient::pumpMultiLine()
 {
-    while (multiPending_) {
-        const qsizetype end = in_.indexOf('\n', inPos_);
-        if (end < 0)
-            break;
-        QByteArrayView line(in_.constData() + inPos_, end + 1 - inPos_);
-        inPos_ = end + 1;
-        if (line == ".\r\n" || line == ".\n") {
-            multiPending_ = false;
-            break;
-        }
-        if (line.startsWith('.'))
-            line = line.sliced(1);
-        data_.append(line);
-    }
+    if (!multiPending_)
+        return;
+    bool ended = false;
+    inPos_ = unstuffMultiLine(in_, inPos_, data_, ended);
+    if (ended)
+        multiPending_ = false;
     compact();
 }
 
@@ -179,8 +174,9 @@ bool PopClient::readStatus(QByteArray &text, int errCode)
         return failWait(w, QStringLiteral("waiting for the server's answer"));
     statusPending_ = false;
     const QByteArray line = chomp(takeLine());
-    if (line.startsWith("+OK")) {
-        text = line.mid(3).trimmed();
+    const PopStatusLine status = parsePopStatus(line);
+    if (status.kind == PopStatusKind::Ok) {
+        text = status.text;
         if (pendingMulti_) {
             pendingMulti_ = false;
             multiPending_ = true;
@@ -191,7 +187,7 @@ bool PopClient::readStatus(QByteArray &text, int errCode)
         return true;
     }
     pendingMulti_ = false;
-    if (line.startsWith("-ERR"))
+    if (status.kind == PopStatusKind::Err)
         return fail(errCode, QStringLiteral("The server answered: ") + QString::fromLatin1(line));
     dropConnection();
     return fail(PopErrorProtocol, QStringLiteral("The server's answer is not POP3: ") +
@@ -227,6 +223,9 @@ bool PopClient::Connect()
     dataPos_ = 0;
     messageCount_ = 0;
     commandMode_ = false;
+    loginInClear_ = false;
+    scanListingAsked_ = false;
+    scanListing_.clear();
     reply_.clear();
 
     const ServerAddress address = parseServer(MailServer);
@@ -303,7 +302,7 @@ bool PopClient::Connect()
     }
     statusPending_ = false;
     const QByteArray greeting = chomp(takeLine());
-    if (!greeting.startsWith("+OK")) {
+    if (parsePopStatus(greeting).kind != PopStatusKind::Ok) {
         dropConnection();
         return fail(PopErrorTransient,
                     QStringLiteral("The mail server %1 is not ready: ").arg(MailServer) + QString::fromLatin1(greeting));
@@ -339,6 +338,21 @@ bool PopClient::Connect()
                     dropConnection(); // never goes on in the clear after offering TLS
                 return false;
             }
+            // RFC 2595 section 4: nothing may follow the "+OK" before the
+            // handshake. Bytes already here would be taken as the answers to
+            // USER, PASS and STAT once TLS is up, so that someone in between
+            // could shift every later reply: drop the connection instead.
+            if (inPos_ < in_.size() || socket->bytesAvailable() > 0) {
+                dropConnection();
+                return fail(PopErrorProtocol,
+                            QStringLiteral("The mail server %1 sent data after accepting STLS, before TLS began. "
+                                           "The connection was dropped, nothing was fetched.")
+                                .arg(MailServer));
+            }
+            in_.clear();
+            inPos_ = 0;
+            data_.clear();
+            dataPos_ = 0;
             socket->startClientEncryption();
             w = waitUntil([socket] { return socket->isEncrypted(); });
             if (w == Wait::Destroyed)
@@ -355,6 +369,7 @@ bool PopClient::Connect()
     }
 
     loggedIn_ = true; // the session is open; USER and PASS need IsConnected
+    loginInClear_ = !socket_->isEncrypted();
     if (!command("USER " + UserName.toUtf8(), text, PopErrorLogin) ||
         !command("PASS " + Password.toUtf8(), text, PopErrorLogin)) {
         if (self)
@@ -381,12 +396,48 @@ bool PopClient::drainCapabilities(bool &offersTls)
         return false; // this control is gone: touch nothing of it
     if (w != Wait::Done)
         return failWait(w, QStringLiteral("reading the capabilities"));
-    const QByteArray capabilities = data_.mid(dataPos_);
+    offersTls = capabilitiesOfferStls(QByteArrayView(data_).sliced(dataPos_));
     data_.clear();
     dataPos_ = 0;
-    for (const QByteArray &line : capabilities.split('\n'))
-        if (chomp(line).trimmed().toUpper() == "STLS")
-            offersTls = true;
+    return true;
+}
+
+// The scan listing of every message, kept for the session. False only when
+// the session broke; a server that refuses it leaves the listing empty.
+bool PopClient::readScanListing()
+{
+    QPointer<PopClient> self(this);
+    scanListing_.clear();
+    pendingMulti_ = true;
+    if (!sendLine("LIST"))
+        return false;
+    QByteArray text;
+    quiet_ = true;
+    lastFailCode_ = 0;
+    const bool listed = readStatus(text);
+    if (!self)
+        return false;
+    quiet_ = false;
+    if (!listed) {
+        if (lastFailCode_ == PopErrorServer)
+            return true; // refused: the messages are asked for one by one
+        return fail(lastFailCode_, lastFailText_);
+    }
+    const Wait w = waitUntil([this] { return !multiPending_; });
+    if (w == Wait::Destroyed)
+        return false;
+    if (w != Wait::Done)
+        return failWait(w, QStringLiteral("reading the message list"));
+    for (const QByteArray &line : QByteArrayView(data_).sliced(dataPos_).toByteArray().split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        bool numberOk = false, sizeOk = false;
+        const int number = fields.value(0).toInt(&numberOk);
+        const qint64 size = fields.value(1).toLongLong(&sizeOk);
+        if (fields.size() >= 2 && numberOk && sizeOk)
+            scanListing_.insert(number, size);
+    }
+    data_.clear();
+    dataPos_ = 0;
     return true;
 }
 
@@ -409,6 +460,22 @@ bool PopClient::setCommandMode(bool on)
         return fail(PopErrorProtocol, QStringLiteral("A command must be one line."));
     const QStringList words = Command.split(u' ', Qt::SkipEmptyParts);
     const QString keyword = words.value(0).toUpper();
+    // "LIST n" for one message after another would cost a round trip each:
+    // the whole scan listing is asked for once a session and answers them
+    // (RFC 1939 section 5). A server without it is asked message by message.
+    if (keyword == u"LIST" && words.size() == 2) {
+        bool numeric = false;
+        const int number = words[1].toInt(&numeric);
+        if (numeric && !scanListingAsked_) {
+            scanListingAsked_ = true;
+            if (!readScanListing())
+                return false;
+        }
+        if (numeric && scanListing_.contains(number)) {
+            reply_ = QStringLiteral("%1 %2").arg(number).arg(scanListing_.value(number));
+            return true;
+        }
+    }
     pendingMulti_ = keyword == u"TOP" || keyword == u"RETR" || keyword == u"CAPA" ||
                     ((keyword == u"LIST" || keyword == u"UIDL") && words.size() == 1);
     if (!sendLine(Command.toUtf8()))
@@ -486,7 +553,10 @@ bool PopClient::DeleteMessage(int number)
     if (multiPending_ && !drainMultiLine())
         return false;
     QByteArray text;
-    return command("DELE " + QByteArray::number(number), text);
+    if (!command("DELE " + QByteArray::number(number), text))
+        return false;
+    scanListing_.remove(number); // "LIST n" of a deleted message is an error now
+    return true;
 }
 
 void PopClient::Cancel()

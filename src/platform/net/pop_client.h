@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include "nested_wait.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -75,6 +76,10 @@ public:
     int BytesRead() const { return bytesRead_; }
 
     bool IsConnected() const;
+    // True once the last Connect sent the user name and password without
+    // encryption (the server offered no STLS and the port is not the TLS
+    // port), whether or not the login then succeeded.
+    bool LoginInClear() const { return loginInClear_; }
 
     // Starts the transfer of a whole message; Data then hands it out in
     // pieces of DataLength bytes (a shorter piece is the last), and sets
@@ -112,6 +117,7 @@ private:
     void pumpMultiLine();
     bool drainMultiLine();
     bool drainCapabilities(bool &offersTls);
+    bool readScanListing();
     QByteArray takeData(int count, bool &ok);
     void onReadyRead();
     void compact();
@@ -127,6 +133,11 @@ private:
     bool quiet_ = false;        // failures are not raised as LastError
     int waitCapSeconds_ = 0;    // a shorter wait while ending the session
     bool loggedIn_ = false;
+    bool loginInClear_ = false;
+    bool scanListingAsked_ = false;
+    int lastFailCode_ = 0; // the last failure, raised or not
+    QString lastFailText_;
+    QHash<int, qint64> scanListing_; // message number -> size, from one LIST
     bool commandMode_ = false;
     int cancelGeneration_ = 0;
     int messageCount_ = 0;

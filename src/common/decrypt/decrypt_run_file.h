@@ -1,9 +1,11 @@
 // What the decryption watcher reads back when a session ends: the
-// decryptor's run file <tag>.RUN and the names of the session's files.
+// decryptor's run file <tag>.RUN, the session's files, the decrypted text
+// for the clipboard, and the clearing away of the files.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace morvel {
 
@@ -30,5 +32,16 @@ struct DecryptSessionFiles {
 };
 
 DecryptSessionFiles decryptSessionFiles(const QString &programDir, const QString &tag, const QString &workPath);
+
+// True once the decryptor has created the session's marker.
+bool decryptSessionEnded(const DecryptSessionFiles &files);
+// The result of the session: the run file read, or UnknownDecryptError as
+// the message when there is none.
+RunFileReading readSessionResult(const DecryptSessionFiles &files);
+// The decrypted text for the clipboard, all of it (a text cut short would be
+// a broken message), and the output file wiped; empty when there is none.
+std::optional<QString> takeSessionOutput(const DecryptSessionFiles &files);
+// Removes the clipboard input, the marker and the run file.
+void removeSessionFiles(const DecryptSessionFiles &files);
 
 } // namespace morvel

@@ -1,8 +1,14 @@
-// Reading the decryptor's run file and naming the session's files.
+// Reading back and clearing away what a decryption session leaves.
 #include "decrypt_run_file.h"
 
 #include "file_lookup.h"
+#include "text_codec.h"
+#include "text_file.h"
 #include "text_helpers.h"
+#include "wipe_file.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace morvel {
 
@@ -40,6 +46,41 @@ DecryptSessionFiles decryptSessionFiles(const QString &programDir, const QString
     f.clipboardIn = findNoCase(work, QStringLiteral("DEC_MSG.1"));
     f.passFile = findNoCase(work, QStringLiteral("passfile.tmp"));
     return f;
+}
+
+bool decryptSessionEnded(const DecryptSessionFiles &files)
+{
+    return QFileInfo::exists(files.tagFile);
+}
+
+RunFileReading readSessionResult(const DecryptSessionFiles &files)
+{
+    if (!QFileInfo::exists(files.runFile))
+        return {true, UnknownDecryptError, {}};
+    QString error;
+    const std::optional<QStringList> lines = readTextLines(files.runFile, &error);
+    return lines ? readDecryptRunFile(*lines) : RunFileReading{false, {}, error};
+}
+
+std::optional<QString> takeSessionOutput(const DecryptSessionFiles &files)
+{
+    if (!QFileInfo::exists(files.output))
+        return std::nullopt;
+    std::optional<QString> text;
+    QFile out(files.output);
+    if (out.open(QIODevice::ReadOnly)) {
+        text = decodeText(out.readAll());
+        out.close();
+    }
+    WipeFile(files.output);
+    return text;
+}
+
+void removeSessionFiles(const DecryptSessionFiles &files)
+{
+    QFile::remove(files.clipboardIn);
+    QFile::remove(files.tagFile);
+    QFile::remove(files.runFile);
 }
 
 } // namespace morvel

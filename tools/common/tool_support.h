@@ -1,0 +1,32 @@
+// What every stand-in program started through a launcher does alike: find
+// its own path and folder, read the job string from standard input (it may
+// carry a passphrase, so never from the argument vector), create the
+// <tag>.TAG marker that ends the session, and find a terminal window for
+// the runs the user must see. Plain C++, no Qt.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace toolsupport {
+
+// This executable's path, and the folder of a path ("." when it has none).
+std::string selfExecutable();
+std::string folderOf(const std::string &path);
+
+// Eight letters or digits: the only tags that may name a marker file.
+bool isValidTag(const std::string &tag);
+
+// Creates an empty file (0600), leaving an existing one as it is.
+bool createFile(const std::string &path);
+// Creates <folder>/<tag>.TAG; false for a tag that is not valid.
+bool createMarker(const std::string &folder, const std::string &tag);
+
+// All of the stream, less the line ends at its end.
+std::string readJobString(std::istream &in);
+
+// A terminal program on the search path (x-terminal-emulator, then xterm)
+// when there is a display; empty otherwise.
+std::string findTerminal();
+
+} // namespace toolsupport
