@@ -10,9 +10,9 @@
 // system's trust store). Mail text is handed out as bytes, never re-encoded.
 #pragma once
 
-#include <QByteArray>
 #include "nested_wait.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
