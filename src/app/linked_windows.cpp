@@ -2,6 +2,7 @@
 #include "linked_windows.h"
 
 #include "frm_nbook0.h"
+#include "frm_nyms.h"
 #include "frm_mbook.h"
 #include "frm_stats.h"
 #include "frm_viewer.h"
@@ -16,6 +17,7 @@ void registerLinkedWindows()
     links.registerWindow(WindowKind::MessageBook1, defaultInstanceAccess<frmMBook1>());
     links.registerWindow(WindowKind::Viewer, defaultInstanceAccess<Viewer>());
     links.registerWindow(WindowKind::NymBook0, defaultInstanceAccess<NymBookWindow>());
+    links.registerWindow(WindowKind::NymRegistry, defaultInstanceAccess<NymsWindow>());
     links.registerWindow(WindowKind::Stats, defaultInstanceAccess<StatsWindow>());
 }
 

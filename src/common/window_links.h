@@ -42,6 +42,8 @@ public:
     // window state is normal; both before the window is shown.
     virtual void setFormTag(const QString &tag) { (void)tag; }
     virtual void moveTwipsIfNormal(int left, int top) { (void)left, (void)top; }
+    // Its size in twips, likewise only while the window state is normal.
+    virtual void resizeTwipsIfNormal(int width, int height) { (void)width, (void)height; }
     // The viewer's update request: its update timer gets the tag (a folder
     // and a blank, or a folder and " Refresh") and fires after intervalMs.
     virtual void refreshFolderSoon(const QString &tag, int intervalMs) { (void)tag, (void)intervalMs; }
@@ -79,6 +81,12 @@ public:
     virtual QString disconnectMail() { return {}; }
     // The check mark of the main window's "Diagnostic Mode" entry.
     virtual bool decryptDiagnosticMode() const { return false; }
+    virtual void setDecryptDiagnosticMode(bool on) { (void)on; }
+    // The main window's own Decrypt entries (index as in its menu): new
+    // mail, the clipboard, the input files of the retrieval options.
+    virtual void decryptNewMail(int index) { (void)index; }
+    virtual void decryptClipboard(int index) { (void)index; }
+    virtual void decryptInputFiles(int index) { (void)index; }
 };
 
 class WindowLinks {

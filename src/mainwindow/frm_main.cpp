@@ -1,7 +1,5 @@
-// The main window's construction: its timers and its (still empty) frame.
+// The main window's construction: its book panes, menus and timers.
 #include "frm_main.h"
-
-#include <QLabel>
 
 namespace morvel {
 
@@ -9,9 +7,9 @@ frmMain::frmMain()
 {
     windowLinks().setMainWindow(this);
     setWindowTitle(QStringLiteral("Morvel"));
-    resize(640, 420);
-    auto *placeholder = new QLabel(this);
-    setCentralWidget(placeholder);
+    createBookMenus();
+    createBookPanes();
+    resize(minimumSizeHint());
 
     tmrMinute.setInterval(60000);
     connect(&tmrMinute, &QTimer::timeout, this, &frmMain::tmrMinute_Timer);

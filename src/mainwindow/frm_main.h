@@ -2,7 +2,9 @@
 // Member definitions are spread over files by topic (frm_main_*.cpp).
 #pragma once
 
+#include "file_controls.h"
 #include "form.h"
+#include "tab_strip.h"
 #include "window_links.h"
 #include "pop_client.h"
 
@@ -13,8 +15,11 @@
 #include <array>
 #include <memory>
 
+class QCheckBox;
+class QLabel;
 class QMenu;
 class QProgressBar;
+class QPushButton;
 class QStatusBar;
 
 namespace morvel {
@@ -54,14 +59,79 @@ public:
     void tmrCheckMail_Timer();
     void mnuDisconnect_Click();
 
-    // Book panes and book windows.
+    // Book panes (frm_main_panes.cpp): the tab strip with the message
+    // folder tab (0) and the nym folder tab (1), each a drive list, a folder
+    // list and two file lists, and the buttons under it.
+    TabStrip *tabMorvel = nullptr;
+    DriveListBox *drvMessage = nullptr;
+    DirListBox *dirMessage = nullptr;
+    QLabel *lblTemps = nullptr;
+    FileListBox *filTemplates = nullptr;
+    QLabel *lblMB = nullptr;
+    QCheckBox *chkMessage = nullptr;
+    FileListBox *filMessage = nullptr;
+    DriveListBox *drvNym = nullptr;
+    DirListBox *dirNym = nullptr;
+    QLabel *lblNB = nullptr;
+    FileListBox *filNym = nullptr;
+    QLabel *lblNymMB = nullptr;
+    QCheckBox *chkNym = nullptr;
+    FileListBox *filNymMessage = nullptr;
+    QPushButton *cmdDefault = nullptr;
+    QPushButton *cmdOpen = nullptr;
+    QPushButton *cmdExit = nullptr;
+    // Set while a click handler clears the other list of its pane.
+    bool ClearingSelection = false;
+    void drvMessage_Change();
+    void drvNym_Change();
+    void dirMessage_Change();
+    void dirNym_Change();
+    void chkMessage_Click();
+    void chkNym_Click();
+    void filMessage_Click();
+    void filTemplates_Click();
+    void filNymMessage_Click();
+    void filNym_Click();
+    void filMessage_DblClick();
+    void filTemplates_DblClick();
+    void filNymMessage_DblClick();
+    void filNym_DblClick();
+    void filMessage_MouseDown(int button, int shift, int x, int y);
+    void filTemplates_MouseDown(int button, int shift, int x, int y);
+    void filNymMessage_MouseDown(int button, int shift, int x, int y);
+    void filNym_MouseDown(int button, int shift, int x, int y);
+
+    // The File-menu entries of the books, the panes' pop-up menu and the
+    // Window-menu entries of the book windows (hidden, empty at start).
+    QAction *mnuOpenBook = nullptr;
+    QAction *mnuDefault = nullptr;
+    std::array<QAction *, 4> mnuDelete{};
+    QMenu *mnuHidden = nullptr;
+    QAction *mnuConOpen = nullptr;
+    std::array<QAction *, 4> mnuConDelete{};
+    std::array<QAction *, 5> mnuMBooksArray{};
+    std::array<QAction *, 2> mnuNBooksArray{};
+
+    // Opening books (frm_main_books.cpp).
     void showMainWindow() override;
     void OpenBookFile(const QString &path, bool newWindow) override;
     void setBookMenuEntry(bool nymBook, int index, const QString &caption, bool visible) override;
     void refreshBookLists() override;
     void unloadBookWindows();
-    void dirMessage_Change();
-    void dirNym_Change();
+    void mnuMBooksArray_Click(int index);
+    void mnuNBooksArray_Click(int index);
+    void cmdOpen_Click();
+    void mnuConOpen_Click();
+    void mnuOpenBook_Click();
+    void mnuDefault_Click();
+    void cmdDefault_Click();
+    // The file name the Open Book dialog showed last (empty before its first use).
+    QString OpenBookFileName;
+
+    // Deleting and wiping books and their sets (frm_main_book_sets.cpp).
+    void mnuDelete_Click(int index);
+    void mnuConDelete_Click(int index);
+    void DeleteFileSets(const QString &mode);
 
     // Window-level state of the secure mode and profile.
     QString SecureDataPath;
@@ -85,10 +155,6 @@ public:
     // handling quiet while the reader moves and sizes the window.
     std::array<qint32, 4> MainWindowRect{};
     bool ResizeHeld = false;
-
-    // The folders that the two book panes show (with a trailing "/").
-    QString dirMessagePath;
-    QString dirNymPath;
 
     QTimer tmrMinute;
     QTimer tmrCheckMail;
@@ -129,6 +195,10 @@ public:
     void setMainStatusText(const QString &text) override;
     QString disconnectMail() override;
     bool decryptDiagnosticMode() const override;
+    void setDecryptDiagnosticMode(bool on) override;
+    void decryptNewMail(int index) override { mnuDecMail_Click(index); }
+    void decryptClipboard(int index) override { mnuDecClip_Click(index); }
+    void decryptInputFiles(int index) override { mnuDecInput_Click(index); }
 
     // The "&Window" menu (frm_main_window_menu.cpp).
     void mnuViewMail_Click();
@@ -137,6 +207,13 @@ public:
     QMenu *createWindowMenu();
 
 private:
+    void createBookPanes();
+    void createBookMenus();
+    // The folder and entry of a pane's list joined to a full path.
+    static QString listedPath(const DirListBox *folder, const QString &entry);
+    void clearOtherList(FileListBox *other);
+    void openFromList(FileListBox *list, FileListBox *clearFirst, const DirListBox *folder);
+    void changeDrive(DriveListBox *drive, DirListBox *folder);
     QStatusBar *createStatusBar();
     QProgressBar *createProgressBar();
     std::shared_ptr<MailRetrieval> retrieval_;

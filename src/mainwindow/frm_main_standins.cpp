@@ -16,16 +16,4 @@ void frmMain::mnuUserProfile_Click() {}
 void frmMain::mnuGlobal_Click() {}
 void frmMain::SetToolTips(int) {}
 
-void frmMain::showMainWindow()
-{
-    showRestored();
-}
-
-void frmMain::OpenBookFile(const QString &, bool) {}
-void frmMain::setBookMenuEntry(bool, int, const QString &, bool) {}
-void frmMain::refreshBookLists() {}
-
-void frmMain::dirMessage_Change() {}
-void frmMain::dirNym_Change() {}
-
 } // namespace morvel

@@ -96,14 +96,17 @@ bool frmMain::startUp()
 void frmMain::InitBookPanes()
 {
     const SharedState &s = shared();
-    auto point = [](const QString &folder, QString &paneFolder) {
-        if (!SafeDir(folder, vbDirectory).isEmpty())
-            paneFolder = folder + u'/';
-        else
+    // The drive list shows the file system that holds the folder.
+    auto point = [](const QString &folder, DriveListBox *drive, DirListBox *dir) {
+        if (!SafeDir(folder, vbDirectory).isEmpty()) {
+            drive->showDriveOf(folder);
+            dir->setPath(folder);
+        } else {
             EnsureDir(folder);
+        }
     };
-    point(s.Settings[SetBooksFolder], dirMessagePath);
-    point(s.Settings[SetNymBooksFolder], dirNymPath);
+    point(s.Settings[SetBooksFolder], drvMessage, dirMessage);
+    point(s.Settings[SetNymBooksFolder], drvNym, dirNym);
     dirMessage_Change();
     dirNym_Change();
 }

@@ -35,4 +35,10 @@ bool frmMain::decryptDiagnosticMode() const
     return mnuDecDiag && mnuDecDiag->isChecked();
 }
 
+void frmMain::setDecryptDiagnosticMode(bool on)
+{
+    if (mnuDecDiag)
+        mnuDecDiag->setChecked(on);
+}
+
 } // namespace morvel

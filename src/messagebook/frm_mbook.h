@@ -129,6 +129,7 @@ public:
     void setChannelText(const QString &text) override;
     void setFormTag(const QString &tag) override { Tag = tag; }
     void moveTwipsIfNormal(int left, int top) override;
+    void resizeTwipsIfNormal(int width, int height) override;
 
     // BookTarget: how a read book reaches the controls (frm_mbook_file.cpp).
     QString field(BookField f) const override;

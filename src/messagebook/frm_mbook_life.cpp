@@ -334,4 +334,10 @@ void frmMBook::moveTwipsIfNormal(int left, int top)
         moveTwips(left, top);
 }
 
+void frmMBook::resizeTwipsIfNormal(int width, int height)
+{
+    if (!isMinimized() && !isMaximized())
+        resize(toPixels(width), toPixels(height));
+}
+
 } // namespace morvel

@@ -63,7 +63,8 @@ void frmViewer::createControls()
     lstMail->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lblTMode = new QLabel(client);
     lblTMode->setFont(fixed);
-    lblTMode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTMode->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblTMode->hide(); // shown in the full-text layout, where the list is covered
     chkHeader = new QCheckBox(QStringLiteral("&Headers"), client);
     chkHeader->setChecked(true);
     chkDecrypt = new QCheckBox(QStringLiteral("&Decrypt"), client);
@@ -95,6 +96,8 @@ void frmViewer::createControls()
     txtMail->setAcceptRichText(false);
     txtMail->setLineWrapMode(QTextEdit::WidgetWidth);
 
+    connect(chkDecrypt, &QCheckBox::toggled, this, [this] { chkDecrypt_click(); });
+    connect(chkHeader, &QCheckBox::toggled, this, [this] { chkHeader_click(); });
     connect(lstDrik, &QListWidget::currentRowChanged, this, [this] { lstDrik_Click(); });
     connect(lstMail, &QListWidget::currentRowChanged, this, [this] {
         if (!SelectionGuard)
@@ -121,6 +124,25 @@ QPixmap frmViewer::trashPixmap(bool full) const
     return pix;
 }
 
+// The text pane's font and colour from the book options.
+void frmViewer::applyDisplayFont()
+{
+    const SharedState &s = shared();
+    const QString fontName = s.Options[20].isEmpty() ? QStringLiteral("Arial") : s.Options[20];
+    QFont font = namedFont(fontName, vbVal(s.Options[21]) > 0 ? vbVal(s.Options[21]) : 10);
+    font.setBold(s.Options[22] == u"True");
+    font.setItalic(s.Options[23] == u"True");
+    txtMail->setFont(font);
+    txtMail->setCurrentFont(font);
+    // A colour number is blue, green, red from the high byte down; a
+    // negative one names a system colour, the pane's own.
+    const double colour = vbVal(s.Options[24]);
+    if (colour >= 0 && colour <= 0xFFFFFF) {
+        const int bgr = static_cast<int>(colour);
+        txtMail->setTextColor(QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
+    }
+}
+
 void frmViewer::Form_Load()
 {
     SharedState &s = shared();
@@ -129,12 +151,7 @@ void frmViewer::Form_Load()
     // right button and the status line's double-click).
     qApp->installEventFilter(this);
 
-    // The text pane's font from the book options.
-    const QString fontName = s.Options[20].isEmpty() ? QStringLiteral("Arial") : s.Options[20];
-    QFont font = namedFont(fontName, vbVal(s.Options[21]) > 0 ? vbVal(s.Options[21]) : 10);
-    font.setBold(s.Options[22] == u"True");
-    font.setItalic(s.Options[23] == u"True");
-    txtMail->setFont(font);
+    applyDisplayFont();
     s.ViewerFontFlag = !(s.Options[20] == u"Arial" && s.Options[22] == u"False" && s.Options[23] == u"False"
                          && vbVal(s.Options[21]) == 10 && vbVal(s.Options[24]) == -2147483640.0);
 

@@ -6,6 +6,7 @@
 
 #include "folder_load.h"
 #include "form.h"
+#include "message_display.h"
 #include "window_links.h"
 
 #include <QAction>
@@ -64,9 +65,31 @@ public:
     void lstDrik_Click();
     void mnuRebuild_Click();
     void showListStatus();
-    // Showing a message (least form: its file's text).
+    // Showing a message and switching its views (frm_viewer_display.cpp).
+    MessageDisplay Shown;
+    QString HeaderText;
+    bool DecryptViewGuard = false;
+    void ShowMessage();
     void lstMail_Click();
-    void txtMail_GotFocus() {}
+    void chkDecrypt_click();
+    void chkHeader_click();
+    void mnuDecrypt_Click();
+    void lblStat_Click();
+    void txtMail_GotFocus();
+    void txtMail_DblClick();
+    void mnuFullText_Click();
+    void applyDisplayFont();
+    void clearNewMailWhenInbox();
+
+    // Decryption requests and the PGP tools (frm_viewer_decrypt.cpp).
+    void DecryptSelected(int target);
+    void mnuDecSelect_Click(int index);
+    void mnuDecMail_Click(int index);
+    void mnuDecClip_Click(int index);
+    void mnuDecInput_Click(int index);
+    void mnuDecDiag_Click();
+    void mnuViewRing_Click();
+    void mnuCopyKey_Click(int index);
 
     // Folders (frm_viewer_folders.cpp).
     void RefreshFolderList();
@@ -154,6 +177,7 @@ public:
     std::array<QAction *, 15> mnuCopy{};
     std::array<QAction *, 6> mnuWin{};
     QAction *mnuDecDiag = nullptr;
+    QAction *mnuFullText = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -162,6 +186,8 @@ protected:
 private:
     void createControls();
     void createMenus();
+    void createDecryptMenus();
+    void createPgpMenus();
     QAction *addItem(QMenu *menu, const QString &caption, const QKeySequence &keys = {});
     QPixmap trashPixmap(bool full) const;
     QString folderCaption() const;

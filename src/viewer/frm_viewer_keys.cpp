@@ -41,6 +41,12 @@ bool frmViewer::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == txtMail->viewport() && event->type() == QEvent::MouseButtonRelease)
         txtMail_Click();
+    if (watched == txtMail->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        txtMail_DblClick();
+    if (watched == txtMail && event->type() == QEvent::FocusIn)
+        txtMail_GotFocus();
+    if (watched == lblStat && event->type() == QEvent::MouseButtonRelease)
+        lblStat_Click();
     if (watched == lblStat && event->type() == QEvent::MouseButtonDblClick) {
         lblStat_DblClick();
         return true;
@@ -86,7 +92,8 @@ bool frmViewer::inProtectedHead() const
 {
     if (chkHeader->isChecked() || ShownIndex < 0 || ShownIndex >= MessageCount())
         return false;
-    return txtMail->textCursor().position() < ShortHeader.size() + 2 && message(ShownIndex).MsgType != u"TXT";
+    // The short header and its empty line, as the pane shows them.
+    return txtMail->textCursor().position() < paneText(ShortHeader).size() + 1 && message(ShownIndex).MsgType != u"TXT";
 }
 
 bool frmViewer::txtMail_KeyDown(int key, Qt::KeyboardModifiers modifiers)

@@ -52,22 +52,27 @@ void frmViewer::Form_Resize()
     place(imgTrash, 36, folderBottom + 2, 330, 330);
     place(imgDelete, 420, folderBottom - 12 + 14, 330, 330);
     place(chkHeader, 780, folderBottom + 86, 1100, 240);
-    place(chkDecrypt, 2680, folderBottom + 86, 1100, 240);
+    place(chkDecrypt, 2680, folderBottom + 86, 1180, 240); // room for "&Decrypt*"
     const int replyLeft = clientWidth - 1176;
     place(cboReply, replyLeft, folderBottom + 62, 1140, 300);
     // The label sits just left of its box, as wide as its text.
     const int replyWidth = std::max(740, toTwips(lblReply->sizeHint().width()));
     const int labelLeft = replyLeft - 20 - replyWidth;
     place(lblReply, labelLeft, folderBottom + 62 + 72, replyWidth, 220);
-    const int statLeft = 3800;
+    const int statLeft = 3900;
     place(lblStat, statLeft, folderBottom + 110, labelLeft - statLeft - 36, 220);
 
     int textTop;
+    // The full-text layout covers the lists: their captions give way to the
+    // shown message's row, left of the arrows.
+    lblTop0->setVisible(!FullTextView);
+    lblTop1->setVisible(!FullTextView);
     if (FullTextView) {
         textTop = 180;
         const int left0 = clientWidth - 552;
         place(imgFlip[0], left0, 0, 240, 192);
         place(imgFlip[1], left0 + 264, 0, 240, 192);
+        place(lblTMode, 36, 0, left0 - 72, 192);
     } else {
         textTop = folderBottom + 374;
         place(imgFlip[0], 1908, folderBottom + 98, 360, 252);

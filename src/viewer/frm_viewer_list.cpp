@@ -29,11 +29,7 @@ void frmViewer::LoadFolder(int mode)
 {
     SharedState &s = shared();
     const QString retrievalInbox = StripSlash(s.RetText[1]);
-    if (CurrentFolder.compare(retrievalInbox, Qt::CaseInsensitive) == 0 && !s.RetrievalRunning) {
-        s.NewMailCount = 0;
-        if (MainWindowLink *main = windowLinks().mainWindow())
-            main->clearNewMailStatus();
-    }
+    clearNewMailWhenInbox();
     Hourglass busy;
     FolderLoadContext ctx;
     ctx.currentFolder = CurrentFolder;
@@ -64,6 +60,17 @@ void frmViewer::LoadFolder(int mode)
     showListStatus();
     lblTMode->clear();
     setWindowTitle(folderCaption());
+}
+
+// Listing or reading the Inbox means its new mail has been seen.
+void frmViewer::clearNewMailWhenInbox()
+{
+    SharedState &s = shared();
+    if (CurrentFolder.compare(StripSlash(s.RetText[1]), Qt::CaseInsensitive) == 0 && !s.RetrievalRunning) {
+        s.NewMailCount = 0;
+        if (MainWindowLink *main = windowLinks().mainWindow())
+            main->clearNewMailStatus();
+    }
 }
 
 void frmViewer::showListStatus()
@@ -124,26 +131,6 @@ void frmViewer::mnuRebuild_Click()
     showListStatus();
     RefreshFolderList();
     ViewerBusy = false;
-}
-
-// The message display proper comes with its own part of the viewer; until
-// then a message shows its file's text, and showing it marks it read.
-void frmViewer::lstMail_Click()
-{
-    const int row = lstMail->currentRow();
-    if (row < 0 || row >= MessageCount())
-        return;
-    MessageRecord &r = store.MessageList[row];
-    ShownIndex = row;
-    QFile file(CurrentFolder + u'/' + r.FileName);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    txtMail->setPlainText(decodeText(bytes));
-    FindPosition = 1;
-    if (r.Flags.startsWith(u'*')) {
-        r.Flags = QStringLiteral(" ");
-        FormatListRow(row);
-        showListStatus();
-    }
 }
 
 } // namespace morvel

@@ -3,6 +3,8 @@
 // nothing when chosen.
 #include "frm_viewer.h"
 
+#include "pgp_operations.h"
+
 #include <QMenuBar>
 
 namespace morvel {
@@ -49,7 +51,7 @@ void frmViewer::createMenus()
         mnuMove[i]->setVisible(i < 2);
         mnuCopy[i]->setVisible(i < 2);
     }
-    addItem(mnuSelected, QStringLiteral("&Decrypt"));
+    on(addItem(mnuSelected, QStringLiteral("&Decrypt")), [this] { DecryptSelected(4); });
     mnuSelected->addSeparator();
     addItem(mnuSelected, QStringLiteral("&Save As..."));
     addItem(mnuSelected, QStringLiteral("&Append As..."));
@@ -100,10 +102,14 @@ void frmViewer::createMenus()
     mnuViewMenu = bar->addMenu(QStringLiteral("&View"));
     mnuDecrypt[0] = addItem(mnuViewMenu, QStringLiteral("&Decrypted Message"));
     mnuDecrypt[1] = addItem(mnuViewMenu, QStringLiteral("&Raw Message"));
-    for (QAction *item : mnuDecrypt)
+    for (QAction *item : mnuDecrypt) {
         item->setCheckable(true);
+        on(item, [this] { mnuDecrypt_Click(); });
+    }
     mnuViewMenu->addSeparator();
-    addItem(mnuViewMenu, QStringLiteral("Full &Text"));
+    mnuFullText = addItem(mnuViewMenu, QStringLiteral("Full &Text"));
+    mnuFullText->setCheckable(true);
+    on(mnuFullText, [this] { mnuFullText_Click(); });
     mnuViewMenu->addSeparator();
     on(addItem(mnuViewMenu, QStringLiteral("Message &Info")), [this] { mnuInfo_Click(); });
     on(addItem(mnuViewMenu, QStringLiteral("&Retrieval Log")), [this] { mnuViewLog_Click(); });
@@ -115,29 +121,9 @@ void frmViewer::createMenus()
     on(addItem(mnuTools, QStringLiteral("&Abort Retrieval")), [this] { mnuAbortRetrieve_Click(); });
     on(addItem(mnuTools, QStringLiteral("Disco&nnect")), [this] { mnuDisconnect_Click(); });
     mnuTools->addSeparator();
-    QMenu *dec = mnuTools->addMenu(QStringLiteral("&Decrypt"));
-    QMenu *decSel = dec->addMenu(QStringLiteral("&Selected Messages"));
-    addItem(decSel, QStringLiteral("To &Current Folder"));
-    addItem(decSel, QStringLiteral("To &Output File"));
-    QMenu *decMail = dec->addMenu(QStringLiteral("&New Email"));
-    addItem(decMail, QStringLiteral("To &Inbox"));
-    addItem(decMail, QStringLiteral("To &Output File"));
-    addItem(decMail, QStringLiteral("To &Auto"), QKeySequence(Qt::CTRL | Qt::Key_D));
-    QMenu *decClip = dec->addMenu(QStringLiteral("&Clipboard"));
-    addItem(decClip, QStringLiteral("To &Clipboard"), QKeySequence(Qt::CTRL | Qt::Key_B));
-    addItem(decClip, QStringLiteral("To &Inbox"));
-    addItem(decClip, QStringLiteral("To &Output File"));
-    QMenu *decInput = dec->addMenu(QStringLiteral("Input &File(s)"));
-    addItem(decInput, QStringLiteral("To &Inbox"));
-    addItem(decInput, QStringLiteral("To &Output File"));
-    mnuDecDiag = addItem(dec, QStringLiteral("Dia&gnostic Mode"));
-    mnuDecDiag->setCheckable(true);
+    createDecryptMenus();
     mnuTools->addSeparator();
-    addItem(mnuTools, QStringLiteral("&View PGP Keyring"));
-    addItem(mnuTools, QStringLiteral("Copy &Key"));
-    addItem(mnuTools, QStringLiteral("Dele&te Key"));
-    mnuTools->addMenu(QStringLiteral("PGP &Clipboard"));
-    mnuTools->addMenu(QStringLiteral("PGP &File"));
+    createPgpMenus();
     mnuTools->addSeparator();
     addItem(mnuTools, QStringLiteral("&Save Clipboard"), QKeySequence(Qt::Key_F9));
     addItem(mnuTools, QStringLiteral("Append Clip&board"), QKeySequence(Qt::SHIFT | Qt::Key_F9));
@@ -159,6 +145,66 @@ void frmViewer::createMenus()
                                QStringLiteral("&Spanish")};
     for (int i = 0; i < langs.size(); ++i)
         on(addItem(mnuHelp, langs[i]), [this, i] { mnuContents_Click(i); });
+}
+
+void frmViewer::createDecryptMenus()
+{
+    const auto item = [this](QMenu *menu, const QString &caption, auto handler, int index,
+                             const QKeySequence &keys = {}) {
+        connect(addItem(menu, caption, keys), &QAction::triggered, this,
+                [this, handler, index] { (this->*handler)(index); });
+    };
+    QMenu *dec = mnuTools->addMenu(QStringLiteral("&Decrypt"));
+    QMenu *decSel = dec->addMenu(QStringLiteral("&Selected Messages"));
+    item(decSel, QStringLiteral("To &Current Folder"), &frmViewer::mnuDecSelect_Click, 1);
+    item(decSel, QStringLiteral("To &Output File"), &frmViewer::mnuDecSelect_Click, 2);
+    QMenu *decMail = dec->addMenu(QStringLiteral("&New Email"));
+    item(decMail, QStringLiteral("To &Inbox"), &frmViewer::mnuDecMail_Click, 1);
+    item(decMail, QStringLiteral("To &Output File"), &frmViewer::mnuDecMail_Click, 2);
+    item(decMail, QStringLiteral("To &Auto"), &frmViewer::mnuDecMail_Click, 3, QKeySequence(Qt::CTRL | Qt::Key_D));
+    QMenu *decClip = dec->addMenu(QStringLiteral("&Clipboard"));
+    item(decClip, QStringLiteral("To &Clipboard"), &frmViewer::mnuDecClip_Click, 0, QKeySequence(Qt::CTRL | Qt::Key_B));
+    item(decClip, QStringLiteral("To &Inbox"), &frmViewer::mnuDecClip_Click, 1);
+    item(decClip, QStringLiteral("To &Output File"), &frmViewer::mnuDecClip_Click, 2);
+    QMenu *decInput = dec->addMenu(QStringLiteral("Input &File(s)"));
+    item(decInput, QStringLiteral("To &Inbox"), &frmViewer::mnuDecInput_Click, 1);
+    item(decInput, QStringLiteral("To &Output File"), &frmViewer::mnuDecInput_Click, 2);
+    mnuDecDiag = addItem(dec, QStringLiteral("Dia&gnostic Mode"));
+    mnuDecDiag->setCheckable(true);
+    // The handler inverts the check mark itself.
+    connect(mnuDecDiag, &QAction::triggered, this, [this] {
+        mnuDecDiag->setChecked(!mnuDecDiag->isChecked());
+        mnuDecDiag_Click();
+    });
+}
+
+void frmViewer::createPgpMenus()
+{
+    const auto on = [this](QAction *action, auto handler) { connect(action, &QAction::triggered, this, handler); };
+    on(addItem(mnuTools, QStringLiteral("&View PGP Keyring")), [this] { mnuViewRing_Click(); });
+    on(addItem(mnuTools, QStringLiteral("Copy &Key")), [this] { mnuCopyKey_Click(0); });
+    on(addItem(mnuTools, QStringLiteral("Dele&te Key")), [this] { mnuCopyKey_Click(1); });
+    // One PGP operation on the clipboard or a file, to the clipboard or a file.
+    const auto pgp = [&](QMenu *menu, const QString &caption, int op, int source, int target) {
+        on(addItem(menu, caption), [op, source, target] { RunPGPOperation(op, source, target); });
+    };
+    const QStringList decryptTargets = {QStringLiteral("To &Clipboard"), QStringLiteral("To &File")};
+    const QStringList targets = {QStringLiteral("To &Clipboard"), QStringLiteral("To &ASCII File"),
+                                 QStringLiteral("To &Binary File")};
+    for (int source = 0; source < 2; ++source) {
+        QMenu *menu = mnuTools->addMenu(source == 0 ? QStringLiteral("PGP &Clipboard") : QStringLiteral("PGP &File"));
+        pgp(menu, QStringLiteral("&Add Key To Keyring"), 4, source, 0);
+        QMenu *dec = menu->addMenu(QStringLiteral("&Decrypt"));
+        for (int t = 0; t < decryptTargets.size(); ++t)
+            pgp(dec, decryptTargets[t], 0, source, t);
+        const QStringList ops = {QStringLiteral("&Encrypt"), QStringLiteral("&Sign"),
+                                 source == 0 ? QStringLiteral("Sign &and Encrypt") : QStringLiteral("Encrypt &and Sign")};
+        for (int op = 1; op <= 3; ++op) {
+            QMenu *sub = menu->addMenu(ops[op - 1]);
+            for (int t = 0; t < targets.size(); ++t)
+                pgp(sub, targets[t], op, source, t);
+        }
+    }
 }
 
 } // namespace morvel

@@ -1,6 +1,7 @@
 // Decryption sessions from the main window's menus to the real decryptor:
 // DecMin.pif and mrvdec from a program folder, the pgp program over gpg in
 // a throwaway home, and the watcher filing the results.
+#include "decryptor_folder.h"
 #include "desktop.h"
 #include "dovecot_server.h"
 #include "frm_main.h"
@@ -25,39 +26,19 @@ namespace {
 const QByteArray keyPass = "key pass one";
 const QByteArray convPass = "conv pass two";
 
-class DecryptEndToEnd : public DialogTest {
+class DecryptEndToEnd : public DecryptorSessionTest {
 protected:
     static void SetUpTestSuite()
     {
-        home_ = new GpgHome("mde", {"--no-symkey-cache"}, 120000);
+        DecryptorSessionTest::SetUpTestSuite();
         const ProgramRun r =
             home_->makeKeys(keyParams({.name = "Nym One", .email = "nym1@example.org", .passphrase = keyPass}));
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        qputenv("PGPPATH", home_->path().toUtf8());
-    }
-    static void TearDownTestSuite()
-    {
-        qunsetenv("PGPPATH");
-        delete home_;
     }
     void SetUp() override
     {
-        resetSharedState();
+        DecryptorSessionTest::SetUp();
         SharedState &s = shared();
-        s.ProgramDir = root.mkdir("prog");
-        for (const char *name : {"DecMin.pif", "DecWin.pif", "mrvdec", "pgp", "zapfile"}) {
-            const QString to = root.file(QString("prog/") + name);
-            ASSERT_TRUE(QFile::copy(QStringLiteral(MORVEL_PROGRAM_DIR) + '/' + name, to)) << name;
-        }
-        s.Settings[SetWorkPath] = root.mkdir("work");
-        s.Settings[SetWipeCommand] = "del";
-        s.RetText[1] = root.mkdir("Inbox");
-        s.RetText[2] = root.mkdir("Attach");
-        s.RetText[3] = root.file("Inbox/Mail.txt");
-        s.RetText[4] = root.file("Inbox/Dec.txt");
-        s.RetText[6] = "pgp";
-        s.RetCheck[1] = 3;
-        s.RetCheck[4] = 1; // minimised
         s.RetCheck[11] = 1;
         s.RetCheck[16] = 1;
         s.NymTable[0] = {"nym1@example.org", QString::fromUtf8(keyPass), ""};
@@ -110,12 +91,7 @@ protected:
         EXPECT_TRUE(shared().RetrievalLog.contains(" Completed\r\n"));
     }
 
-    static GpgHome *home_;
-    TempFolder root;
-    RealProgramsDesktop desk;
 };
-
-GpgHome *DecryptEndToEnd::home_ = nullptr;
 
 } // namespace
 
@@ -125,7 +101,7 @@ TEST_F(DecryptEndToEnd, ClipboardBackToTheClipboard)
     frmMain w;
     w.mnuDecClip_Click(0);
     waitForSessions(w);
-    EXPECT_TRUE(desk.clipboard.startsWith("From mail-decryptor@morvel.invalid 1.")) << desk.clipboard.toStdString();
+    EXPECT_TRUE(desk.clipboard.startsWith("From mail-decryptor@morvel.invalid 0.")) << desk.clipboard.toStdString();
     EXPECT_TRUE(desk.clipboard.contains("For the nym's key.\r\n"));
     EXPECT_FALSE(desk.clipboard.contains("BEGIN PGP"));
     EXPECT_FALSE(root.exists("work/DEC_MSG.tmp"));

@@ -615,7 +615,7 @@ TEST_F(ProfileWindow, StartUpReadsTheNamedProfileAndExitWritesItBack)
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Morvel [") + path + u']');
         EXPECT_EQ(shared().UserDataPath, path);
         EXPECT_EQ(shared().Settings[SetBooksFolder], books);
-        EXPECT_EQ(w.dirMessagePath, books + u'/');
+        EXPECT_EQ(w.dirMessage->Path(), books);
         EXPECT_EQ(shared().IntSettings[0], 0);
         EXPECT_EQ(shared().AddressList[0], QStringLiteral("friend@example.org"));
         EXPECT_EQ(shared().AddressList[1], AddressListEnd);

@@ -6,6 +6,7 @@
 #include "window_links.h"
 
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -37,10 +38,15 @@ struct RecordingWindow : LinkedWindow {
         return true;
     }
     QString channelText() const override { return channel; }
+    // Acts on a text set into the channel as the receiving window would;
+    // by default the text only stays there.
+    std::function<void(RecordingWindow &self, const QString &text)> onChannel;
     void setChannelText(const QString &text) override
     {
         channel = text;
         channelLog.append(text);
+        if (onChannel)
+            onChannel(*this, text);
     }
     QString tag;
     int left = -1, top = -1;
@@ -54,6 +60,12 @@ struct RecordingWindow : LinkedWindow {
     {
         left = l;
         top = t;
+    }
+    int width = -1, height = -1;
+    void resizeTwipsIfNormal(int w, int h) override
+    {
+        width = w;
+        height = h;
     }
 };
 

@@ -72,9 +72,9 @@ int ScriptedDialogs::msgBox(const QString &text, int style, const QString &title
 }
 
 std::optional<QString> ScriptedDialogs::inputBox(const QString &prompt, const QString &title,
-                                                 const QString &defaultText, bool)
+                                                 const QString &defaultText, bool password)
 {
-    const Expected *e = take({QStringLiteral("InputBox"), prompt, title, 0, {}, defaultText});
+    const Expected *e = take({QStringLiteral("InputBox"), prompt, title, 0, {}, defaultText, password});
     if (!e || !std::holds_alternative<std::optional<QString>>(e->answer))
         return std::nullopt;
     return std::get<std::optional<QString>>(e->answer);

@@ -20,6 +20,7 @@ struct ShownBox {
     int style = 0;
     FileDialogRequest fileRequest;
     QString defaultText; // of an input box
+    bool password = false; // an input box whose typing is hidden
 };
 
 class ScriptedDialogs final : public Dialogs {

@@ -291,6 +291,6 @@ TEST(DecryptorOutput, InputSiblingAndFromLine)
     EXPECT_EQ(inputSibling("/in/a.b.c"), "/in/a.1");
     const QDateTime when(QDate(2026, 12, 12), QTime(9, 5, 7));
     EXPECT_EQ(decryptorFromLine(3, {}, when), "From mail-decryptor@morvel.invalid 3. Sat Dec 12 09:05:07 2026");
-    EXPECT_EQ(decryptorFromLine(1, "nym@example.org", when),
-              "From mail-decryptor@morvel.invalid 1.RBE.nym@example.org Sat Dec 12 09:05:07 2026");
+    EXPECT_EQ(decryptorFromLine(1, "3.12-Dec-26", when),
+              "From mail-decryptor@morvel.invalid 1.RBE.3.12-Dec-26 Sat Dec 12 09:05:07 2026");
 }

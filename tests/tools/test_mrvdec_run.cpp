@@ -42,7 +42,8 @@ protected:
                "\r\n---versn=2.1\r\n---WorkPath=" + work_.path().toUtf8() + "/work\r\n---AttachPath="
                + work_.path().toUtf8() + "/Attach\r\n---DelWith=zapfile /3\r\n---WipeWith=zapfile /3\r\n"
                "---PGP=pgp\r\n" + settings.toUtf8() + "\r\n"
-               "# nym1@example.org\r\n---KeyPass=" + keyPass + "\r\n---block\r\nnot this one\r\n" + convPass
+               "# nym1@example.org\r\n---KeyPass=" + keyPass + "\r\n---block\r\n---block = nym1@example.org (nym.nbk) 12-Dec-26 10:00\r\n"
+               "not this one\r\n" + convPass
                + "\r\n---endblock\r\n\r\n";
     }
 
@@ -82,7 +83,8 @@ TEST_F(DecryptorRun, InputFileToOutputFileWithKeyAndConventionalBlocks)
     EXPECT_EQ(run[0], "DEC_RUN");
     EXPECT_EQ(run[5], "SUCCESS") << run.join("\n").toStdString();
     const QByteArray out = work_.read("Dec.txt");
-    EXPECT_TRUE(out.startsWith("From mail-decryptor@morvel.invalid 1."));
+    // One layer opened with a passphrase, the second of its set.
+    EXPECT_TRUE(out.startsWith("From mail-decryptor@morvel.invalid 1.RBE.2.12-Dec-26 ")) << out.toStdString();
     EXPECT_TRUE(out.contains("Subject: two\r\n"));
     EXPECT_TRUE(out.contains("Secret for the key.\r\n\r\nmiddle\r\n")) << out.toStdString();
     EXPECT_TRUE(out.contains("Secret for the set.\r\n"));
@@ -103,7 +105,8 @@ TEST_F(DecryptorRun, MailFilesGetTheirDecryptedCopiesAndGo)
     EXPECT_EQ(run[5], "SUCCESS") << run.join("\n").toStdString();
     EXPECT_TRUE(work_.read("Inbox/AAAA0001.ML1").contains("first mail"));
     EXPECT_TRUE(work_.read("Inbox/AAAA0002.ML1").contains("second mail"));
-    EXPECT_TRUE(work_.read("Inbox/AAAA0002.ML1").startsWith("From mail-decryptor@morvel.invalid 2.RBE.nym1@example.org "));
+    EXPECT_TRUE(work_.read("Inbox/AAAA0001.ML1").startsWith("From mail-decryptor@morvel.invalid 0. "));
+    EXPECT_TRUE(work_.read("Inbox/AAAA0002.ML1").startsWith("From mail-decryptor@morvel.invalid 1.RBE.2.12-Dec-26 "));
     EXPECT_FALSE(work_.exists("Inbox/AAAA0001.ML0")); // wiped, as KeepMail 0 asks
     EXPECT_FALSE(work_.exists("Inbox/AAAA0002.ML0"));
     EXPECT_FALSE(work_.exists("Dec.txt"));

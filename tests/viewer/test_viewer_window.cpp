@@ -10,6 +10,7 @@
 #include "scripted_dialogs.h"
 #include "shared_state.h"
 #include "viewer_fixtures.h"
+#include "viewer_window_test.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,45 +26,8 @@ namespace {
 
 const QDateTime Day(QDate(2026, 12, 1), QTime(8, 0));
 
-// The main window as the viewer sees it.
-struct MainDouble : MainWindowLink {
-    int shows = 0, checkTimers = 0, newMailClears = 0, disconnects = 0;
-    QString status, disconnectError;
-    bool diagnostic = false;
-    MainDouble() { windowLinks().setMainWindow(this); }
-    ~MainDouble() override { windowLinks().setMainWindow(nullptr); }
-    void showMainWindow() override { ++shows; }
-    void OpenBookFile(const QString &, bool) override {}
-    void setBookMenuEntry(bool, int, const QString &, bool) override {}
-    void refreshBookLists() override {}
-    void requestDecryptSession(quint8, quint8) override {}
-    void clearNewMailStatus() override { ++newMailClears; }
-    void startCheckMailTimer() override { ++checkTimers; }
-    void setMainStatusText(const QString &text) override { status = text; }
-    QString disconnectMail() override
-    {
-        ++disconnects;
-        return disconnectError;
-    }
-    bool decryptDiagnosticMode() const override { return diagnostic; }
-};
-
-class ViewerWindow : public DialogTest {
+class ViewerWindow : public ViewerTest {
 protected:
-    void SetUp() override
-    {
-        resetSharedState();
-        SharedState &s = shared();
-        s.ProgramDir = folder.path();
-        s.RetText[1] = folder.path() + QStringLiteral("/Inbox/");
-        inbox = folder.path() + QStringLiteral("/Inbox");
-        s.AppVersion = QStringLiteral("1.0");
-    }
-    void TearDown() override
-    {
-        Viewer::unload();
-        DialogTest::TearDown();
-    }
     void messages(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -77,9 +41,6 @@ protected:
             rows.append(v.lstDrik->item(i)->text());
         return rows;
     }
-    TempFolder folder;
-    QString inbox;
-    MainDouble main;
 };
 
 TEST_F(ViewerWindow, LoadsTheInboxAndSavesItsIndexOnUnload)
@@ -114,7 +75,7 @@ TEST_F(ViewerWindow, LoadsTheInboxAndSavesItsIndexOnUnload)
     v.lstMail->setCurrentRow(0);
     EXPECT_EQ(v.ShownIndex, 0);
     EXPECT_TRUE(v.txtMail->toPlainText().contains(QStringLiteral("Subject: message 0")));
-    EXPECT_EQ(v.lblStat->text(), QStringLiteral("Inbox: 2 messages.   1 unread."));
+    EXPECT_EQ(v.lblStat->text(), QStringLiteral("Inbox:  1 of 2  (0K)"));
 
     // Clicking another folder writes the Inbox's index and lists that one.
     v.lstDrik->setCurrentRow(2);
@@ -221,6 +182,7 @@ TEST_F(ViewerWindow, ProtectedHeadAndEditCommands)
     v.chkHeader->setChecked(false);
     v.ShortHeader = QStringLiteral("From: a");
     v.txtMail->setPlainText(QStringLiteral("From: a\r\n\r\nbody text"));
+    v.mnuLock_Click(); // a shown message is locked: unlocked as the user can
     QTextCursor c = v.txtMail->textCursor();
     c.setPosition(3);
     v.txtMail->setTextCursor(c);
@@ -324,7 +286,7 @@ TEST_F(ViewerWindow, InformationBoxAndStatusLine)
     const QString text = scriptedDialogs().last().text;
     EXPECT_TRUE(text.contains(QStringLiteral("Raw Message Filename: ") + inbox + QStringLiteral("/notes.txt     ")));
     EXPECT_TRUE(text.contains(QStringLiteral("Decrypted Message Filename:  - None -")));
-    EXPECT_FALSE(text.contains(QStringLiteral("File Size")));
+    EXPECT_TRUE(text.contains(QStringLiteral("File Size: 4 bytes"))); // the text's length
 
     RecordingDesktop clip;
     v.lblStat_DblClick();

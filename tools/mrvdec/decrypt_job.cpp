@@ -22,7 +22,8 @@ namespace {
 
 struct Candidate {
     QByteArray passphrase;
-    QString replyBlock; // the nym whose conventional set it came from
+    QString replyBlock;        // its number within its set, "." and the set's date
+    bool conventional = false; // from a nym's passphrase set
 };
 
 struct Session {
@@ -31,15 +32,33 @@ struct Session {
     Command pgp;
     RunReport report;
     int messageNumber = 0;
+    int conventionalLayers = 0; // of the current input
 };
 
-void addCandidate(QList<Candidate> &list, const QString &pass, const QString &block = {})
+void addCandidate(QList<Candidate> &list, const QString &pass, const QString &block = {}, bool conventional = false)
 {
     const QByteArray bytes = pass.toUtf8();
     for (const Candidate &c : list)
         if (c.passphrase == bytes)
             return;
-    list.append({bytes, block});
+    list.append({bytes, block, conventional});
+}
+
+// The passphrases of a nym's sets, each named by its number within its set
+// and the set's date: a set opens with "---block = nym (book) date time".
+void addPassphraseSets(QList<Candidate> &list, const QStringList &lines)
+{
+    int number = 0;
+    QString date;
+    for (const QString &line : lines) {
+        if (line.startsWith(QStringLiteral("---block"), Qt::CaseInsensitive)) {
+            number = 0;
+            date = line.section(u')', -1).simplified().section(u' ', 0, 0);
+            continue;
+        }
+        ++number;
+        addCandidate(list, line, QString::number(number) + (date.isEmpty() ? QString() : u'.' + date), true);
+    }
 }
 
 // The passphrases to try on a block, most likely first.
@@ -66,11 +85,9 @@ QList<Candidate> candidatesFor(const PassFile &job, const BlockKeys &keys)
     }
     if (keys.conventional || !known) {
         for (const NymKeys &n : job.nyms)
-            for (const QString &p : n.blockPasses)
-                addCandidate(list, p, n.account);
+            addPassphraseSets(list, n.blockPasses);
         for (const NymKeys &n : job.nyms)
-            for (const QString &p : n.priorPasses)
-                addCandidate(list, p, n.account);
+            addPassphraseSets(list, n.priorPasses);
     }
     return list;
 }
@@ -79,6 +96,7 @@ struct BlockResult {
     bool ok = false;
     QByteArray plain;
     QString replyBlock;
+    bool conventional = false;
     QString message;
 };
 
@@ -94,6 +112,7 @@ BlockResult decryptBlock(Session &s, const QByteArray &armoured, const QString &
             r.ok = true;
             r.plain = o.plain;
             r.replyBlock = c.replyBlock;
+            r.conventional = c.conventional;
             return r;
         }
         r.message = o.message;
@@ -111,6 +130,7 @@ BlockResult decryptBlock(Session &s, const QByteArray &armoured, const QString &
             if (o.ok) {
                 r.ok = true;
                 r.plain = o.plain;
+                r.conventional = keys.conventional;
                 return r;
             }
             r.message = o.message;
@@ -170,6 +190,8 @@ QByteArray decryptText(Session &s, const QByteArray &text, const QString &where,
         }
         if (replyBlock->isEmpty())
             *replyBlock = r.replyBlock;
+        if (r.conventional)
+            ++s.conventionalLayers;
         if (depth == 0)
             ++s.report.decrypted;
         QByteArray plain = decryptText(s, r.plain, label, allOk, found, replyBlock, depth + 1);
@@ -315,6 +337,7 @@ RunReport runDecryptJob(const PassFile &job, const JobContext &ctx)
         bool allOk = true;
         int found = 0;
         QString replyBlock;
+        s.conventionalLayers = 0;
         const QString where = QFileInfo(in.path).fileName();
         QByteArray text = decryptText(s, raw, where, &allOk, &found, &replyBlock);
         if (found == 0 && !in.listed) {
@@ -337,7 +360,7 @@ RunReport runDecryptJob(const PassFile &job, const JobContext &ctx)
         if (!job.outputPath.isEmpty())
             text = mboxrdQuote(text);
         const QByteArray message =
-            withLineEnds(decryptorFromLine(++s.messageNumber, replyBlock, QDateTime::currentDateTime()) + '\n' + text,
+            withLineEnds(decryptorFromLine(s.conventionalLayers, replyBlock, QDateTime::currentDateTime()) + '\n' + text,
                          job.unixOut);
 
         QString target, error;

@@ -29,7 +29,9 @@ RunReport runDecryptJob(const PassFile &job, const JobContext &context);
 // name before its first "." and ".1".
 QString inputSibling(const QString &path);
 
-// The "From " line that opens each decrypted message.
+// The "From " line that opens each decrypted message: the number of layers
+// opened with a conventional passphrase, and after ".RBE." the reply block
+// that opened the first of them (its number in its set, "." and the set's date).
 QByteArray decryptorFromLine(int number, const QString &replyBlock, const QDateTime &when);
 
 } // namespace morvel::mrvdec

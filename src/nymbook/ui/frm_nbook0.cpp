@@ -190,7 +190,8 @@ void frmNBook0::buildControls()
     cmdSaveCloseBook = new QPushButton(QStringLiteral("Save/Close"), central);
     cmdClose = new QPushButton(QStringLiteral("Close"), central);
     cmdStats = new QPushButton(QStringLiteral("Stats"), central);
-    for (QPushButton *b : {cmdLoadBook, cmdSaveBook, cmdSaveAsBook, cmdSaveCloseBook, cmdClose})
+    cmdUpdate = new QPushButton(QStringLiteral("&Update"), central);
+    for (QPushButton *b : {cmdLoadBook, cmdSaveBook, cmdSaveAsBook, cmdSaveCloseBook, cmdClose, cmdUpdate})
         row->addWidget(b);
     row->addStretch();
     row->addWidget(cmdStats);
@@ -222,6 +223,9 @@ void frmNBook0::buildMenus()
     mnuClearBlock = mnuEdit->addAction(QStringLiteral("C&lear Reply-Block"));
     mnuClearAllBlocks = mnuEdit->addAction(QStringLiteral("Clear &All Reply-Blocks"));
     mnuClearBook = mnuEdit->addAction(QStringLiteral("Clear B&ook"));
+    mnuEdit->addSeparator();
+    mnuCopyPass = mnuEdit->addAction(QStringLiteral("&Copy Passphrases"));
+    mnuCopyCPass = mnuEdit->addAction(QStringLiteral("Co&py For Decrypt"));
 
     mnuRun = bar->addMenu(QStringLiteral("&Book"));
     mnuBookOpts = mnuRun->addAction(QStringLiteral("&Options..."));
@@ -240,6 +244,9 @@ void frmNBook0::buildMenus()
     mnuTools = bar->addMenu(QStringLiteral("&Tools"));
     mnuViewRing = mnuTools->addAction(QStringLiteral("&View PGP Keyring"));
     mnuMakeKey = mnuTools->addAction(QStringLiteral("Create PGP &Key"));
+    mnuTools->addSeparator();
+    mnuUpdateNyms = mnuTools->addAction(QStringLiteral("Update Nym Accounts"));
+    mnuDECINI = mnuTools->addAction(QStringLiteral("E&xport to DEC.INI"));
 
     QMenu *window = bar->addMenu(QStringLiteral("&Window"));
     const char *windows[6] = {"&Morvel", "&View Mail", "&Addresses", "&Nym Accounts", "&Stats Book", "Mail &Queue"};
@@ -288,6 +295,11 @@ void frmNBook0::connectHandlers()
     trigger(mnuDiag, &frmNBook0::mnuDiag_Click);
     trigger(mnuViewRing, &frmNBook0::mnuViewRing_Click);
     trigger(mnuMakeKey, &frmNBook0::mnuMakeKey_Click);
+    trigger(mnuUpdateNyms, &frmNBook0::mnuUpdateNyms_Click);
+    trigger(mnuDECINI, &frmNBook0::mnuDECINI_Click);
+    trigger(mnuCopyPass, &frmNBook0::mnuCopyPass_Click);
+    trigger(mnuCopyCPass, &frmNBook0::mnuCopyCPass_Click);
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_click(); });
     connect(mnuRun, &QMenu::aboutToShow, this, &frmNBook0::mnuRun_click);
 
     // The receiver acts on every change of the text; the user's choice from

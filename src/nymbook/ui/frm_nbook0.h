@@ -83,6 +83,14 @@ public:
     void mnuDiag_Click();
     void mnuMakeKey_Click();
 
+    // The registry: update, passphrase sets, DEC.INI (frm_nbook0_registry.cpp).
+    void mnuUpdateNyms_Click();
+    void cmdUpdate_click() { mnuUpdateNyms_Click(); }
+    QString BuildPassphraseSet(bool withHeader);
+    void mnuCopyPass_Click();
+    void mnuCopyCPass_Click();
+    void mnuDECINI_Click();
+
     // Reply-block editor.
     void StoreReplyBlock();
     void ShowReplyBlock();
@@ -150,6 +158,7 @@ public:
     QPushButton *cmdSaveCloseBook = nullptr;
     QPushButton *cmdClose = nullptr;
     QPushButton *cmdStats = nullptr;
+    QPushButton *cmdUpdate = nullptr;
     ClickableStatusBar *barStat = nullptr;
     QLabel *barText = nullptr;
 
@@ -165,6 +174,7 @@ public:
     QAction *mnuRep = nullptr, *mnuMin = nullptr, *mnuDiag = nullptr;
     QAction *mnuMixmaster = nullptr, *mnuQueue = nullptr, *mnuRemix = nullptr, *mnuEnum = nullptr;
     QAction *mnuViewRing = nullptr, *mnuMakeKey = nullptr;
+    QAction *mnuUpdateNyms = nullptr, *mnuDECINI = nullptr, *mnuCopyPass = nullptr, *mnuCopyCPass = nullptr;
     std::array<QAction *, 6> mnuWin{};
     std::array<QAction *, 4> mnuContents{};
 

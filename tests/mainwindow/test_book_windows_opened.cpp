@@ -1,0 +1,94 @@
+// Opening books from the main window into the real message book windows:
+// the first book goes to window 0, a double click hands the next one over
+// through "R" and the window takes it at once, Open uses window 1, and the
+// Window menu follows both.
+#include "book_file.h"
+#include "book_sample.h"
+#include "frm_main.h"
+#include "frm_mbook.h"
+#include "scripted_dialogs.h"
+#include "shared_state.h"
+#include "temp_folder.h"
+
+#include <QAction>
+#include <QApplication>
+
+using namespace morvel;
+using morvel::test::scriptedDialogs;
+using morvel::test::TempFolder;
+
+namespace {
+
+class BookWindowsOpenedTest : public morvel::test::DialogTest {
+protected:
+    void SetUp() override
+    {
+        resetSharedState();
+        SharedState &s = shared();
+        s.ProgramDir = d.path();
+        putDefaults(DefaultsFor::LoadUserData);
+        s.AppVersion = QStringLiteral("1.3.6");
+        s.Settings[SetBooksFolder] = d.path();
+        s.PosMBook[1] = {300, 450, 9000, 7500};
+        windowLinks().registerWindow(WindowKind::MessageBook0, defaultInstanceAccess<frmMBook0>());
+        windowLinks().registerWindow(WindowKind::MessageBook1, defaultInstanceAccess<frmMBook1>());
+    }
+    void TearDown() override
+    {
+        frmMBook0::unload();
+        frmMBook1::unload();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        windowLinks().clear();
+        DialogTest::TearDown();
+    }
+    QString writeBook(const QString &name)
+    {
+        MessageBook b = test::sampleBook();
+        b.mix = false; // no Mixmaster list needed
+        return d.write(name, formatBook(b, QStringLiteral("1.3.6"), QDate(2026, 12, 12)));
+    }
+    // The first activation runs once the shown window gets its turn.
+    static void settle() { QApplication::processEvents(); }
+
+    TempFolder d;
+    frmMain main;
+};
+
+} // namespace
+
+TEST_F(BookWindowsOpenedTest, DoubleClickReloadsWindowZeroAndOpenUsesWindowOne)
+{
+    const QString first = writeBook(QStringLiteral("First.bk"));
+    const QString second = writeBook(QStringLiteral("Second.bk"));
+    const QString third = writeBook(QStringLiteral("Third.bk"));
+
+    main.OpenBookFile(first, false);
+    settle();
+    ASSERT_TRUE(frmMBook0::isLoaded());
+    EXPECT_EQ(frmMBook0::get().windowTitle(), QStringLiteral("First - Message Book"));
+    EXPECT_EQ(shared().BookPaths[0], first);
+    EXPECT_TRUE(main.mnuMBooksArray[0]->isVisible());
+
+    main.OpenBookFile(second, false);
+    EXPECT_EQ(shared().BookPaths[0], second);
+    EXPECT_TRUE(shared().BookPaths[5].isEmpty());
+    EXPECT_EQ(frmMBook0::get().windowTitle(), QStringLiteral("Second - Message Book"));
+    EXPECT_FALSE(frmMBook0::get().cboRemailer->currentText().startsWith(PartMarker));
+    EXPECT_FALSE(frmMBook1::isLoaded());
+
+    main.OpenBookFile(third, true);
+    settle();
+    ASSERT_TRUE(frmMBook1::isLoaded());
+    EXPECT_EQ(shared().BookPaths[1], third);
+    EXPECT_EQ(frmMBook1::get().windowTitle(), QStringLiteral("Third - Message Book"));
+    EXPECT_EQ(frmMBook1::get().geometryTwips().topLeft(), QPoint(300, 450));
+    EXPECT_TRUE(main.mnuMBooksArray[1]->isVisible());
+
+    scriptedDialogs().expectMsgBox(QStringLiteral("Too Many Message Windows"), vbOK);
+    main.OpenBookFile(first, true);
+
+    // Closing a window hides its entry and frees its slot for the next Open.
+    frmMBook1::unload();
+    EXPECT_FALSE(main.mnuMBooksArray[1]->isVisible());
+    EXPECT_TRUE(shared().BookPaths[1].isEmpty());
+}
