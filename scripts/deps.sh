@@ -10,6 +10,7 @@ packages=(
   gnupg
   xvfb xauth
   dovecot-pop3d openssl
+  python3-aiosmtpd
   poppler-utils
   pkg-config libgmime-3.0-dev
   libssl-dev nginx-light python3

@@ -280,6 +280,7 @@ void frmMBook::buildMenus()
     QMenu *book = mnuRun;
     mnuMakeOut = book->addAction(QStringLiteral("Run Book"));
     connect(mnuMakeOut, &QAction::triggered, this, [this] { mnuMakeOut_Click(); });
+    buildSendMenu(book);
     book->addSeparator();
     const char *captions[] = {"&Auto Split Lines", "Q&ueue On Send", "Remailer &Test", "Autoname On &Load"};
     for (int i = 0; i < 4; ++i) {

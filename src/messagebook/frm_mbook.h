@@ -4,6 +4,7 @@
 // files by topic (frm_mbook_*.cpp).
 #pragma once
 
+#include "book_mail_sender.h"
 #include "clickable_status_bar.h"
 #include "form.h"
 #include "message_book.h"
@@ -25,6 +26,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace morvel {
@@ -101,12 +103,24 @@ public:
     // Least forms until the text tools, sending, queueing and the replay
     // book replace them.
     void mnuSplitLines_Click();
-    void cmdSend_Click();
     void mnuQueueMail_Click();
     void PrepareReplayBook();
     // The wait timer's intervals while waiting for a session and while the
     // worker runs; tests make them shorter.
     static void setRunPollIntervals(int waitingMs, int runningMs);
+
+    // Sending book mail (frm_mbook_send.cpp).
+    void SendBookMail(int serverIndex);
+    void cmdSend_Click();
+    void mnuSend_Click();
+    void mnuSMTP_click(int index);
+    void mnuRun_click();
+    void SendPlainMail(int serverIndex);
+    // No remailer, attachment, nym sender, encryption or signing.
+    bool needsNoRun() const;
+    // The status bar's abort of a running send; false when none runs.
+    bool abortBookSend();
+    BookMailSender &mailSender() { return *mailSender_; }
 
     // LinkedWindow
     void showLinked() override { showRestored(); }
@@ -212,6 +226,8 @@ public:
     QAction *mnuClose = nullptr;
     QAction *mnuSaveandClose = nullptr;
     std::array<QAction *, 4> mnuBookOpt{};
+    QAction *mnuSend = nullptr;
+    std::array<QAction *, 5> mnuSMTP{};
 
     // The selected tab, 1 to 3.
     int selectedTab() const { return tabMB->currentIndex() + 1; }
@@ -243,6 +259,12 @@ private:
     void endStandInSend();
     void removeTemporaryFiles();
     void afterSuccessfulRun();
+    // The Book menu's send entries and the sender (frm_mbook_send.cpp). The
+    // sender goes before its host when the window goes.
+    class SendHost;
+    void buildSendMenu(QMenu *book);
+    std::unique_ptr<BookSendHost> sendHost_;
+    std::unique_ptr<BookMailSender> mailSender_;
 };
 
 // The two book windows.

@@ -245,6 +245,10 @@ void frmMBook::cmdAndSend_Click()
 {
     if (listCount(lstRemailers) == 1 && mnuBookOpt[2]->isChecked())
         FillTestChain();
+    if (needsNoRun() && !mnuBookOpt[1]->isChecked()) {
+        SendPlainMail(shared().ActiveSMTP);
+        return;
+    }
     SendAfterRun = true;
     cmdRunBook_Click();
 }
@@ -378,6 +382,8 @@ void frmMBook::barStat_click()
         SetBookBusy(true);
         return;
     }
+    if (abortBookSend())
+        return;
     if (SendActive) {
         SendActive = false;
         SetBookBusy(true);

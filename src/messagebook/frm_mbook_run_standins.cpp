@@ -1,5 +1,5 @@
 // Least forms of the commands around a run that are built elsewhere: the
-// remailer test's chain, the AUTO hops, line splitting, sending, queueing
+// remailer test's chain, the AUTO hops, line splitting, queueing
 // and the replay book. Each does the part a run relies on.
 #include "frm_mbook.h"
 
@@ -83,16 +83,6 @@ void frmMBook::mnuSplitLines_Click()
 {
     // Splitting long lines belongs to the text tools; until they exist the
     // text goes to the worker as typed.
-}
-
-void frmMBook::cmdSend_Click()
-{
-    if (mnuBookOpt[1]->isChecked()) {
-        mnuQueueMail_Click();
-        return;
-    }
-    barStat->showMessage(QStringLiteral("Sending book mail is not available yet."));
-    endStandInSend();
 }
 
 void frmMBook::mnuQueueMail_Click()

@@ -141,6 +141,9 @@ TEST_F(BookRunTest, RefusalsAndQuestionsOfTheRunCommand)
         const int before = static_cast<int>(runs.size());
         if (!c.fragment.isEmpty())
             scriptedDialogs().expectMsgBox(c.fragment, c.answer);
+        // The played worker leaves no mail files, so the send that follows refuses.
+        if (c.runs)
+            scriptedDialogs().expectMsgBox(QStringLiteral("were not found in"), vbOK);
         w.cmdAndSend_Click();
         if (!c.fragment.isEmpty() && !scriptedDialogs().shown().isEmpty()) {
             const ShownBox &box = scriptedDialogs().shown().first();
@@ -150,7 +153,8 @@ TEST_F(BookRunTest, RefusalsAndQuestionsOfTheRunCommand)
         if (c.runs) {
             EXPECT_EQ(runs.size(), before + 1);
             EXPECT_TRUE(waitFor([&] { return idle(w); }));
-            EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("Sending book mail is not available yet."));
+            EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("Send Mail Error"));
+            EXPECT_FALSE(w.SendAfterRun);
         } else {
             EXPECT_EQ(runs.size(), before);
             EXPECT_FALSE(w.SendAfterRun);
@@ -431,10 +435,12 @@ TEST_F(BookRunTest, AbortFromTheStatusBarAndFromTheCloseGuard)
 TEST_F(BookRunTest, WhatFollowsASuccessfulRun)
 {
     // Started from "& Send": sent without a question; with Queue On Send, queued.
+    // The played worker leaves no mail files: the sender says so.
     frmMBook &w = openRunnable(0);
+    scriptedDialogs().expectMsgBox(QStringLiteral("were not found in"), vbOK);
     w.cmdAndSend->click();
     ASSERT_TRUE(waitFor([&] { return idle(w); }));
-    EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("Sending book mail is not available yet."));
+    EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("Send Mail Error"));
     EXPECT_FALSE(w.SendAfterRun);
     w.mnuBookOpt[1]->trigger();
     ASSERT_TRUE(w.mnuBookOpt[1]->isChecked());
@@ -452,11 +458,14 @@ TEST_F(BookRunTest, WhatFollowsASuccessfulRun)
     EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("Send Mail Query"));
     EXPECT_EQ(scriptedDialogs().last().style, vbYesNo);
     EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("Making the replay book is not available yet."));
-    // Yes sends first; the sender then makes the replay book.
+    // Yes sends first; a send that fails makes no replay book, which would
+    // overwrite the unsent mail files.
     scriptedDialogs().expectMsgBox(QStringLiteral("Send/Queue message now?"), vbYes);
+    scriptedDialogs().expectMsgBox(QStringLiteral("were not found in"), vbOK);
+    w.barStat->clearMessage();
     w.cmdRunBook_Click();
     ASSERT_TRUE(waitFor([&] { return idle(w); }));
-    EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("Making the replay book is not available yet."));
+    EXPECT_NE(w.barStat->currentMessage(), QStringLiteral("Making the replay book is not available yet."));
     EXPECT_FALSE(w.SendAfterRun);
     // A failed run neither sends nor asks.
     answer = PartMarker.toUtf8() + "\r\nMRV_BOOKERROR\r\n1\r\n2\r\nfailed\r\n" + PartMarker.toUtf8() + "\r\n\r\n\r\n";

@@ -7,6 +7,7 @@
 #include "gpg_home.h"
 #include "real_programs_desktop.h"
 #include "remailer_network.h"
+#include "remailer_smtp_listener.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -185,4 +186,41 @@ TEST_F(BookRunEndToEndTest, ABookSignedThroughARegistryRowVerifiesAndItsPassphra
     const ProgramRun verify = user_->run({"--verify"}, got[0].text);
     EXPECT_EQ(verify.exitCode, 0) << verify.err.toStdString();
     EXPECT_TRUE(verify.err.contains("Good signature")) << verify.err.toStdString();
+}
+
+TEST_F(BookRunEndToEndTest, RunAndSendDeliversOverSmtpAndASecondSendAsksFirst)
+{
+    RemailerSmtpListener listener(*network_);
+    SharedState &s = shared();
+    s.ActiveSMTP = 0;
+    s.SMTPServers[0][0] = QStringLiteral("sam@nyms.test");
+    s.SMTPServers[0][2] = listener.address();
+    frmMBook &w = openChain();
+    const qsizetype before = network_->deliveries().size();
+    w.cmdAndSend_Click();
+    ASSERT_TRUE(w.RunActive) << w.barStat->currentMessage().toStdString();
+    ASSERT_TRUE(waitFor([&] { return idle(w) && !w.SendActive && network_->deliveries().size() > before; }, 180000))
+        << w.barStat->currentMessage().toStdString() << listener.errors().join(u'\n').toStdString();
+    EXPECT_TRUE(w.barStat->currentMessage().startsWith(QStringLiteral("Message Blank sent successfully.")))
+        << w.barStat->currentMessage().toStdString();
+    EXPECT_FALSE(w.SendAfterRun);
+    EXPECT_FALSE(s.BookSending[0]);
+
+    const QList<RemailerNetwork::Delivery> got = network_->deliveries().mid(before);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].to, QStringLiteral("bob@example.org"));
+    EXPECT_TRUE(got[0].headers.contains(QStringLiteral("Subject: Lunch plans")));
+    EXPECT_TRUE(got[0].text.contains("Hello Bob,\nsee you at noon.")) << got[0].text.toStdString();
+
+    const QString header = QString::fromUtf8(d.read(QStringLiteral("Books/Blank.bk0")));
+    const qsizetype stamp = header.lastIndexOf(QStringLiteral("\r\n---Sent\r\n"));
+    ASSERT_GE(stamp, 0);
+    const QString firstSent = header.mid(stamp + 11).section(QStringLiteral("\r\n"), 0, 0);
+    ASSERT_FALSE(firstSent.isEmpty());
+
+    // A second send asks first and names the first send's date.
+    scriptedDialogs().expectMsgBox(QStringLiteral("You last sent this message ") + firstSent, vbOK);
+    w.cmdSend_Click();
+    EXPECT_EQ(scriptedDialogs().shown().last().title, QStringLiteral("Mail Message Created Previously"));
+    EXPECT_EQ(listener.messages(), 2);
 }

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTcpServer>
 
@@ -49,6 +51,12 @@ inline void stopProcess(QProcess &process)
 
 class TestCa {
 public:
+    TestCa() = default;
+    // The CA's files go into folder as ca.crt and ca.key.
+    explicit TestCa(QString folder) : folder_(std::move(folder)) {}
+
+    // Makes the CA in the folder given at construction.
+    bool make() { return make(folder_); }
     // Makes the CA in folder; false with error() set on failure.
     bool make(const QString &folder)
     {
@@ -87,6 +95,14 @@ public:
     QString certFile(const QString &name) const { return folder_ + u'/' + name + QStringLiteral(".crt"); }
     QString keyFile(const QString &name) const { return folder_ + u'/' + name + QStringLiteral(".key"); }
     const QString &error() const { return error_; }
+
+    // Makes the CA trusted by every TLS connection of this process.
+    void trust() const
+    {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.addCaCertificates(QSslCertificate::fromPath(caFile()));
+        QSslConfiguration::setDefaultConfiguration(config);
+    }
 
 private:
     bool run(const QStringList &args)

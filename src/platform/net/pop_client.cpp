@@ -3,10 +3,9 @@
 #include "pop_client.h"
 
 #include "pop_reply.h"
+#include "server_address.h"
 
-#include <QEventLoop>
 #include <QSslSocket>
-#include <QTimer>
 
 namespace morvel {
 
@@ -15,46 +14,9 @@ namespace {
 int secondLengthMs = 1000;
 quint16 implicitTlsPort = 995;
 
-struct ServerAddress {
-    QString host;
-    quint16 port = 110;
-    bool valid = false;
-};
-
-// "host", "host:port", "[v6]:port" or a bare IPv6 address.
 ServerAddress parseServer(const QString &field)
 {
-    ServerAddress a;
-    const QString s = field.trimmed();
-    if (s.isEmpty())
-        return a;
-    QString portText;
-    if (s.startsWith(u'[')) {
-        const qsizetype close = s.indexOf(u']');
-        if (close < 0)
-            return a;
-        a.host = s.mid(1, close - 1);
-        const QString rest = s.mid(close + 1);
-        if (!rest.isEmpty()) {
-            if (!rest.startsWith(u':'))
-                return a;
-            portText = rest.mid(1);
-        }
-    } else if (s.count(u':') == 1) {
-        a.host = s.section(u':', 0, 0);
-        portText = s.section(u':', 1);
-    } else {
-        a.host = s;
-    }
-    if (!portText.isEmpty()) {
-        bool ok = false;
-        const uint port = portText.toUInt(&ok);
-        if (!ok || port == 0 || port > 65535)
-            return a;
-        a.port = static_cast<quint16>(port);
-    }
-    a.valid = !a.host.isEmpty() && !a.host.contains(u' ');
-    return a;
+    return parseServerField(field, 110);
 }
 
 QByteArray chomp(QByteArray line)
@@ -66,7 +28,7 @@ QByteArray chomp(QByteArray line)
 
 } // namespace
 
-PopClient::PopClient(QObject *parent) : QObject(parent) {}
+PopClient::PopClient(QObject *parent) : NestedWaitObject(parent) {}
 
 PopClient::~PopClient()
 {
@@ -114,43 +76,11 @@ void PopClient::dropConnection()
 PopClient::Wait PopClient::waitUntil(const std::function<bool()> &done)
 {
     const int generation = cancelGeneration_;
-    auto cancelled = [&] { return cancelGeneration_ != generation; };
-    auto closed = [&] { return !socket_ || socket_->state() == QAbstractSocket::UnconnectedState; };
-    if (!done() && !cancelled() && !closed()) {
-        QPointer<PopClient> self(this);
-        QEventLoop loop;
-        QTimer silence;
-        silence.setSingleShot(true);
-        const int seconds = waitCapSeconds_ > 0 ? qMin(Timeout, waitCapSeconds_) : Timeout;
-        const int limitMs = qMax(1, seconds) * secondLengthMs;
-        bool timedOut = false;
-        connect(&silence, &QTimer::timeout, &loop, [&] {
-            timedOut = true;
-            loop.quit();
-        });
-        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-        connect(this, &PopClient::progressed, &loop, [&] {
-            silence.start(limitMs);
-            if (done() || cancelled() || closed())
-                loop.quit();
-        });
-        silence.start(limitMs);
-        loop.exec();
-        if (!self)
-            return Wait::Destroyed;
-        if (cancelled())
-            return Wait::Cancelled;
-        if (done())
-            return Wait::Done;
-        if (timedOut)
-            return Wait::Timeout;
-        return Wait::Closed;
-    }
-    if (cancelled())
-        return Wait::Cancelled;
-    if (done())
-        return Wait::Done;
-    return Wait::Closed;
+    const int seconds = waitCapSeconds_ > 0 ? qMin(Timeout, waitCapSeconds_) : Timeout;
+    return nestedWait(
+        done, [this, generation] { return cancelGeneration_ != generation; },
+        [this] { return !socket_ || socket_->state() == QAbstractSocket::UnconnectedState; },
+        qMax(1, seconds) * secondLengthMs);
 }
 
 bool PopClient::failWait(Wait w, const QString &what)

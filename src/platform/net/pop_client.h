@@ -10,6 +10,8 @@
 // system's trust store). Mail text is handed out as bytes, never re-encoded.
 #pragma once
 
+#include "nested_wait.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -39,7 +41,7 @@ enum PopErrorCode : int {
     PopErrorProtocol = 26790,     // an answer that is not POP3
 };
 
-class PopClient : public QObject {
+class PopClient : public NestedWaitObject {
     Q_OBJECT
 public:
     explicit PopClient(QObject *parent = nullptr);
@@ -100,11 +102,8 @@ public:
 
 signals:
     void LastError(int errorCode, const QString &errorString, int response);
-    // Internal: something arrived or changed on the socket.
-    void progressed();
 
 private:
-    enum class Wait { Done, Timeout, Closed, Cancelled, Destroyed };
     Wait waitUntil(const std::function<bool()> &done);
     bool fail(int code, const QString &text);
     bool failWait(Wait w, const QString &what);
