@@ -1,6 +1,7 @@
 // The program's windows, registered by kind.
 #include "linked_windows.h"
 
+#include "frm_adds.h"
 #include "frm_nbook0.h"
 #include "frm_nyms.h"
 #include "frm_mbook.h"
@@ -17,6 +18,7 @@ void registerLinkedWindows()
     links.registerWindow(WindowKind::MessageBook1, defaultInstanceAccess<frmMBook1>());
     links.registerWindow(WindowKind::Viewer, defaultInstanceAccess<Viewer>());
     links.registerWindow(WindowKind::NymBook0, defaultInstanceAccess<NymBookWindow>());
+    links.registerWindow(WindowKind::Addresses, defaultInstanceAccess<AddsWindow>());
     links.registerWindow(WindowKind::NymRegistry, defaultInstanceAccess<NymsWindow>());
     links.registerWindow(WindowKind::Stats, defaultInstanceAccess<StatsWindow>());
 }

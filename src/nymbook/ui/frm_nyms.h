@@ -80,4 +80,9 @@ private:
 
 using NymsWindow = DefaultInstance<frmNyms>;
 
+// Tells the open book windows to reload their address and nym lists: the
+// command "A" to each message book window and the nym book window whose
+// book path is set. Windows that are not loaded are not made for it.
+void broadcastBookListsChanged();
+
 } // namespace morvel

@@ -287,6 +287,11 @@ void frmNyms::Form_Unload(int &)
 
 void frmNyms::BroadcastListsChanged()
 {
+    broadcastBookListsChanged();
+}
+
+void broadcastBookListsChanged()
+{
     WindowLinks &links = windowLinks();
     const WindowKind books[2] = {WindowKind::MessageBook0, WindowKind::MessageBook1};
     for (int i = 0; i < 2; ++i)

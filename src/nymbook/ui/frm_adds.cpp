@@ -1,0 +1,113 @@
+#include "frm_adds.h"
+
+#include "address_list.h"
+#include "dialogs.h"
+#include "frm_nyms.h"
+#include "hourglass.h"
+#include "shared_state.h"
+#include "vb_number.h"
+
+#include <QFont>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace morvel {
+
+namespace {
+// Design positions in twips: the box's top-left corner, the Update button's
+// left edge, and the design size of the window and buttons.
+constexpr int BoxLeft = 60, BoxTop = 180, UpdateLeft = 120;
+constexpr int ButtonHeight = 375;
+constexpr int DesignWidth = 5400, DesignHeight = 5400;
+} // namespace
+
+frmAdds::frmAdds()
+{
+    setWindowTitle(QStringLiteral("Addresses"));
+    txtAdds = new QPlainTextEdit(this);
+    txtAdds->setLineWrapMode(QPlainTextEdit::NoWrap);
+    cmdUpdate = new QPushButton(QStringLiteral("&Update"), this);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    resize(toPixels(DesignWidth), toPixels(DesignHeight));
+}
+
+void frmAdds::Form_Load()
+{
+    const SharedState &s = shared();
+    setWindowTitle(QStringLiteral("Addresses [") + s.UserDataPath.toLower() + QLatin1Char(']'));
+
+    // "Courier New", or the system's fixed-pitch face where it is missing.
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSizeF(vbVal(s.Settings[16]) + 8);
+    txtAdds->setFont(font);
+
+    if (s.PosAddr[0] != 0)
+        setGeometryTwips({s.PosAddr[0], s.PosAddr[1], s.PosAddr[2], s.PosAddr[3]}); // size only when both set
+    txtAdds->setPlainText(addressListText(s.AddressList));
+    Form_Resize();
+}
+
+void frmAdds::cmdUpdate_click()
+{
+    {
+        Hourglass busy;
+        const AddressSplit split = splitAddressText(txtAdds->toPlainText());
+        // Warn only when lines were lost, not when exactly 1000 fit.
+        if (split.dropped)
+            MsgBox(QStringLiteral("Too many addresses."), vbExclamation | vbOKOnly, QStringLiteral("Update Warning"));
+        SharedState &s = shared();
+        s.AddressList = split.list;
+        s.UserDataChanged = true;
+        broadcastBookListsChanged();
+        savePositionIfNormal();
+    }
+    hide();
+}
+
+void frmAdds::cmdCancel_Click()
+{
+    unload();
+}
+
+void frmAdds::Form_Unload(int &)
+{
+    savePositionIfNormal();
+}
+
+void frmAdds::savePositionIfNormal()
+{
+    if (windowState() != Qt::WindowNoState)
+        return;
+    const QRect r = geometryTwips();
+    shared().PosAddr = {r.x(), r.y(), r.width(), r.height()};
+}
+
+void frmAdds::resizeEvent(QResizeEvent *event)
+{
+    Form<QWidget>::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmAdds::Form_Resize()
+{
+    // The window's outer size, frame and caption included.
+    const QRect outer = geometryTwips();
+    const int width = outer.width();
+    const int height = outer.height();
+    const int boxHeight = std::max(height - 888, 100);
+    const int boxWidth = std::max(width - 264, 100);
+    const int w = static_cast<int>(std::lround(width * 0.4));
+    const int buttonTop = BoxTop + boxHeight + 48;
+    txtAdds->setGeometry(toPixels(BoxLeft), toPixels(BoxTop), toPixels(boxWidth), toPixels(boxHeight));
+    cmdUpdate->setGeometry(toPixels(UpdateLeft), toPixels(buttonTop), toPixels(w), toPixels(ButtonHeight));
+    cmdCancel->setGeometry(toPixels(UpdateLeft + w + 150), toPixels(buttonTop), toPixels(w), toPixels(ButtonHeight));
+}
+
+} // namespace morvel
