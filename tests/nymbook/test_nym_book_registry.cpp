@@ -8,6 +8,7 @@
 #include "recording_desktop.h"
 
 #include <QAction>
+#include <QDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,5 +109,51 @@ TEST_F(NymBookRegistryTest, CopyPassphrases)
     EXPECT_EQ(desk.clipboard, Set);
     EXPECT_EQ(w.statusText(), "3 passphrases in 2 reply blocks");
 }
+
+// Export from the registry window: the row Update made replaces this nym's
+// entry and sets in DEC.INI; another nym's key entry and sets stay as they
+// were, byte for byte.
+TEST_F(NymBookRegistryTest, ExportRewritesDecIniWithTheRowAndKeepsTheOtherNyms)
+{
+    frmNBook0 &w = book();
+    scriptedDialogs().expectInputBox("Secret Key Passphrase", QString("0123456789a"));
+    w.cmdUpdate_click();
+    frmNyms *nyms = NymsWindow::peek();
+    ASSERT_NE(nyms, nullptr);
+
+    const QByteArray other = "---keyid=0BEEF001\r\n---keypass=other key\r\n"
+                             "---block = other@y.org (o.nbk)\r\nq1\r\n---endblock\r\n";
+    const QString decFolder = folder.mkdir("Dec");
+    folder.write("Dec/dec.ini", "; Decrypt\r\n---versn=2\r\n\r\n" + other +
+                                    "---block = nym@example.org (Blank.nbk) 01-Jan-25 09:00\r\nold1\r\n---endblock\r\n");
+    shared().NymOptions[2] = decFolder;
+    shared().Settings[SetWipeCommand] = "del";
+
+    nyms->lstNyms->setCurrentRow(0);
+    scriptedDialogs()
+        .expectMsgBox("Update DEC.INI for nym@example.org ?", vbYes)
+        .expectMsgBox("not found in DEC.INI and has been added.", vbOK);
+    nyms->cmdExport_Click();
+    EXPECT_EQ(scriptedDialogs().last().title, "Secret-Key Passphrase Added");
+
+    const QByteArray ini = folder.read("Dec/dec.ini");
+    EXPECT_TRUE(ini.startsWith("; Decrypt\r\n---versn=2\r\n")) << ini.constData();
+    EXPECT_TRUE(ini.contains(Set.toUtf8())) << ini.constData();
+    EXPECT_TRUE(ini.contains(other)) << ini.constData();
+    EXPECT_TRUE(ini.contains("---KeyID=ABCD\r\n---KeyPass=0123456789a\r\n")) << ini.constData();
+    EXPECT_FALSE(ini.contains("old1"));
+    EXPECT_EQ(QDir(decFolder).entryList(QDir::Files), QStringList{"dec.ini"});
+
+    // The nym book window's command exports the same row.
+    folder.write("Dec/dec.ini", "; Decrypt\r\n---versn=2\r\n\r\n" + other);
+    scriptedDialogs()
+        .expectMsgBox("Update DEC.INI for nym@example.org ?", vbYes)
+        .expectMsgBox("not found in DEC.INI and has been added.", vbOK);
+    w.mnuDECINI_Click();
+    const QByteArray again = folder.read("Dec/dec.ini");
+    EXPECT_TRUE(again.contains(Set.toUtf8())) << again.constData();
+    EXPECT_TRUE(again.contains(other)) << again.constData();
+}
+
 
 } // namespace
