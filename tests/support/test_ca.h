@@ -5,22 +5,15 @@
 // running a tool.
 #pragma once
 
+#include "local_port.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStandardPaths>
-#include <QTcpServer>
 
 namespace morvel::test {
-
-// A port that was free a moment ago.
-inline quint16 freeLocalPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // Runs a program with an argument vector; its output on failure.
 inline bool runTool(const QString &program, const QStringList &args, QString *output = nullptr,
