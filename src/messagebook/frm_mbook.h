@@ -128,8 +128,8 @@ public:
     QString channelText() const override;
     void setChannelText(const QString &text) override;
     void setFormTag(const QString &tag) override { Tag = tag; }
-    void moveTwipsIfNormal(int left, int top) override;
-    void resizeTwipsIfNormal(int width, int height) override;
+    void moveTwipsIfNormal(int left, int top) override { placeTwipsIfNormal(left, top); }
+    void resizeTwipsIfNormal(int width, int height) override { sizeTwipsIfNormal(width, height); }
 
     // BookTarget: how a read book reaches the controls (frm_mbook_file.cpp).
     QString field(BookField f) const override;

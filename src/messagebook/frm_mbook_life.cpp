@@ -328,16 +328,4 @@ void frmMBook::setChannelText(const QString &text)
     cboRemailer->setEditText(text);
 }
 
-void frmMBook::moveTwipsIfNormal(int left, int top)
-{
-    if (!isMinimized() && !isMaximized())
-        moveTwips(left, top);
-}
-
-void frmMBook::resizeTwipsIfNormal(int width, int height)
-{
-    if (!isMinimized() && !isMaximized())
-        resize(toPixels(width), toPixels(height));
-}
-
 } // namespace morvel

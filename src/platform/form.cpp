@@ -105,6 +105,20 @@ void FormBase::showRestored()
     showModeless();
 }
 
+void FormBase::placeTwipsIfNormal(int left, int top)
+{
+    const QWidget *w = widget();
+    if (!w->isMinimized() && !w->isMaximized())
+        moveTwips(left, top);
+}
+
+void FormBase::sizeTwipsIfNormal(int width, int height)
+{
+    QWidget *w = widget();
+    if (!w->isMinimized() && !w->isMaximized())
+        w->resize(toPixels(width), toPixels(height));
+}
+
 QRect FormBase::geometryTwips()
 {
     const QRect g = widget()->frameGeometry();

@@ -58,6 +58,10 @@ public:
     QRect geometryTwips();
     void setGeometryTwips(const QRect &twips);
     void moveTwips(int left, int top);
+    // Place and size from stored twips, taken only while the window is
+    // neither minimised nor maximised (a stored place is a normal one).
+    void placeTwipsIfNormal(int left, int top);
+    void sizeTwipsIfNormal(int width, int height);
 
 protected:
     // For the Form template: call from the widget's event handlers.

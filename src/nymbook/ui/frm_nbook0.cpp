@@ -391,12 +391,6 @@ void frmNBook0::setChannelText(const QString &text)
     cboFrom->setEditText(text);
 }
 
-void frmNBook0::moveTwipsIfNormal(int left, int top)
-{
-    if (windowState() == Qt::WindowNoState)
-        moveTwips(left, top);
-}
-
 int frmNBook0::slot() const
 {
     const long long n = vbValInt(Tag);

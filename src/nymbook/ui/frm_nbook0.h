@@ -43,7 +43,7 @@ public:
     QString channelText() const override;
     void setChannelText(const QString &text) override;
     void setFormTag(const QString &tag) override { Tag = tag; }
-    void moveTwipsIfNormal(int left, int top) override;
+    void moveTwipsIfNormal(int left, int top) override { placeTwipsIfNormal(left, top); }
 
     // Lifecycle and saving.
     void Form_Load() override;

@@ -141,12 +141,6 @@ void frmNyms::setChannelText(const QString &text)
     txtAccount[0]->setText(text);
 }
 
-void frmNyms::moveTwipsIfNormal(int left, int top)
-{
-    if (windowState() == Qt::WindowNoState)
-        moveTwips(left, top);
-}
-
 void frmNyms::chkShowPass_Click()
 {
     const bool show = chkShowPass->isChecked();

@@ -32,7 +32,7 @@ public:
     bool unloadLinked() override { return unload(); }
     QString channelText() const override;
     void setChannelText(const QString &text) override;
-    void moveTwipsIfNormal(int left, int top) override;
+    void moveTwipsIfNormal(int left, int top) override { placeTwipsIfNormal(left, top); }
 
     void Form_Load() override;
     void Form_Unload(int &cancel) override;
