@@ -47,6 +47,9 @@ public:
     // The viewer's update request: its update timer gets the tag (a folder
     // and a blank, or a folder and " Refresh") and fires after intervalMs.
     virtual void refreshFolderSoon(const QString &tag, int intervalMs) { (void)tag, (void)intervalMs; }
+    // A window with tabs shown on one of them (the book options, tab 1 the
+    // first); windows without tabs are just shown.
+    virtual void showOnTab(int tab) { (void)tab, showLinked(); }
 };
 
 // What the main window offers the other windows.

@@ -61,6 +61,12 @@ struct RecordingWindow : LinkedWindow {
         left = l;
         top = t;
     }
+    QList<int> tabsShown; // each showOnTab request
+    void showOnTab(int tab) override
+    {
+        tabsShown.append(tab);
+        showLinked();
+    }
     int width = -1, height = -1;
     void resizeTwipsIfNormal(int w, int h) override
     {
