@@ -103,7 +103,7 @@ void frmMBook::mnuSplitLines_Click()
     const QString text = txtMessage->Text();
     if (text.isEmpty())
         return;
-    txtMessage->setText(splitLines(text));
+    txtMessage->setText(splitLongLines(text));
 }
 
 void frmMBook::mnuEditArray_Click(int index)

@@ -92,7 +92,7 @@ QString quoteText(const QString &text, const QString &prefix)
     return wrap(text, prefix, 79, 78);
 }
 
-QString splitLines(const QString &text)
+QString splitLongLines(const QString &text)
 {
     return wrap(text, QString(), 80, 79);
 }

@@ -31,6 +31,6 @@ QString GetHeaderField(const QString &header, const QString &name);
 QString quoteText(const QString &text, const QString &prefix);
 // Split Lines: the same without a prefix, keeping lines of up to 79
 // characters and cutting words into pieces of 79.
-QString splitLines(const QString &text);
+QString splitLongLines(const QString &text);
 
 } // namespace morvel

@@ -109,7 +109,7 @@ TEST_F(BookPgpTest, EveryPgpMenuEntryRunsItsOperation)
         if (e.op <= 3 && e.target != 0)
             scriptedDialogs().expectOpenFile(work.file(QStringLiteral("out.asc")),
                                              QStringLiteral("Open Destination File - ") + title);
-        const int picks = e.op == 3 ? 2 : 1;
+        const int picks = e.op == 0 ? 0 : e.op == 3 ? 2 : 1; // recipients, signer, certifier
         for (int i = 0; i < picks; ++i)
             picker.type(QStringLiteral("0x1234ABCD"));
         if (e.op <= 3)

@@ -165,7 +165,7 @@ TEST_F(BookRunEndToEndTest, AutoSplitLinesWrapsTheTextInTheBookFileAndTheMail)
     for (int i = 0; i < 30; ++i)
         line += QStringLiteral("word%1 ").arg(i);
     w.txtMessage->setText(line.trimmed() + QStringLiteral("\r\nend"));
-    const QStringList wrapped = splitLines(line.trimmed() + QStringLiteral("\r\nend")).split(QStringLiteral("\r\n"));
+    const QStringList wrapped = splitLongLines(line.trimmed() + QStringLiteral("\r\nend")).split(QStringLiteral("\r\n"));
     ASSERT_EQ(wrapped.size(), 4); // two pieces of the long line, "end", and the final line end
 
     w.cmdRunBook_Click();

@@ -67,7 +67,7 @@ TEST(Wrapping, QuoteAndSplitAtTheirLimits)
         for (const QString &l : c.quoted)
             quoted << u'>' + l;
         EXPECT_EQ(outLines(quoteText(c.text, QStringLiteral(">"))), quoted);
-        EXPECT_EQ(outLines(splitLines(c.text)), c.split);
+        EXPECT_EQ(outLines(splitLongLines(c.text)), c.split);
     }
     // No character is lost when a long word is cut.
     QString numbered;
@@ -75,7 +75,7 @@ TEST(Wrapping, QuoteAndSplitAtTheirLimits)
         numbered += QChar(u'0' + i % 10);
     EXPECT_EQ(outLines(quoteText(numbered, QString())).join(QString()), numbered);
     EXPECT_EQ(quoteText(QString(), QStringLiteral(">")), QString());
-    EXPECT_EQ(splitLines(QString()), QString());
+    EXPECT_EQ(splitLongLines(QString()), QString());
 }
 
 TEST(Wrapping, LineEndsOfOtherProgramsBecomeCrLf)
