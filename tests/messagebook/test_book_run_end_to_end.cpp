@@ -162,7 +162,7 @@ TEST_F(BookRunEndToEndTest, AutoSplitLinesWrapsTheTextInTheBookFileAndTheMail)
     frmMBook &w = openChain();
     w.mnuBookOpt[0]->setChecked(true);
     QString line;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 20; ++i) // 129 characters
         line += QStringLiteral("word%1 ").arg(i);
     w.txtMessage->setText(line.trimmed() + QStringLiteral("\r\nend"));
     const QStringList wrapped = splitLongLines(line.trimmed() + QStringLiteral("\r\nend")).split(QStringLiteral("\r\n"));

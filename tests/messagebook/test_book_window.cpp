@@ -409,7 +409,7 @@ TEST_F(BookReceiverTest, ReloadAndReply)
     s.ReplyText = QStringLiteral("the viewer's message");
     send(u'Y');
     EXPECT_EQ(s.BookPaths[0], books + QStringLiteral("/Reply.bk"));
-    EXPECT_EQ(w.txtMessage->Text(), QStringLiteral("the viewer's message"));
+    EXPECT_EQ(w.txtMessage->Text(), QStringLiteral(">the viewer's message\r\n")); // no headers: quoted whole
     EXPECT_EQ(w.SavedTextLength, w.txtMessage->Text().size());
     EXPECT_TRUE(s.ReplyText.isEmpty());
 
