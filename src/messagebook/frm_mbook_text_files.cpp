@@ -87,15 +87,8 @@ void frmMBook::mnuSaveText_Click()
 void frmMBook::mnuLoadText_Click()
 {
     SharedState &s = shared();
-    FileDialogRequest request;
-    request.title = QStringLiteral("Open Text File");
-    request.filter = QStringLiteral("All Files (*.*)|*.*");
-    request.filterIndex = 1;
-    request.flags = cdlOFNFileMustExist | cdlOFNHideReadOnly;
-    request.initDir = StripSlash(ParsePath(s.InsertPath, 0));
-    request.fileName = ParsePath(s.InsertPath, 1);
-    const std::optional<QString> chosen = dialogs().openFile(request);
-    if (!chosen || chosen->isEmpty())
+    const std::optional<QString> chosen = chooseTextFile();
+    if (!chosen)
         return;
     if (!QFileInfo::exists(*chosen)) {
         MsgBox(QStringLiteral("The specified file was not found."), vbOKOnly, QStringLiteral("File Not Found"));

@@ -5,6 +5,7 @@
 // end through the real launchers, pgp and gpg.
 #include "frm_keys.h"
 #include "frm_mbook.h"
+#include "run_fixture.h"
 #include "gpg_home.h"
 #include "keys_test_support.h"
 #include "pgp_front_end.h"
@@ -21,14 +22,6 @@ using namespace morvel;
 using namespace morvel::test;
 
 namespace {
-
-struct MainDouble : MainWindowLink {
-    void showMainWindow() override {}
-    void OpenBookFile(const QString &, bool) override {}
-    void setBookMenuEntry(bool, int, const QString &, bool) override {}
-    void refreshBookLists() override {}
-    void requestDecryptSession(quint8, quint8) override {}
-};
 
 // A book window beside the key window's session.
 class BookKeysTest : public KeysUiTest {
@@ -55,7 +48,7 @@ protected:
         KeysUiTest::TearDown();
     }
     TempFolder books;
-    MainDouble main;
+    RunMainDouble main;
     frmMBook *w = nullptr;
 };
 

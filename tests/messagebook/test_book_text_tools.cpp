@@ -5,6 +5,7 @@
 // the archive file browser.
 #include "book_window_setup.h"
 #include "frm_mbook.h"
+#include "run_fixture.h"
 #include "recording_desktop.h"
 #include "scripted_dialogs.h"
 #include "shared_state.h"
@@ -22,15 +23,6 @@ using test::scriptedDialogs;
 
 namespace {
 
-struct MainDouble : MainWindowLink {
-    int refreshes = 0;
-    void showMainWindow() override {}
-    void OpenBookFile(const QString &, bool) override {}
-    void setBookMenuEntry(bool, int, const QString &, bool) override {}
-    void refreshBookLists() override { ++refreshes; }
-    void requestDecryptSession(quint8, quint8) override {}
-};
-
 const QString Received = QStringLiteral(
     "From alice@example.org Sat Dec 12 10:00:00 2026\r\n"
     "From: Alice <alice@example.org>\r\n"
@@ -47,7 +39,7 @@ const QString QuotedBody = QStringLiteral(">Shall we meet at noon?\r\n>Bring the
 class BookTextTest : public test::DialogTest {
 protected:
     test::TempFolder d;
-    MainDouble main;
+    test::RunMainDouble main;
     test::RecordingDesktop desk;
     QString books;
 
