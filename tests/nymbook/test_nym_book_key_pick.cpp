@@ -84,3 +84,19 @@ TEST_F(NymBookKeyPick, UpdateAsksForTheKeyIdAndRecordsThePickedOne)
     EXPECT_EQ(shared().NymTable[0][2], QStringLiteral("0xDEADBEEF"));
     EXPECT_EQ(w.txtUserID->text(), QStringLiteral("0xDEADBEEF"));
 }
+
+TEST_F(NymBookKeyPick, MakeKeyHandsNoRegistryPassphraseToItsSession)
+{
+    shared().NymTable[0] = {QStringLiteral("nym@example.org"), QStringLiteral("secret key pass"),
+                            QStringLiteral("0x1A2B3C4D"), QString(), QStringLiteral("True"), QStringLiteral("False"),
+                            QStringLiteral("False")};
+    shared().NymConvPass[0][0] = QStringLiteral("---block = nym@example.org\r\nhop phrase\r\n---endblock\r\n");
+    frmNBook0 &w = open();
+    w.mnuMakeKey->trigger();
+    ASSERT_EQ(desk.started.size(), 1);
+    const StartRequest &r = desk.started.first();
+    const QByteArray everything = r.arguments.join(u' ').toUtf8() + r.standardInput + r.environment.join(u' ').toUtf8();
+    EXPECT_TRUE(everything.contains("-kg")) << everything.constData();
+    for (const char *secret : {"secret key pass", "hop phrase"})
+        EXPECT_FALSE(everything.contains(secret)) << secret;
+}
