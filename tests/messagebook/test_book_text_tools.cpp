@@ -235,6 +235,11 @@ TEST_F(BookTextTest, EveryCommandThatPutsTextInKeepsTheClipboardInAllItsFormats)
         EXPECT_EQ(w.txtMessage->Text(), c.text);
         expectClipboardKept();
     }
+    // An empty clipboard: Paste As Quote puts nothing in.
+    desk.clearClipboard();
+    setCaret(w, QStringLiteral("abcd"), 2);
+    w.mnuPasteQuote_Click();
+    EXPECT_EQ(w.txtMessage->Text(), QStringLiteral("abcd"));
 }
 
 TEST_F(BookTextTest, InsertedTextCarriesTheMessageFont)
