@@ -5,6 +5,7 @@
 #include "chain_entry.h"
 #include "shared_state.h"
 
+#include <QAbstractItemView>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -32,6 +33,8 @@ QLayout *frmMBook::buildChainButtons(QWidget *parent)
         column->addWidget(b);
     }
     column->addStretch();
+    // The choices carry statistics columns that line up in fixed pitch.
+    cboRemailer->view()->setFont(lstRemailers->font());
     for (int i = 0; i < 2; ++i)
         connect(cmdRemailerAdd[i], &QPushButton::clicked, this, [this, i] { cmdRemailerAdd_Click(i); });
     connect(cmdRemailerRemove, &QPushButton::clicked, this, [this] { cmdRemailerRemove_Click(); });
