@@ -11,11 +11,10 @@
 #include "text_helpers.h"
 #include "viewer_fixtures.h"
 #include "viewer_window_test.h"
+#include "writer_child_limit.h"
 
 #include <QDir>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace morvel;
 using namespace morvel::test;
@@ -41,29 +40,6 @@ QByteArray afterEnvelope(const QByteArray &bytes)
 {
     return bytes.mid(bytes.indexOf('\n') + 1);
 }
-
-// Files this process writes fail once they would pass the given size, for
-// as long as it lives: a real failed write, not a pretended one.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit old_{};
-    void (*previous_)(int) = nullptr;
-};
 
 class ViewerSave : public ViewerTest {
 protected:
