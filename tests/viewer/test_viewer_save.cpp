@@ -112,6 +112,19 @@ TEST_F(ViewerSave, SaveWritesTheShownViewBackUnchangedButForItsEnvelope)
     v.mnuSave_Click(0);
     EXPECT_EQ(inboxFile(QStringLiteral("A.ML0")), savedEnvelope() + afterEnvelope(fixture(QStringLiteral("crlf.ML0"))));
     EXPECT_EQ(inboxFiles().size(), 5); // no new file, no leftover
+
+    // A text file goes back as it was, without an envelope; edited, in its
+    // own line ends and character set.
+    folder.write(QStringLiteral("Inbox/notes.txt"), "one\r\ntwo \xe9\r\n");
+    v.RefreshFolder();
+    ASSERT_EQ(v.message(4).FileName, QStringLiteral("notes.txt"));
+    v.lstMail->setCurrentRow(4);
+    v.mnuSave_Click(0);
+    EXPECT_EQ(inboxFile(QStringLiteral("notes.txt")), "one\r\ntwo \xe9\r\n");
+    v.txtMail->moveCursor(QTextCursor::End);
+    v.txtMail->insertPlainText(QStringLiteral("three \u00e8\n"));
+    v.mnuSave_Click(0);
+    EXPECT_EQ(inboxFile(QStringLiteral("notes.txt")), "one\r\ntwo \xe9\r\nthree \xe8\r\n");
     EXPECT_EQ(scriptedDialogs().shown().size(), 0);
 }
 
