@@ -4,6 +4,7 @@
 
 #include "dialogs.h"
 #include "mail_message_files.h"
+#include "send_commands.h"
 #include "send_to_unix.h"
 #include "shared_state.h"
 #include "text_helpers.h"
@@ -87,7 +88,7 @@ void BookMailSender::SendBookMail(int serverIndex)
     }
     const QString server = s.SMTPServers[serverIndex][2];
     // A server field that is a folder path means Unix mailbox output.
-    if (server.startsWith(u'/')) {
+    if (isLocalFolderServer(server)) {
         sendToUnixFolder(base, bookName, serverIndex, deleteMail);
         return;
     }
@@ -167,7 +168,7 @@ void BookMailSender::SendBookMail(int serverIndex)
         SMTP1.OtherHeaders += customHeader + CrLf;
     if (SMTP1.OtherHeaders.endsWith(CrLf))
         SMTP1.OtherHeaders.chop(2);
-    SMTP1.From = name.isEmpty() ? address : u'"' + name + QStringLiteral("\" <") + address + u'>';
+    SMTP1.From = smtpSender(address, name);
 
     QPointer<BookMailSender> self(this);
     running_ = true;

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -121,6 +122,19 @@ public:
     // The status bar's abort of a running send; false when none runs.
     bool abortBookSend();
     BookMailSender &mailSender() { return *mailSender_; }
+
+    // The attachment list and the extra-headers clear (frm_mbook_attach.cpp).
+    // Index may be turned from Set (1) into Add (0).
+    void cmdAttachAdd_Click(int &index);
+    void lstAttach_Click();
+    void cmdAttachRemove_Click();
+    void cmdAttachClear_Click();
+    void mnuClearAttach_Click() { cmdAttachClear_Click(); }
+    void cmdHeaderClear_Click();
+    void mnuClearHeaders_Click() { cmdHeaderClear_Click(); }
+    std::array<QPushButton *, 2> cmdAttachAdd{};
+    QPushButton *cmdAttachRemove = nullptr, *cmdAttachClear = nullptr, *cmdHeaderClear = nullptr;
+    QAction *mnuClearAttach = nullptr, *mnuClearHeaders = nullptr;
 
     // LinkedWindow
     void showLinked() override { showRestored(); }
@@ -242,6 +256,8 @@ private:
     void buildMessagePanel();
     void buildExtraPanel();
     void buildMenus();
+    void buildAttachButtons(QGridLayout *grid, int row);
+    void buildAttachMenu();
     void buildBottomRow(QWidget *central);
     void setCombo(QComboBox *combo, const QStringList &entries);
     void applyMessageFont(bool wholeBox);

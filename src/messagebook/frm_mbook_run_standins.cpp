@@ -1,6 +1,6 @@
 // Least forms of the commands around a run that are built elsewhere: the
-// remailer test's chain, the AUTO hops, line splitting, queueing
-// and the replay book. Each does the part a run relies on.
+// remailer test's chain, the AUTO hops, line splitting and queueing. Each
+// does the part a run relies on.
 #include "frm_mbook.h"
 
 #include "dialogs.h"
@@ -98,11 +98,6 @@ void frmMBook::endStandInSend()
         if (chkReplay->isChecked())
             PrepareReplayBook();
     }
-}
-
-void frmMBook::PrepareReplayBook()
-{
-    barStat->showMessage(QStringLiteral("Making the replay book is not available yet."));
 }
 
 } // namespace morvel
