@@ -208,3 +208,35 @@ TEST_F(PlainMailTest, AFailedSendShowsItsErrorAndKeepsNoArchive)
 }
 
 } // namespace
+
+#include "scripted_smtp_server.h"
+
+#include <QTimer>
+
+namespace {
+
+class PlainMailAbortTest : public BookRunTest {};
+
+TEST_F(PlainMailAbortTest, AnAbortDuringTheSendShowsNoBoxAndKeepsNoArchive)
+{
+    ScriptedSmtpServer server;
+    server.fault = ScriptedSmtpServer::Fault::SilentAfterData;
+    SharedState &s = shared();
+    s.ActiveSMTP = 0;
+    s.SMTPServers[0][0] = QStringLiteral("sam@example.org");
+    s.SMTPServers[0][2] = server.address();
+    frmMBook &w = openRunnable(0);
+    setChain(w, {});
+    w.cmdAttachClear_Click();
+    w.optArchive[1]->setChecked(true);
+    w.cboArchiveFile->setEditText(d.file("archive.txt"));
+    server.onDataEnd = [&] { QTimer::singleShot(0, [&] { w.barStat_click(); }); };
+    w.mnuSMTP_click(0);
+    EXPECT_EQ(w.barStat->currentMessage(), "Send aborted by user.");
+    EXPECT_FALSE(s.BookSending[0]);
+    EXPECT_FALSE(w.SendActive);
+    EXPECT_TRUE(w.cmdSend->isEnabled());
+    EXPECT_FALSE(d.exists("archive.txt"));
+}
+
+} // namespace

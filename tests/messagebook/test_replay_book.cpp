@@ -82,3 +82,41 @@ TEST_F(ReplayWindowTest, AFromWithoutAtSignOrNoAddressAtAllLeavesTheWindowAlone)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReplayWindowTest, AnswerNoTurnsTheRunBookIntoItsReplayBookAndAFailedSendAfterYesKeepsIt)
+{
+    SharedState &s = shared();
+    s.ActiveSMTP = 0;
+    s.SMTPServers[0][0] = QStringLiteral("sam@example.org");
+    s.SMTPServers[0][2] = QStringLiteral("127.0.0.1:1"); // nobody listens
+    alsoDo = [this](const PlayedRun &) {
+        d.write("Books/Blank.bk0", "MRV_MAILHEADER\r\n\r\n\r\n\r\nCreated today\r\n---Headers\r\nTo: a@remailers.test\r\n");
+        d.write("Books/Blank.bk1", "body\r\n");
+    };
+    for (int answer : {vbYes, vbNo}) {
+        SCOPED_TRACE(answer == vbYes ? "Yes" : "No");
+        frmMBook &w = openRunnable(0);
+        w.cboFrom->setEditText("joe@nym.test");
+        w.chkReplay->setChecked(true);
+        scriptedDialogs().expectMsgBox("Send/Queue message now?", answer);
+        if (answer == vbYes)
+            scriptedDialogs().expectMsgBox("An error occurred sending message Blank", vbOK);
+        w.cmdRunBook_Click();
+        ASSERT_TRUE(waitFor([&] { return idle(w) && scriptedDialogs().pending() == 0; }));
+        if (answer == vbYes) {
+            EXPECT_EQ(s.BookPaths[0], d.file("Books/Blank.bk"));
+            EXPECT_EQ(w.cboFrom->currentText(), "joe@nym.test");
+            EXPECT_TRUE(w.chkReplay->isChecked());
+        } else {
+            EXPECT_EQ(s.BookPaths[0], d.file("Books/Blank.bk_"));
+            EXPECT_EQ(w.cboTo[0]->currentText(), "send@nym.test");
+            EXPECT_EQ(w.lstAttach->item(0)->text(), d.file("Books/Blank.asc") + "     ;Encode: None");
+        }
+        frmMBook0::unload();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
