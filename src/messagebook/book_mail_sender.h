@@ -10,6 +10,7 @@
 #include "smtp_control.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <array>
 
@@ -81,6 +82,11 @@ private:
     void finishSent(const QString &base, bool deleteMail, const QString &status);
     void sendToUnixFolder(const QString &base, const QString &bookName, int serverIndex, bool deleteMail);
     void setSendActive(bool on);
+    // One Action of the session; on failure the send handler has run and
+    // the send is over (false). endSession: the disconnect after the last
+    // message and the flags cleared; false when the window went meanwhile.
+    bool sessionStep(int action, const QString &bookName, const QPointer<BookMailSender> &self);
+    bool endSession(const QPointer<BookMailSender> &self);
     void plainSetupFailed(const QString &error);
     void finishPlainSend(const PlainMailFields &book, const QString &bookName);
 

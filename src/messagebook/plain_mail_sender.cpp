@@ -94,24 +94,12 @@ void BookMailSender::SendPlainMail(int serverIndex)
     // The server as the profile writes it: the control resolves the name
     // itself and checks the certificate against it.
     SMTP1.MailServer = server;
-    if (!SMTP1.setAction(SmtpControl::Connect)) {
-        if (self)
-            sendFailed(bookName, SMTP1.ErrorText());
+    if (!sessionStep(SmtpControl::Connect, bookName, self))
         return;
-    }
     host_.showStatus(QStringLiteral("Sending email message ") + bookName + QStringLiteral("   (Click Here to Abort)"));
     host_.setSendingCaption(QStringLiteral(" [Sending mail ") + bookName + u']');
-    if (!SMTP1.setAction(SmtpControl::Send)) {
-        if (self)
-            sendFailed(bookName, SMTP1.ErrorText());
+    if (!sessionStep(SmtpControl::Send, bookName, self) || !endSession(self))
         return;
-    }
-    SMTP1.setAction(SmtpControl::Disconnect);
-    if (!self)
-        return;
-    setSendActive(false);
-    s.BookSending[slot] = false;
-    running_ = false;
     finishPlainSend(book, bookName);
 }
 

@@ -2,6 +2,7 @@
 
 #include "mailbox_addresses.h"
 #include "mbox_quoting.h"
+#include "text_file.h"
 #include "text_helpers.h"
 
 #include <QFile>
@@ -16,26 +17,6 @@ const QByteArray CrLf = QByteArrayLiteral("\r\n");
 QByteArray line(const QString &text)
 {
     return text.toUtf8() + CrLf;
-}
-
-// LF and lone CR line ends made CR LF.
-QByteArray crLfLines(const QByteArray &text)
-{
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 32);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            out += CrLf;
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            out += CrLf;
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -63,7 +44,7 @@ QByteArray archiveEntryBytes(const ArchiveEntry &e, ArchiveMode mode, const QDat
     if (!e.otherHeaders.isEmpty())
         out += CrLf;
     // The text never holds a line that a reader takes for the next entry.
-    out += mboxrdQuote(crLfLines(e.text)) + CrLf;
+    out += mboxrdQuote(joinCrLf(splitByteLines(e.text, true)));
     return out;
 }
 
