@@ -49,6 +49,7 @@ frmMBook::frmMBook()
     buildExtraPanel();
     buildBottomRow(central);
     buildMenus();
+    buildAttachMenu();
 
     barStat = new ClickableStatusBar;
     setStatusBar(barStat);
@@ -187,6 +188,7 @@ void frmMBook::buildExtraPanel()
     lstAttach = new QListWidget(panel);
     lstAttach->setMaximumHeight(70);
     g->addWidget(lstAttach, row++, 0, 1, 4);
+    buildAttachButtons(g, row++);
 
     g->addWidget(label(QStringLiteral("Mailpath:"), panel), row, 0);
     cboMailpath = editableCombo(panel);

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -164,6 +165,18 @@ public:
     void mnuPasteKey_Click(int index);
     void cmdEncrypt_Click(int index);
     void cmdSign_Click(int index);
+    // The attachment list and the extra-headers clear (frm_mbook_attach.cpp).
+    // Index may be turned from Set (1) into Add (0).
+    void cmdAttachAdd_Click(int &index);
+    void lstAttach_Click();
+    void cmdAttachRemove_Click();
+    void cmdAttachClear_Click();
+    void mnuClearAttach_Click() { cmdAttachClear_Click(); }
+    void cmdHeaderClear_Click();
+    void mnuClearHeaders_Click() { cmdHeaderClear_Click(); }
+    std::array<QPushButton *, 2> cmdAttachAdd{};
+    QPushButton *cmdAttachRemove = nullptr, *cmdAttachClear = nullptr, *cmdHeaderClear = nullptr;
+    QAction *mnuClearAttach = nullptr, *mnuClearHeaders = nullptr;
 
     // LinkedWindow
     void showLinked() override { showRestored(); }
@@ -294,6 +307,8 @@ private:
     void buildMessagePanel();
     void buildExtraPanel();
     void buildMenus();
+    void buildAttachButtons(QGridLayout *grid, int row);
+    void buildAttachMenu();
     // The chain editor's buttons beside the chain list, and its helpers.
     QLayout *buildChainButtons(QWidget *parent);
     void selectChainLine(int row);

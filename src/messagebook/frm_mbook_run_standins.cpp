@@ -1,5 +1,5 @@
-// Least forms of the commands around a run that are built elsewhere:
-// queueing and the replay book. Each does the part a run relies on.
+// The least form of queueing, which is built elsewhere: it does the part a
+// run relies on.
 #include "frm_mbook.h"
 
 namespace morvel {
@@ -17,11 +17,6 @@ void frmMBook::endStandInSend()
         if (chkReplay->isChecked())
             PrepareReplayBook();
     }
-}
-
-void frmMBook::PrepareReplayBook()
-{
-    barStat->showMessage(QStringLiteral("Making the replay book is not available yet."));
 }
 
 } // namespace morvel

@@ -52,9 +52,11 @@ std::optional<QStringList> pgpFilterArgs(const PgpRequest &request)
     if (!sign && !encrypt)
         return std::nullopt;
     QStringList args{QStringLiteral("+batchmode")};
-    if (sign && !encrypt)
+    if (sign && !encrypt && request.text)
         args << QStringLiteral("+clearsig=on");
-    args << QStringLiteral("-f%1%2at").arg(encrypt ? QStringLiteral("e") : QString(), sign ? QStringLiteral("s") : QString());
+    args << QStringLiteral("-f%1%2a%3")
+                .arg(encrypt ? QStringLiteral("e") : QString(), sign ? QStringLiteral("s") : QString(),
+                     request.text ? QStringLiteral("t") : QString());
     if (sign) {
         if (!isKeyName(request.signer))
             return std::nullopt;
