@@ -1,19 +1,19 @@
 // Least bodies of main-window operations whose own code is not written yet.
-// Each keeps the name and the effect that start-up and shut-down rely on;
-// the real code replaces the body, not the callers.
+// Each keeps the name and the effect that its callers rely on; the real
+// code replaces the body, not the callers.
 #include "frm_main.h"
 
-#include "folder_helpers.h"
+#include "window_links.h"
 
 namespace morvel {
 
-void frmMain::mnuContents_Click()
-{
-    ShowHelp(0);
-}
-
 void frmMain::mnuUserProfile_Click() {}
 void frmMain::mnuGlobal_Click() {}
-void frmMain::SetToolTips(int) {}
+void frmMain::mnuRetrieval_Click() {}
+
+void frmMain::mnuMBooks_Click()
+{
+    windowLinks().show(WindowKind::BookOptions);
+}
 
 } // namespace morvel
