@@ -3,7 +3,6 @@
 
 #include "main_layout.h"
 
-#include <QApplication>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,8 +28,7 @@ frmMain::frmMain()
     barProgress->setParent(client);
     barProgress->hide();
     client->installEventFilter(this);
-    // Sees the Delete key before the window's controls do.
-    qApp->installEventFilter(this);
+    previewKeys();
     resize(toPixels(3912), toPixels(6576) + menuBar()->sizeHint().height());
 
     tmrMinute.setInterval(60000);

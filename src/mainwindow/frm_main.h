@@ -82,6 +82,7 @@ public:
     void tabMorvel_DblClick();
     void SetToolTips(int on);
     void Form_KeyDown(int keyCode, int shift);
+    void previewKeys();
 
     // Mail retrieval on timers.
     void tmrMinute_Timer();

@@ -2,11 +2,11 @@
 // its tool tips and its Delete key.
 #include "frm_main.h"
 
+#include "key_preview.h"
 #include "main_layout.h"
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,19 +30,6 @@ void setLeft(QWidget *w, int twips)
 void setWidth(QWidget *w, int twips)
 {
     w->resize(toPixels(twips), w->height());
-}
-
-// VB key-state bits of the modifiers: 1 Shift, 2 Ctrl, 4 Alt.
-int shiftState(Qt::KeyboardModifiers modifiers)
-{
-    int shift = 0;
-    if (modifiers & Qt::ShiftModifier)
-        shift |= 1;
-    if (modifiers & Qt::ControlModifier)
-        shift |= 2;
-    if (modifiers & (Qt::AltModifier | Qt::MetaModifier))
-        shift |= 4;
-    return shift;
 }
 
 constexpr int vbKeyDelete = 46;
@@ -121,21 +108,23 @@ void frmMain::Form_KeyDown(int keyCode, int shift)
     }
 }
 
+// The window sees the Delete key before its controls; the list that has the
+// focus does not get it after the window acted on it.
+void frmMain::previewKeys()
+{
+    new KeyPreview(this, {}, [this](int &keyCode, int shift) {
+        if (keyCode != Qt::Key_Delete)
+            return;
+        Form_KeyDown(vbKeyDelete, shift);
+        if (shift < 4)
+            keyCode = 0;
+    });
+}
+
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Resize && watched == centralWidget()) {
+    if (event->type() == QEvent::Resize && watched == centralWidget())
         Form_Resize();
-    } else if (event->type() == QEvent::KeyPress && watched->isWidgetType()
-               && static_cast<QWidget *>(watched)->window() == this) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Delete) {
-            const int shift = shiftState(key->modifiers());
-            Form_KeyDown(vbKeyDelete, shift);
-            // Handled here, so the same press does not reach the window again
-            // on its way up from the control.
-            return shift < 4;
-        }
-    }
     return Form<QMainWindow>::eventFilter(watched, event);
 }
 
