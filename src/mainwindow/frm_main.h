@@ -49,7 +49,7 @@ public:
     // Help: 0 English, 1 French, 2 German, 3 Spanish.
     void mnuContents_Click(int index);
     void mnuAbout_Click();
-    // The settings dialogs of the Options menu.
+    // The settings dialogs of the Options menu (frm_main_settings.cpp).
     void mnuUserProfile_Click();
     void mnuGlobal_Click();
     void mnuRetrieval_Click();

@@ -6,6 +6,7 @@
 #include "dos_session.h"
 #include "frm_keys.h"
 #include "frm_main.h"
+#include "frm_msg_opts.h"
 #include "key_listing.h"
 #include "linked_windows_double.h"
 #include "program_run.h"
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 using namespace morvel;
@@ -228,7 +230,7 @@ protected:
             out << QStringLiteral("Open:") + url.fileName();
         for (auto kind : {WindowKind::MessageBook0, WindowKind::MessageBook1, WindowKind::NymBook0,
                           WindowKind::Viewer, WindowKind::Addresses, WindowKind::NymRegistry, WindowKind::Stats,
-                          WindowKind::Queue, WindowKind::BookOptions})
+                          WindowKind::Queue})
             for (int i = 0; i < windows[kind].shows; ++i)
                 out << QStringLiteral("Show:") + windows[kind].name;
         return out;
@@ -259,8 +261,7 @@ protected:
         {WindowKind::MessageBook0, "frmMBook0"}, {WindowKind::MessageBook1, "frmMBook1"},
         {WindowKind::NymBook0, "frmNBook0"},     {WindowKind::Viewer, "frmViewer"},
         {WindowKind::Addresses, "frmAdds"},      {WindowKind::NymRegistry, "frmNyms"},
-        {WindowKind::Stats, "frmStats"},         {WindowKind::Queue, "frmQueue"},
-        {WindowKind::BookOptions, "frmMsgOpts"}};
+        {WindowKind::Stats, "frmStats"},         {WindowKind::Queue, "frmQueue"}};
 };
 
 } // namespace
@@ -283,7 +284,7 @@ TEST_F(MainMenusTest, EveryEntryReachesItsHandlerWithItsIndex)
     struct Row {
         QString name;
         Script before;    // boxes to expect, state to set
-        QString mark;     // a new trace entry that must appear ("" for none)
+        QString mark;     // the start of a new trace entry that must appear ("" for none)
         Script check = {}; // state to check afterwards
     };
     const Script none;
@@ -379,7 +380,15 @@ TEST_F(MainMenusTest, EveryEntryReachesItsHandlerWithItsIndex)
     rows << Row{"mnuWiz(0)", input("Install PGP"), "InputBox:Install PGP:  Step 1"};
     rows << Row{"mnuWiz(1)", input("Install Mixmaster"), "InputBox:Install Mixmaster:  Step 1"};
 
-    rows << Row{"mnuMBooks", none, "Show:frmMsgOpts"};
+    // The settings dialogs: three modal, the book options without a mode.
+    rows << Row{"mnuGlobal", none, "Form:Global Settings  ["};
+    rows << Row{"mnuUserProfile", none, "Form:User Profile ["};
+    rows << Row{"mnuRetrieval", none, "Form:Retrieval Options"};
+    rows << Row{"mnuMBooks", none, "", [] {
+                    ASSERT_TRUE(MsgOptsWindow::isLoaded());
+                    EXPECT_TRUE(MsgOptsWindow::get().isVisible());
+                    MsgOptsWindow::unload();
+                }};
     rows << Row{"mnuSaveData(0)", none, "", [&] { EXPECT_TRUE(QFileInfo::exists(s.UserDataPath)); }};
     rows << Row{"mnuSaveData(1)", [] { scriptedDialogs().expectSaveFile(std::nullopt, "Save User Data"); },
                 "SaveFile:Save User Data"};
@@ -414,8 +423,10 @@ TEST_F(MainMenusTest, EveryEntryReachesItsHandlerWithItsIndex)
         QStringList fresh = trace();
         for (const QString &old : seen)
             fresh.removeOne(old);
+        // A mark matches a new entry that begins with it.
         if (!row.mark.isEmpty()) {
-            EXPECT_TRUE(fresh.contains(row.mark)) << fresh.join(u'|').toStdString();
+            EXPECT_TRUE(std::any_of(fresh.begin(), fresh.end(), [&](const QString &e) { return e.startsWith(row.mark); }))
+                << fresh.join(u'|').toStdString();
         }
         if (row.check)
             row.check();
