@@ -254,7 +254,7 @@ void BookMailSender::finishSent(const QString &base, bool deleteMail, const QStr
         return;
     }
     if (deleteMail) {
-        deleteMailFiles(base);
+        (void)deleteMailFiles(base);
         text += QStringLiteral("   (Mail files deleted)");
         host_.refreshBookLists();
     }

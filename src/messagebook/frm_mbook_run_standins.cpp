@@ -1,6 +1,6 @@
 // Least forms of the commands around a run that are built elsewhere: the
-// remailer test's chain, the AUTO hops, line splitting, queueing
-// and the replay book. Each does the part a run relies on.
+// remailer test's chain, the AUTO hops, line splitting and the
+// replay book. Each does the part a run relies on.
 #include "frm_mbook.h"
 
 #include "dialogs.h"
@@ -83,21 +83,6 @@ void frmMBook::mnuSplitLines_Click()
 {
     // Splitting long lines belongs to the text tools; until they exist the
     // text goes to the worker as typed.
-}
-
-void frmMBook::mnuQueueMail_Click()
-{
-    barStat->showMessage(QStringLiteral("Queueing book mail is not available yet."));
-    endStandInSend();
-}
-
-void frmMBook::endStandInSend()
-{
-    if (SendAfterRun) {
-        SendAfterRun = false;
-        if (chkReplay->isChecked())
-            PrepareReplayBook();
-    }
 }
 
 void frmMBook::PrepareReplayBook()

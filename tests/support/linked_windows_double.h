@@ -67,6 +67,8 @@ struct RecordingWindow : LinkedWindow {
         tabsShown.append(tab);
         showLinked();
     }
+    int sendTimerArmed = 0; // each armSendTimer request
+    void armSendTimer() override { ++sendTimerArmed; }
     int width = -1, height = -1;
     void resizeTwipsIfNormal(int w, int h) override
     {
