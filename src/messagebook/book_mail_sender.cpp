@@ -6,6 +6,7 @@
 #include "mail_message_files.h"
 #include "send_to_unix.h"
 #include "shared_state.h"
+#include "smtp_mail_fields.h"
 #include "text_helpers.h"
 
 #include <QCoreApplication>
@@ -108,9 +109,7 @@ void BookMailSender::SendBookMail(int serverIndex)
         return;
     }
     const QString address = s.SMTPServers[serverIndex][0];
-    const QString name = s.SMTPServers[serverIndex][1];
     const QString nickname = s.SMTPServers[serverIndex][3];
-    const QString customHeader = s.SMTPServers[serverIndex][4];
     if (address.isEmpty() || server.isEmpty()) {
         MsgBox(QStringLiteral("You must configure an SMTP server in User Profile%1before sending mail.").arg(CrLf),
                vbCritical, QStringLiteral("Send Mail Error"));
@@ -125,13 +124,7 @@ void BookMailSender::SendBookMail(int serverIndex)
         host_.setBookBusy(false);
     host_.enableEditingWhileSending();
 
-    SMTP1.setAction(SmtpControl::ClearHeaders);
-    SMTP1.SendTo = mail.sendTo;
-    SMTP1.Cc = mail.cc;
-    SMTP1.BCc = mail.bcc;
-    SMTP1.ReplyTo = mail.replyTo;
-    SMTP1.Subject = mail.subject;
-    SMTP1.OtherHeaders = mail.otherHeaders;
+    putMailHeaders(SMTP1, mail);
 
     const int parts = mail.parts;
     for (int i = 1; i <= parts; ++i) {
@@ -161,13 +154,7 @@ void BookMailSender::SendBookMail(int serverIndex)
         return;
     }
 
-    SMTP1.MessageDate = MailDate();
-    SMTP1.MessageText.clear();
-    if (!customHeader.isEmpty())
-        SMTP1.OtherHeaders += customHeader + CrLf;
-    if (SMTP1.OtherHeaders.endsWith(CrLf))
-        SMTP1.OtherHeaders.chop(2);
-    SMTP1.From = name.isEmpty() ? address : u'"' + name + QStringLiteral("\" <") + address + u'>';
+    putProfileFields(SMTP1, serverIndex);
 
     QPointer<BookMailSender> self(this);
     running_ = true;

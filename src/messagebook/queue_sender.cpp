@@ -8,6 +8,7 @@
 #include "mail_queue_files.h"
 #include "send_to_unix.h"
 #include "shared_state.h"
+#include "smtp_mail_fields.h"
 #include "text_helpers.h"
 #include "vb_number.h"
 
@@ -251,7 +252,6 @@ QueueSender::Next QueueSender::sendRowToUnix(int row, int profile)
 QueueSender::Next QueueSender::sendRowOverSmtp(int row, int profile)
 {
     SharedState &s = shared();
-    const auto &p = s.SMTPServers[profile];
     QPointer<QueueSender> self(this);
     const QString base = q_.messageBase(row);
     MailHeaderFile mail;
@@ -269,13 +269,7 @@ QueueSender::Next QueueSender::sendRowOverSmtp(int row, int profile)
     }
     q_.row(row).state = QueueState::Sending;
     host_.updateListLine(row);
-    smtp_.setAction(SmtpControl::ClearHeaders);
-    smtp_.SendTo = mail.sendTo;
-    smtp_.BCc = mail.bcc;
-    smtp_.Cc = mail.cc;
-    smtp_.ReplyTo = mail.replyTo;
-    smtp_.Subject = mail.subject;
-    smtp_.OtherHeaders = mail.otherHeaders;
+    putMailHeaders(smtp_, mail);
     log(mail.headerLines.isEmpty() ? QString() : mail.headerLines.join(CrLf) + CrLf);
     host_.refreshDetails();
 
@@ -296,13 +290,7 @@ QueueSender::Next QueueSender::sendRowOverSmtp(int row, int profile)
 
     log(CrLf + QStringLiteral("Sending... "));
     host_.refreshDetails();
-    smtp_.MessageDate = MailDate();
-    smtp_.MessageText.clear();
-    if (!p[4].isEmpty())
-        smtp_.OtherHeaders += p[4] + CrLf;
-    if (smtp_.OtherHeaders.endsWith(CrLf))
-        smtp_.OtherHeaders.chop(2);
-    smtp_.From = p[1].isEmpty() ? p[0] : u'"' + p[1] + QStringLiteral("\" <") + p[0] + u'>';
+    putProfileFields(smtp_, profile);
     s.QueueSending = true;
     const QString number = count(sentCount_ + 1);
     host_.setStatus(QStringLiteral("Sending message") + number + QStringLiteral("..."));
