@@ -288,3 +288,38 @@ TEST_F(QueueWindowTest, QueueingFromABookWindowCopiesTheMailAndTellsTheQueueWind
     w.cmdSend_Click();
     EXPECT_EQ(QDir(queue).entryList(QDir::Files).size(), expected.size());
 }
+
+TEST_F(QueueWindowTest, TickingSendQueuedSendsTheQueueAndAbortStopsTheNextPass)
+{
+    ScriptedSmtpServer server;
+    SharedState &s = shared();
+    s.SMTPServers[0][0] = QStringLiteral("sam@example.org");
+    s.SMTPServers[0][2] = server.address();
+    writeQueuedMessage(queueDir, 0);
+    writeQueuedMessage(queueDir, 1, 2);
+    frmQueue &w = QueueWindow::get();
+    w.chkSend->setChecked(true);
+    ASSERT_TRUE(waitFor([&] { return w.lblStat->text() == QStringLiteral(" 2 messages sent."); }));
+    EXPECT_EQ(server.accepted, 3);
+    EXPECT_TRUE(lines(w)[0].startsWith(QStringLiteral("---Sent---     Letter0")));
+    EXPECT_TRUE(lines(w)[1].startsWith(QStringLiteral("---Sent---     Letter1")));
+    EXPECT_EQ(w.lstMail->currentRow(), 2); // the log is shown
+    EXPECT_TRUE(shown(w).contains(QStringLiteral("Sending... Sent successfully.")));
+    EXPECT_TRUE(w.cmdClear->isEnabled());
+    EXPECT_FALSE(w.cmdAbort->isEnabled());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Mail Queue"));
+    EXPECT_TRUE(QDir(queueDir.path()).entryList(QDir::Files).isEmpty());
+
+    // Abort while the next message goes out: it stays queued, the box is
+    // unticked, and no message box comes.
+    server.fault = ScriptedSmtpServer::Fault::SilentAfterData;
+    server.onDataEnd = [&] { QTimer::singleShot(0, [&] { w.cmdAbort->click(); }); };
+    writeQueuedMessage(queueDir, 2);
+    w.setChannelText(w.channelText() + PartMarker);
+    ASSERT_TRUE(waitFor([&] { return w.queue.SendingRow == -1 && !w.chkSend->isChecked(); }));
+    EXPECT_EQ(w.queue.row(2).state, QueueState::Queued);
+    EXPECT_EQ(w.queue.row(2).remark, QStringLiteral("Send aborted by user"));
+    EXPECT_EQ(w.lblStat->text(), QStringLiteral("Send aborted by user"));
+    EXPECT_TRUE(queueDir.exists(QStringLiteral("Mail2.bk0")));
+    EXPECT_FALSE(s.QueueSending);
+}
