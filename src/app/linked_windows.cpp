@@ -6,6 +6,7 @@
 #include "frm_nyms.h"
 #include "frm_queue.h"
 #include "frm_mbook.h"
+#include "frm_msg_opts.h"
 #include "frm_stats.h"
 #include "frm_viewer.h"
 #include "window_links.h"
@@ -23,6 +24,7 @@ void registerLinkedWindows()
     links.registerWindow(WindowKind::NymRegistry, defaultInstanceAccess<NymsWindow>());
     links.registerWindow(WindowKind::Stats, defaultInstanceAccess<StatsWindow>());
     links.registerWindow(WindowKind::Queue, defaultInstanceAccess<QueueWindow>());
+    links.registerWindow(WindowKind::BookOptions, defaultInstanceAccess<MsgOptsWindow>());
 }
 
 } // namespace morvel

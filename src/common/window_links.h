@@ -53,6 +53,9 @@ public:
     // The queue window's one-shot send timer is armed; its tick decides
     // whether a send pass starts. Other windows have no such timer.
     virtual void armSendTimer() {}
+    // The whole text of the window's text box restyled at once with the
+    // book options' font (the book windows and the viewer).
+    virtual void restyleText() {}
 };
 
 // What the main window offers the other windows.

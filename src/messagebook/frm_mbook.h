@@ -132,6 +132,7 @@ public:
     void setFormTag(const QString &tag) override { Tag = tag; }
     void moveTwipsIfNormal(int left, int top) override { placeTwipsIfNormal(left, top); }
     void resizeTwipsIfNormal(int width, int height) override { sizeTwipsIfNormal(width, height); }
+    void restyleText() override;
 
     // BookTarget: how a read book reaches the controls (frm_mbook_file.cpp).
     QString field(BookField f) const override;

@@ -69,6 +69,8 @@ struct RecordingWindow : LinkedWindow {
     }
     int sendTimerArmed = 0; // each armSendTimer request
     void armSendTimer() override { ++sendTimerArmed; }
+    int restyles = 0; // each restyleText request
+    void restyleText() override { ++restyles; }
     int width = -1, height = -1;
     void resizeTwipsIfNormal(int w, int h) override
     {

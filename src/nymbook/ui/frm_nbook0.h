@@ -8,6 +8,7 @@
 #include "form.h"
 #include "nym_book.h"
 #include "nym_book_lists.h"
+#include "passphrase_collector.h"
 #include "reply_block_editor.h"
 #include "window_links.h"
 
@@ -17,6 +18,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QEventLoop;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -91,6 +93,22 @@ public:
     void mnuCopyCPass_Click();
     void mnuDECINI_Click();
 
+    // Random passphrases and the key id button (frm_nbook0_collector.cpp).
+    void Form_KeyPress(int &KeyAscii);
+    void cmdRandom_Click();
+    void mnuRefresh_Click();
+    void cmdFindKey_Click();
+    void barStat_click();
+
+    // The Edit menu's text commands and reply-block clipboard
+    // (frm_nbook0_edit.cpp).
+    void mnuUndo_Click();
+    void mnuCopy_Click();
+    void mnuCut_Click();
+    void mnuPaste_Click();
+    void mnuCopyBlock_Click();
+    void mnuPasteBlock_Click();
+
     // Reply-block editor.
     void StoreReplyBlock();
     void ShowReplyBlock();
@@ -115,6 +133,7 @@ public:
     // Account part.
     QComboBox *cboFrom = nullptr;
     QLineEdit *txtUserID = nullptr;
+    QPushButton *cmdFindKey = nullptr;
     QCheckBox *chkSendKey = nullptr;
     QCheckBox *chkNymCommands = nullptr;
     QGroupBox *frameNC = nullptr;
@@ -146,6 +165,7 @@ public:
     QComboBox *cboLatent = nullptr;
     QComboBox *cboHd = nullptr;
     QLineEdit *txtPass = nullptr;
+    QPushButton *cmdRandom = nullptr;
     QPushButton *cmdAdd = nullptr;
     QPushButton *cmdSet = nullptr;
     QPushButton *cmdRemove = nullptr;
@@ -169,6 +189,8 @@ public:
     QMenu *mnuTools = nullptr;
     QAction *mnuLoad = nullptr, *mnuReload = nullptr, *mnuSave = nullptr, *mnuSaveAs = nullptr;
     QAction *mnuClose = nullptr, *mnuSaveandClose = nullptr;
+    QAction *mnuUndo = nullptr, *mnuCopy = nullptr, *mnuCut = nullptr, *mnuPaste = nullptr;
+    QAction *mnuCopyBlock = nullptr, *mnuPasteBlock = nullptr, *mnuRefresh = nullptr;
     QAction *mnuClearBlock = nullptr, *mnuClearAllBlocks = nullptr, *mnuClearBook = nullptr;
     QAction *mnuBookOpts = nullptr;
     QAction *mnuRep = nullptr, *mnuMin = nullptr, *mnuDiag = nullptr;
@@ -191,6 +213,9 @@ public:
     bool RunInProgress = false;
     bool OpenAfterRun = false;
     QTimer *tmrWait = nullptr;
+    // The keystroke collector of the random passphrases; tests hand in a
+    // pinned clock and source.
+    PassphraseCollector collector;
 
     QString statusText() const;
     void setStatusText(const QString &text);
@@ -221,6 +246,13 @@ private:
     void setMenuEntry(const QString &caption, bool visible);
     void savePosition();
     void focusSink();
+    // Sends a keystroke to the focused control as if typed.
+    void sendKeyToFocus(int key);
+    // The wait of Replace All Phrases for enough keystrokes; false when the
+    // window went away during it.
+    bool waitForKeystrokes();
+    void wakeCollectWait();
+    QEventLoop *collectWait_ = nullptr;
 
     NymBook doc_;
 };
