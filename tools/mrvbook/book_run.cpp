@@ -2,6 +2,7 @@
 
 #include "book_file.h"
 #include "chain.h"
+#include "encrypt_field.h"
 #include "job_file.h"
 #include "layering.h"
 #include "mail_files.h"
@@ -102,11 +103,12 @@ std::optional<RunError> BookRun::sealText(QByteArray &text)
     PgpRequest request;
     const QString encrypt = book_[BookField::Encrypt].trimmed();
     if (!encrypt.isEmpty()) {
-        const std::optional<QString> ids = morvel::checkedKeyIds(encrypt);
-        if (!ids)
-            return RunError{{QStringLiteral("The key to encrypt the text to is no key id: ") + encrypt},
+        const std::optional<QStringList> recipients = encryptRecipients(encrypt);
+        if (!recipients)
+            return RunError{{QStringLiteral("The keys to encrypt the text to are neither key ids, addresses nor "
+                                            "user ids in double quotes: ") + encrypt},
                             QStringLiteral("text"), {}};
-        request.recipients = ids->split(u' ');
+        request.recipients = *recipients;
     }
     if (!book_[BookField::Sign].trimmed().isEmpty())
         request.signer = signer();
