@@ -111,7 +111,8 @@ public:
     void ResolveAutoRemailers();
     void mnuShowAUTO_Click();
     static UnitRandom &autoRandom();
-    // Least forms until the text tools and the replay book replace them.
+    // Split Lines (frm_mbook_text.cpp), and the least form of the replay
+    // book until it is built.
     void mnuSplitLines_Click();
     void PrepareReplayBook();
     // The wait timer's intervals while waiting for a session and while the
