@@ -9,6 +9,7 @@
 #include "hourglass.h"
 #include "mail_retrieval.h"
 #include "shared_state.h"
+#include "window_links.h"
 
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -72,9 +73,13 @@ public:
         viewer.tmrUpdate.start();
     }
     void autoStatsCheck() override { AutoStatsCheck(); }
-    // The queue window is not built yet; it is the only one that sets
-    // QueueWindowOpen, so a pass never gets here before it exists.
-    void startQueueSend() override {}
+    // Arms the open queue window's send timer; the timer's tick decides
+    // whether a send pass starts.
+    void startQueueSend() override
+    {
+        if (LinkedWindow *queue = windowLinks().loaded(WindowKind::Queue))
+            queue->armSendTimer();
+    }
 
 private:
     frmMain &w_;

@@ -6,6 +6,7 @@
 #include "frm_main.h"
 #include "frm_stats.h"
 #include "frm_viewer.h"
+#include "linked_windows_double.h"
 #include "resolve_host.h"
 #include "scripted_dialogs.h"
 #include "scripted_pop_server.h"
@@ -214,3 +215,21 @@ TEST_F(RetrievalWindowTest, ResolveHost)
 }
 
 } // namespace
+
+TEST_F(RetrievalWindowTest, APassArmsTheQueueWindowsSendTimerWhileTheWindowIsOpen)
+{
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "queue window open" : "closed");
+        ScriptedPopServer server;
+        SharedState &s = shared();
+        s.POPAccounts[0] = {server.address(), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral(" 1"),
+                            QStringLiteral(" 0"), QStringLiteral(" 10"), QStringLiteral(" 1")};
+        LinkedWindowDoubles windows{{WindowKind::Queue, QStringLiteral("queue")}};
+        s.QueueWindowOpen = open;
+        frmMain w;
+        w.mnuCheckMail_Click();
+        w.tmrCheckMail_Timer();
+        EXPECT_FALSE(s.RetrievalRunning);
+        EXPECT_EQ(windows[WindowKind::Queue].sendTimerArmed, open ? 1 : 0);
+    }
+}
