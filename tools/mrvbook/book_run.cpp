@@ -102,11 +102,13 @@ std::optional<RunError> BookRun::sealText(QByteArray &text)
     PgpRequest request;
     const QString encrypt = book_[BookField::Encrypt].trimmed();
     if (!encrypt.isEmpty()) {
-        const std::optional<QString> ids = morvel::checkedKeyIds(encrypt);
-        if (!ids)
-            return RunError{{QStringLiteral("The key to encrypt the text to is no key id: ") + encrypt},
-                            QStringLiteral("text"), {}};
-        request.recipients = ids->split(u' ');
+        // Key ids, or addresses such as a nym server's config address.
+        const QStringList keys = encrypt.split(u' ', Qt::SkipEmptyParts);
+        for (const QString &key : keys)
+            if (!morvel::isValidKeyId(key) && !isCheckedAddress(key))
+                return RunError{{QStringLiteral("The key to encrypt the text to is no key id: ") + encrypt},
+                                QStringLiteral("text"), {}};
+        request.recipients = keys;
     }
     if (!book_[BookField::Sign].trimmed().isEmpty())
         request.signer = signer();

@@ -31,6 +31,7 @@ frmNBook0::frmNBook0()
     buildMenus();
     connectHandlers();
     tmrWait = new QTimer(this);
+    buildRunControls();
 }
 
 frmNBook0::~frmNBook0() = default;
@@ -373,6 +374,8 @@ void frmNBook0::SetToolTips()
         {chkMin, "Minimize run window"},
         {chkDiag, "Enable diagnostic mode when running"},
         {barStat, "Click here for status"},
+        {cmdRun, "Create nym configuration request Message Book"},
+        {cmdAndOpen, "Create nym configuration request Message Book and open it"},
     };
     for (const auto &[widget, tip] : tips)
         widget->setToolTip(QString::fromUtf8(tip));
