@@ -9,6 +9,7 @@
 #include "file_lookup.h"
 #include "gpg_home.h"
 #include "linked_windows_double.h"
+#include "marker_waiter.h"
 #include "nym_book_sample.h"
 #include "real_programs_desktop.h"
 #include "remailer_network.h"
@@ -282,4 +283,41 @@ TEST_F(NymRunEndToEndTest, WorkerErrorsNameTheBlockAndHop)
         << scriptedDialogs().last().text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(nymMessageBookPath(nymPath)));
     EXPECT_TRUE(matchNoCase(shared().NymOptions[0], "N*.tmp").isEmpty());
+}
+
+TEST_F(NymRunEndToEndTest, LeftTemporariesGoByDeleteOrByTheWipeProgram)
+{
+    // A worker that leaves a temporary file of its run behind.
+    const QString work = shared().NymOptions[0];
+    QFile::remove(folder.file("mrvbook"));
+    const QByteArray script = "#!/bin/sh\n"
+                              "read -r line\n"
+                              "tag=$(printf '%s' \"$line\" | cut -c2-9)\n"
+                              "p=$(printf '%s' \"$tag\" | cut -c1-4)\n"
+                              "echo left > '" + work.toUtf8() + "'/N${p}a.tmp\n"
+                              "printf '%s\\r\\nMRV_BOOKSUCCESS\\r\\n1\\r\\n2\\r\\ndone\\r\\n' '" +
+                              PartMarker.toUtf8() + "' >> \"$tag.RUN\"\n";
+    folder.write("mrvbook", script);
+    QFile::setPermissions(folder.file("mrvbook"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    MarkerWaiter waiter;
+    setDOSSessionWaiter(&waiter);
+    const QString nymPath = books("Acct.nbk");
+    ASSERT_TRUE(writeNymBookFile(nymPath, nymBookBytes(accountBook(), false, "1.3.6", QDate::currentDate())));
+    frmNBook0 &w = open(nymPath);
+    w.remailers.lines = network_->listLines();
+    const QString question = "Temporary files from this run remain in the workpath (" + work + ")";
+
+    for (const char *options11 : {"0", "1"}) {
+        SCOPED_TRACE(options11);
+        shared().Options[11] = QLatin1String(options11); // "1": the wipe command, else "del"
+        scriptedDialogs().expectMsgBox(question, vbOK);
+        w.cmdRun_Click();
+        ASSERT_TRUE(waitFor([&] { return !w.RunInProgress && !w.tmrWait->isActive(); }, 60000));
+        scriptedDialogs().verifyAndReset();
+        EXPECT_EQ(w.statusText(), "done");
+        EXPECT_TRUE(QDir(work).entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(shared().DOSTagFile.isEmpty());
+        EXPECT_TRUE(QDir(folder.path()).entryList({"*.RUN", "*.TAG"}, QDir::Files).isEmpty());
+    }
+    setDOSSessionWaiter(nullptr);
 }
