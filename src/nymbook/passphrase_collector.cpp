@@ -1,6 +1,7 @@
 #include "passphrase_collector.h"
 
 #include "clock.h"
+#include "shared_state.h"
 
 #include <QRandomGenerator>
 
@@ -53,6 +54,15 @@ QString PassphraseCollector::MakeRandomPhrase()
 QString PassphraseCollector::prompt() const
 {
     return QStringLiteral("Please enter %1 random keystrokes.  (Click here to abort)").arg(PhraseLength - RandomCount);
+}
+
+QString replaceEncryptKey(const QString &line, const QString &phrase)
+{
+    const qsizetype q = line.indexOf(EncryptKeyOption);
+    if (q < 0)
+        return line;
+    const qsizetype next = line.indexOf(OptionSeparator, q + 1);
+    return line.left(q) + EncryptKeyOption + phrase + (next < 0 ? QString() : line.mid(next));
 }
 
 } // namespace morvel

@@ -6,6 +6,8 @@
 // from the typing.
 #pragma once
 
+#include "passphrase_sets.h"
+
 #include <QString>
 #include <array>
 #include <functional>
@@ -52,5 +54,11 @@ private:
     Clock clock_;
     Source source_;
 };
+
+// The chain line with the value of its first Encrypt-Key option replaced by
+// phrase (EncryptKeyOption matched in its letter case); the other options
+// keep their places. A line without the option
+// comes back unchanged.
+QString replaceEncryptKey(const QString &line, const QString &phrase);
 
 } // namespace morvel

@@ -165,4 +165,14 @@ void clearBook(NymBook &book)
     book.Switches[2] = 1;
 }
 
+void copyBlockRow(NymBook &book, int from, int to)
+{
+    book.BlockFields[to] = book.BlockFields[from];
+    for (int e = 0; e < NymChainLength; ++e) {
+        book.BlockChains[to][e] = book.BlockChains[from][e];
+        if (book.BlockChains[from][e].isEmpty())
+            break;
+    }
+}
+
 } // namespace morvel

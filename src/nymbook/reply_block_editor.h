@@ -65,6 +65,11 @@ void storeReplyBlock(NymBook &book, int block, int active, const std::array<QStr
 // The block selector's entry: the number, with "*" for an active block.
 QString blockLabel(int block, bool active);
 
+// The reply-block clipboard is row 0 of the block arrays. A block's eleven
+// fields and its chain lines up to and including the first empty one go
+// from one row to another (Copy: the shown block to row 0; Paste: back).
+void copyBlockRow(NymBook &book, int from, int to);
+
 // The Clear menus.
 void clearAllBlocks(NymBook &book);
 void clearBlock(NymBook &book, int block);

@@ -397,15 +397,15 @@ TEST_F(NymBookRunTest, AStatusClickWithoutARunShowsTheBookAndEndsACollection)
 {
     frmNBook0 &w = openRunnable();
     w.remailers.updated = "12-Dec-26";
-    w.CollectMode = 1;
+    w.collector.CollectMode = PassphraseCollector::ForPassBox;
     w.barStat_click();
     EXPECT_EQ(w.statusText(), books("Acct.nbk") + "     Active Reply Blocks: 1     Stats: 12-Dec-26");
-    EXPECT_EQ(w.CollectMode, 0);
+    EXPECT_EQ(w.collector.CollectMode, PassphraseCollector::Idle);
     w.setStatusText("typing");
-    w.CollectMode = 2;
+    w.collector.CollectMode = PassphraseCollector::Waiting;
     w.barStat_click();
     EXPECT_EQ(w.statusText(), "typing");
-    EXPECT_EQ(w.CollectMode, 0);
+    EXPECT_EQ(w.collector.CollectMode, PassphraseCollector::Idle);
 }
 
 TEST_F(NymBookRunTest, TemporariesOfTheRunAreOfferedForDeletion)

@@ -4,6 +4,7 @@
 
 #include "clickable_status_bar.h"
 #include "editable_combo.h"
+#include "key_preview.h"
 #include "shared_state.h"
 #include "vb_number.h"
 
@@ -34,7 +35,11 @@ frmNBook0::frmNBook0()
     buildRunControls();
 }
 
-frmNBook0::~frmNBook0() = default;
+// A Replace All Phrases wait still running returns and touches nothing.
+frmNBook0::~frmNBook0()
+{
+    wakeCollectWait();
+}
 
 void frmNBook0::buildControls()
 {
@@ -50,7 +55,12 @@ void frmNBook0::buildControls()
     account->addWidget(new QLabel(QStringLiteral("From:"), central), 0, 0);
     account->addWidget(cboFrom, 0, 1, 1, 3);
     account->addWidget(new QLabel(QStringLiteral("UserID:"), central), 1, 0);
-    account->addWidget(txtUserID, 1, 1, 1, 2);
+    cmdFindKey = new QPushButton(QStringLiteral("*"), central);
+    cmdFindKey->setFixedWidth(cmdFindKey->fontMetrics().horizontalAdvance(QStringLiteral("W")) * 2 + 8);
+    auto *userId = new QHBoxLayout;
+    userId->addWidget(txtUserID, 1);
+    userId->addWidget(cmdFindKey);
+    account->addLayout(userId, 1, 1, 1, 2);
     account->addWidget(chkSendKey, 1, 3);
     account->setColumnStretch(1, 1);
     outer->addLayout(account);
@@ -134,7 +144,12 @@ void frmNBook0::buildControls()
     chain->addWidget(new QLabel(QStringLiteral("Hd"), frameRB), 2, 2);
     chain->addWidget(cboHd, 2, 3);
     chain->addWidget(new QLabel(QStringLiteral("Encrypt-Key:"), frameRB), 3, 0);
-    chain->addWidget(txtPass, 3, 1, 1, 3);
+    cmdRandom = new QPushButton(QStringLiteral("R"), frameRB);
+    cmdRandom->setFixedWidth(cmdRandom->fontMetrics().horizontalAdvance(QStringLiteral("W")) * 2 + 8);
+    auto *pass = new QHBoxLayout;
+    pass->addWidget(txtPass, 1);
+    pass->addWidget(cmdRandom);
+    chain->addLayout(pass, 3, 1, 1, 3);
     auto *buttons = new QHBoxLayout;
     cmdAdd = new QPushButton(QStringLiteral("Add"), frameRB);
     cmdSet = new QPushButton(QStringLiteral("Set"), frameRB);
@@ -221,12 +236,21 @@ void frmNBook0::buildMenus()
     mnuSaveandClose = mnuFile->addAction(QStringLiteral("Save and Close"));
 
     mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
+    mnuUndo = mnuEdit->addAction(QStringLiteral("Undo"));
+    mnuCopy = mnuEdit->addAction(QStringLiteral("Copy"));
+    mnuCut = mnuEdit->addAction(QStringLiteral("Cut"));
+    mnuPaste = mnuEdit->addAction(QStringLiteral("Paste"));
+    mnuCopyPass = mnuEdit->addAction(QStringLiteral("&Copy Passphrases"));
+    mnuCopyCPass = mnuEdit->addAction(QStringLiteral("Co&py For Decrypt"));
+    mnuEdit->addSeparator();
+    mnuCopyBlock = mnuEdit->addAction(QStringLiteral("Copy &Reply-Block"));
+    mnuPasteBlock = mnuEdit->addAction(QStringLiteral("Paste Reply-&Block"));
+    mnuEdit->addSeparator();
+    mnuRefresh = mnuEdit->addAction(QStringLiteral("Replace All &Phrases"));
+    mnuEdit->addSeparator();
     mnuClearBlock = mnuEdit->addAction(QStringLiteral("C&lear Reply-Block"));
     mnuClearAllBlocks = mnuEdit->addAction(QStringLiteral("Clear &All Reply-Blocks"));
     mnuClearBook = mnuEdit->addAction(QStringLiteral("Clear B&ook"));
-    mnuEdit->addSeparator();
-    mnuCopyPass = mnuEdit->addAction(QStringLiteral("&Copy Passphrases"));
-    mnuCopyCPass = mnuEdit->addAction(QStringLiteral("Co&py For Decrypt"));
 
     mnuRun = bar->addMenu(QStringLiteral("&Book"));
     mnuBookOpts = mnuRun->addAction(QStringLiteral("&Options..."));
@@ -300,6 +324,17 @@ void frmNBook0::connectHandlers()
     trigger(mnuDECINI, &frmNBook0::mnuDECINI_Click);
     trigger(mnuCopyPass, &frmNBook0::mnuCopyPass_Click);
     trigger(mnuCopyCPass, &frmNBook0::mnuCopyCPass_Click);
+    trigger(mnuUndo, &frmNBook0::mnuUndo_Click);
+    trigger(mnuCopy, &frmNBook0::mnuCopy_Click);
+    trigger(mnuCut, &frmNBook0::mnuCut_Click);
+    trigger(mnuPaste, &frmNBook0::mnuPaste_Click);
+    trigger(mnuCopyBlock, &frmNBook0::mnuCopyBlock_Click);
+    trigger(mnuPasteBlock, &frmNBook0::mnuPasteBlock_Click);
+    trigger(mnuRefresh, &frmNBook0::mnuRefresh_Click);
+    click(cmdRandom, &frmNBook0::cmdRandom_Click);
+    click(cmdFindKey, &frmNBook0::cmdFindKey_Click);
+    barStat->clicked = [this] { barStat_click(); };
+    new KeyPreview(this, [this](int &keyAscii) { Form_KeyPress(keyAscii); });
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_click(); });
     connect(mnuRun, &QMenu::aboutToShow, this, &frmNBook0::mnuRun_click);
 
@@ -358,6 +393,7 @@ void frmNBook0::SetToolTips()
         {cboLatent, "Select an optional latency for this remailer before pressing Add"},
         {cboHd, "Add an additonal remailer header here"},
         {txtPass, "Select an optional conventional passphrase for this remailer before pressing Add"},
+        {cmdRandom, "Click here to add a random 128 bit passphrase"},
         {lstRemailers, "This reply-block's remailers  Click here to select a remailer"},
         {cboToHead, "Select a final remailer header  (Required)"},
         {cboTo, "Specify a final email address (or mail2news gateway or newsgroup) where mail should be sent"},
@@ -376,6 +412,7 @@ void frmNBook0::SetToolTips()
         {barStat, "Click here for status"},
         {cmdRun, "Create nym configuration request Message Book"},
         {cmdAndOpen, "Create nym configuration request Message Book and open it"},
+        {cmdFindKey, "Select Nym Account Key"},
     };
     for (const auto &[widget, tip] : tips)
         widget->setToolTip(QString::fromUtf8(tip));

@@ -8,6 +8,7 @@
 #include "form.h"
 #include "nym_book.h"
 #include "nym_book_lists.h"
+#include "passphrase_collector.h"
 #include "reply_block_editor.h"
 #include "window_links.h"
 
@@ -18,6 +19,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QEventLoop;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -103,7 +105,9 @@ public:
     void StartNymBookRun();
     void tmrWait_Timer();
     void FinishNymBookRun();
-    void barStat_click();
+    // Steps of a status bar click that belong to a waiting or running run;
+    // false when no run waits or runs.
+    bool barStatRunClick();
     void LockRunControls(bool enabled);
     void mnuTestBlock_Click();
     void mnuOpenBook_Click();
@@ -111,6 +115,21 @@ public:
     void abortNymRun();
     // Tests make the waits short.
     static void setRunPollIntervals(int waitingMs, int runningMs);
+    // Random passphrases and the key id button (frm_nbook0_collector.cpp).
+    void Form_KeyPress(int &KeyAscii);
+    void cmdRandom_Click();
+    void mnuRefresh_Click();
+    void cmdFindKey_Click();
+    void barStat_click();
+
+    // The Edit menu's text commands and reply-block clipboard
+    // (frm_nbook0_edit.cpp).
+    void mnuUndo_Click();
+    void mnuCopy_Click();
+    void mnuCut_Click();
+    void mnuPaste_Click();
+    void mnuCopyBlock_Click();
+    void mnuPasteBlock_Click();
 
     // Reply-block editor.
     void StoreReplyBlock();
@@ -136,6 +155,7 @@ public:
     // Account part.
     QComboBox *cboFrom = nullptr;
     QLineEdit *txtUserID = nullptr;
+    QPushButton *cmdFindKey = nullptr;
     QCheckBox *chkSendKey = nullptr;
     QCheckBox *chkNymCommands = nullptr;
     QGroupBox *frameNC = nullptr;
@@ -167,6 +187,7 @@ public:
     QComboBox *cboLatent = nullptr;
     QComboBox *cboHd = nullptr;
     QLineEdit *txtPass = nullptr;
+    QPushButton *cmdRandom = nullptr;
     QPushButton *cmdAdd = nullptr;
     QPushButton *cmdSet = nullptr;
     QPushButton *cmdRemove = nullptr;
@@ -192,6 +213,8 @@ public:
     QMenu *mnuTools = nullptr;
     QAction *mnuLoad = nullptr, *mnuReload = nullptr, *mnuSave = nullptr, *mnuSaveAs = nullptr;
     QAction *mnuClose = nullptr, *mnuSaveandClose = nullptr;
+    QAction *mnuUndo = nullptr, *mnuCopy = nullptr, *mnuCut = nullptr, *mnuPaste = nullptr;
+    QAction *mnuCopyBlock = nullptr, *mnuPasteBlock = nullptr, *mnuRefresh = nullptr;
     QAction *mnuClearBlock = nullptr, *mnuClearAllBlocks = nullptr, *mnuClearBook = nullptr;
     QAction *mnuBookOpts = nullptr;
     QAction *mnuRep = nullptr, *mnuMin = nullptr, *mnuDiag = nullptr;
@@ -218,7 +241,9 @@ public:
     QString RunFileName;
     qsizetype RunJobLines = 0;          // the lines this run wrote into its job file
     std::optional<qint64> RunProcess;   // the started launcher, stopped on abort
-    int CollectMode = 0;                // the keystroke collection: 2 while Replace All Phrases waits
+    // The keystroke collector of the random passphrases; tests hand in a
+    // pinned clock and source.
+    PassphraseCollector collector;
 
     QString statusText() const;
     void setStatusText(const QString &text);
@@ -254,6 +279,13 @@ private:
     void setMenuEntry(const QString &caption, bool visible);
     void savePosition();
     void focusSink();
+    // Sends a keystroke to the focused control as if typed.
+    void sendKeyToFocus(int key);
+    // The wait of Replace All Phrases for enough keystrokes; false when the
+    // window went away during it.
+    bool waitForKeystrokes();
+    void wakeCollectWait();
+    QEventLoop *collectWait_ = nullptr;
 
     NymBook doc_;
 };

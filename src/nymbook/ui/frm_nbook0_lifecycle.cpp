@@ -21,6 +21,9 @@ void frmNBook0::Form_Load()
 {
     if (vbVal(shared().Options[9]) == 1)
         SetToolTips();
+    // Key preview on, an empty pool; what was pooled before stays unused.
+    collector.load();
+    collector.KeyPreview = true;
     FirstActivation = true;
 }
 
@@ -170,6 +173,7 @@ void frmNBook0::Form_QueryUnload(int &cancel, int)
 
 void frmNBook0::Form_Unload(int &)
 {
+    wakeCollectWait();
     savePosition();
     setWindowTitle(QString());
     shared().NymBookPaths[slot()].clear();

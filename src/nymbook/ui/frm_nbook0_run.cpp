@@ -4,7 +4,6 @@
 // session.
 #include "frm_nbook0.h"
 
-#include "clickable_status_bar.h"
 #include "desktop.h"
 #include "dialogs.h"
 #include "dos_session.h"
@@ -74,7 +73,6 @@ void frmNBook0::buildRunControls()
     connect(mnuOpenBook, &QAction::triggered, this, [this] { mnuOpenBook_Click(); });
     connect(mnuTestBlock, &QAction::triggered, this, [this] { mnuTestBlock_Click(); });
     connect(tmrWait, &QTimer::timeout, this, [this] { tmrWait_Timer(); });
-    barStat->clicked = [this] { barStat_click(); };
 }
 
 // The check marks change themselves when chosen from the menu; these are

@@ -130,7 +130,7 @@ void frmNBook0::abortNymRun()
     s.DOSTagFile.clear();
 }
 
-void frmNBook0::barStat_click()
+bool frmNBook0::barStatRunClick()
 {
     if (tmrWait->isActive() && WaitingForSession) {
         tmrWait->stop();
@@ -138,24 +138,15 @@ void frmNBook0::barStat_click()
         OpenAfterRun = false;
         setStatusText(QString());
         LockRunControls(true);
-        return;
+        return true;
     }
     if (tmrWait->isActive() && RunInProgress) {
         abortNymRun();
         setStatusText(QStringLiteral("Run aborted."));
         LockRunControls(true);
-        return;
+        return true;
     }
-    if (CollectMode != 2) {
-        StoreReplyBlock();
-        int active = 0;
-        for (int b = 1; b <= NymBlockCount; ++b)
-            if (blockIsActive(BlockFields[b][ColActive]))
-                ++active;
-        setStatusText(bookPath() + QStringLiteral("     Active Reply Blocks: ") + QString::number(active) +
-                      QStringLiteral("     Stats: ") + remailers.updated);
-    }
-    CollectMode = 0;
+    return false;
 }
 
 void frmNBook0::LockRunControls(bool enabled)
