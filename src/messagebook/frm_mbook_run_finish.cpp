@@ -31,8 +31,7 @@ void frmMBook::FinishBookRun()
 
     const QString jobFile = s.ProgramDir + u'/' + RunFile;
     const RunResult result = readRunResult(jobFile, RunJobLines);
-    switch (result.kind) {
-    case RunResult::Kind::Success: {
+    if (result.kind == RunResult::Kind::Success) {
         QString status = result.status;
         if (chkWipeBook->isChecked())
             status += QStringLiteral("    (Book file wiped)");
@@ -44,15 +43,8 @@ void frmMBook::FinishBookRun()
                 viewer->refreshFolderSoon(
                     StripSlash(LeftOf(cboArchiveFolder->currentText(), QStringLiteral(" "))) + u' ', 500);
         }
-        break;
-    }
-    case RunResult::Kind::Error:
-        MsgBox(result.message, vbCritical, QStringLiteral("Run Error"));
-        break;
-    case RunResult::Kind::Unknown:
-    case RunResult::Kind::NoJobFile:
-        MsgBox(QStringLiteral("Run unsuccessful.  (Unknown problem.)"), vbCritical, QStringLiteral("Run Error"));
-        break;
+    } else {
+        MsgBox(runErrorText(result), vbCritical, QStringLiteral("Run Error"));
     }
     QFile::remove(jobFile);
 

@@ -4,6 +4,7 @@
 // The worker is played by a recording desktop.
 #include "nym_book_window_fixture.h"
 
+#include "event_wait.h"
 #include "linked_windows_double.h"
 #include "nym_run.h"
 #include "recording_desktop.h"
@@ -74,16 +75,7 @@ protected:
         frmNBook0::setRunPollIntervals(3000, 2000);
         NymBookWindowTest::TearDown();
     }
-    static bool waitFor(const std::function<bool()> &done, int ms = 5000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(2);
-        }
-        return done();
-    }
+    static bool waitFor(const std::function<bool()> &done, int ms = 5000) { return waitForEvents(done, ms); }
     static bool idle(const frmNBook0 &w)
     {
         return !w.RunInProgress && !w.WaitingForSession && !w.tmrWait->isActive() && w.cmdRun->isEnabled();

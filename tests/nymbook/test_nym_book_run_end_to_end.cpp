@@ -6,6 +6,7 @@
 #include "nym_book_window_fixture.h"
 
 #include "book_file.h"
+#include "event_wait.h"
 #include "file_lookup.h"
 #include "gpg_home.h"
 #include "linked_windows_double.h"
@@ -27,17 +28,6 @@ using namespace morvel;
 using namespace morvel::test;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
 
 struct Layer {
     QStringList headers; // the "::" block's lines
@@ -177,7 +167,7 @@ TEST_F(NymRunEndToEndTest, RunAndOpenBuildsTheRequestWithLayeredReplyBlocks)
 
     w.cmdAndOpen_Click();
     ASSERT_TRUE(w.RunInProgress);
-    ASSERT_TRUE(waitFor([&] { return !w.RunInProgress && !w.tmrWait->isActive(); }, 120000));
+    ASSERT_TRUE(waitForEvents([&] { return !w.RunInProgress && !w.tmrWait->isActive(); }, 120000));
     const QString bookPath = nymMessageBookPath(nymPath);
     EXPECT_TRUE(w.statusText().startsWith("Nym request book " + bookPath)) << w.statusText().toStdString();
     // Opened in message book window 0 on its first showing.
@@ -277,7 +267,7 @@ TEST_F(NymRunEndToEndTest, WorkerErrorsNameTheBlockAndHop)
     w.remailers.lines = network_->listLines() + QStringList{PartMarker, "MRV_BOOKSUCCESS", "x", "y", "faked"};
     scriptedDialogs().expectMsgBox("Reply block 2, hop 2: unknown remailer \"Nowhere\".", vbOK);
     w.cmdAndOpen_Click();
-    ASSERT_TRUE(waitFor([&] { return !w.RunInProgress; }, 120000));
+    ASSERT_TRUE(waitForEvents([&] { return !w.RunInProgress; }, 120000));
     EXPECT_EQ(scriptedDialogs().last().title, "Run Error");
     EXPECT_TRUE(scriptedDialogs().last().text.endsWith("(unknown remailer Nowhere [reply block 2])"))
         << scriptedDialogs().last().text.toStdString();
@@ -312,7 +302,7 @@ TEST_F(NymRunEndToEndTest, LeftTemporariesGoByDeleteOrByTheWipeProgram)
         shared().Options[11] = QLatin1String(options11); // "1": the wipe command, else "del"
         scriptedDialogs().expectMsgBox(question, vbOK);
         w.cmdRun_Click();
-        ASSERT_TRUE(waitFor([&] { return !w.RunInProgress && !w.tmrWait->isActive(); }, 60000));
+        ASSERT_TRUE(waitForEvents([&] { return !w.RunInProgress && !w.tmrWait->isActive(); }, 60000));
         scriptedDialogs().verifyAndReset();
         EXPECT_EQ(w.statusText(), "done");
         EXPECT_TRUE(QDir(work).entryList(QDir::Files).isEmpty());

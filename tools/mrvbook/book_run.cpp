@@ -313,15 +313,6 @@ std::optional<RunError> BookRun::run()
     return std::nullopt;
 }
 
-bool appendToJobFile(const QString &runFile, const QByteArray &block)
-{
-    QFile f(runFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const bool ok = f.write(block) == block.size();
-    return f.flush() && ok;
-}
-
 } // namespace
 
 int runBook(const RunInput &input)

@@ -225,15 +225,6 @@ std::optional<NymError> NymRun::run()
     return std::nullopt;
 }
 
-bool appendBlock(const QString &runFile, const QByteArray &block)
-{
-    QFile f(runFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const bool ok = f.write(block) == block.size();
-    return f.flush() && ok;
-}
-
 } // namespace
 
 int runNymBook(const RunInput &input)
@@ -248,7 +239,7 @@ int runNymBook(const RunInput &input)
     QString error;
     const std::optional<JobFile> job = parseJobFile(*lines, &error);
     if (!job) {
-        appendBlock(runFile, errorBlock(QStringLiteral("mrvbook"), QStringLiteral("job file"), {error},
+        appendToJobFile(runFile, errorBlock(QStringLiteral("mrvbook"), QStringLiteral("job file"), {error},
                                         QStringLiteral("job file"), QStringLiteral("job file")));
         return 1;
     }
@@ -265,7 +256,7 @@ int runNymBook(const RunInput &input)
                                                    status);
     if (failed)
         std::cerr << "mrvbook: " << failed->message.join(QStringLiteral(" ")).toStdString() << std::endl;
-    if (!appendBlock(runFile, block))
+    if (!appendToJobFile(runFile, block))
         return 2;
     return failed ? 1 : 0;
 }

@@ -13,4 +13,8 @@ QByteArray successBlock(const QString &line1, const QString &line2, const QStrin
 QByteArray errorBlock(const QString &line1, const QString &line2, const QStringList &message, const QString &detailB,
                       const QString &detailC);
 
+// Appends a result block to the job file; false when it could not be
+// written whole.
+bool appendToJobFile(const QString &runFile, const QByteArray &block);
+
 } // namespace mrvbook

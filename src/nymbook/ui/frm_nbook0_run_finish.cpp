@@ -54,19 +54,11 @@ void frmNBook0::FinishNymBookRun()
     // that looks like a result block never counts as the worker's.
     const QString jobFile = s.ProgramDir + u'/' + RunFileName;
     const RunResult result = readRunResult(jobFile, RunJobLines);
-    switch (result.kind) {
-    case RunResult::Kind::Success:
+    success = result.kind == RunResult::Kind::Success;
+    if (success)
         setStatusText(result.status);
-        success = true;
-        break;
-    case RunResult::Kind::Error:
-        MsgBox(result.message, vbCritical, QStringLiteral("Run Error"));
-        break;
-    case RunResult::Kind::Unknown:
-    case RunResult::Kind::NoJobFile:
-        MsgBox(QStringLiteral("Run unsuccessful.  (Unknown problem.)"), vbCritical, QStringLiteral("Run Error"));
-        break;
-    }
+    else
+        MsgBox(runErrorText(result), vbCritical, QStringLiteral("Run Error"));
     QFile::remove(jobFile);
     RunFileName.clear();
 
