@@ -83,17 +83,7 @@ void frmMBook::removeTemporaryFiles()
         WipeFile(findNoCase(work, prefix + QStringLiteral("5.tmp")));
     const bool plainDelete =
         !chkWipeTemp->isChecked() || s.Settings[SetWipeCommand].compare(QStringLiteral("del"), Qt::CaseInsensitive) == 0;
-    if (plainDelete) {
-        for (const QString &f : temporaries())
-            QFile::remove(f);
-    } else {
-        // One file at a time; a file the wipe program leaves ends the loop.
-        for (QStringList left = temporaries(); !left.isEmpty(); left = temporaries()) {
-            WipeFile(left.first());
-            if (QFileInfo::exists(left.first()))
-                break;
-        }
-    }
+    removeOrWipeFiles(temporaries, plainDelete);
     if (!temporaries().isEmpty() || batLeft())
         MsgBox(QStringLiteral("Some temporary files still remain in the workpath (") + work + u')', vbExclamation,
                QStringLiteral("Temporary Files Remain"));

@@ -27,14 +27,6 @@ using morvel::MessageBook;
 
 namespace {
 
-const QString Version = QStringLiteral("1.3.6");
-
-// A failure of the run, as the result block shows it.
-struct RunError {
-    QStringList message;
-    QString detailB; // the step that failed
-    QString detailC; // what the outside program said, when anything
-};
 
 class BookRun {
 public:
@@ -70,11 +62,6 @@ private:
     bool diag_ = false;
     QString status_;
 };
-
-QString firstLines(const QString &text, int count)
-{
-    return text.split(u'\n').mid(0, count).join(QStringLiteral(" / "));
-}
 
 std::optional<RunError> BookRun::readBook()
 {
@@ -301,7 +288,7 @@ std::optional<RunError> BookRun::run()
         mailPath.chop(1);
     const QString base = mailPath + u'/' + morvel::ParsePath(job_.bookPath, 2);
     diag(QStringLiteral("writing the mail files %1.bk0 and its body").arg(base));
-    const morvel::Result written = writeMailFiles(base, mail, stagePrefix(), Version, morvel::MailDate());
+    const morvel::Result written = writeMailFiles(base, mail, stagePrefix(), WorkerVersion, morvel::MailDate());
     if (!written)
         return RunError{{QStringLiteral("The mail files could not be written."), written.errorString},
                         QStringLiteral("mail files"), {}};
@@ -333,10 +320,7 @@ int runBook(const RunInput &input)
     }
     BookRun run(input, *job);
     const std::optional<RunError> failed = run.run();
-    const QByteArray block =
-        failed ? errorBlock(QStringLiteral("mrvbook"), failed->detailB, failed->message, failed->detailB,
-                            failed->detailC)
-               : successBlock(QStringLiteral("mrvbook"), QStringLiteral("Version ") + Version, run.status());
+    const QByteArray block = runResultBlock(failed ? &*failed : nullptr, run.status());
     if (failed)
         std::cerr << "mrvbook: " << failed->message.join(QStringLiteral(" ")).toStdString() << std::endl;
     if (!appendToJobFile(runFile, block))

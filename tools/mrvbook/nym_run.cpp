@@ -31,19 +31,6 @@ using morvel::NymBook;
 
 namespace {
 
-const QString Version = QStringLiteral("1.3.6");
-
-struct NymError {
-    QStringList message;
-    QString detailB; // the step that failed
-    QString detailC; // what failed there
-};
-
-QString firstLines(const QString &text, int count)
-{
-    return text.split(u'\n').mid(0, count).join(QStringLiteral(" / "));
-}
-
 // Whether the nym book's settings ask for wiping temporary files.
 bool wipesTemporaries(const QStringList &lines)
 {
@@ -59,7 +46,7 @@ public:
     NymRun(const RunInput &input, const JobFile &job) : input_(input), job_(job), pgp_(job.pgpCommand) {}
     ~NymRun() { removeTemporaries(); }
 
-    std::optional<NymError> run();
+    std::optional<RunError> run();
     QString status() const { return status_; }
 
 private:
@@ -69,8 +56,8 @@ private:
             std::cout << "mrvbook: " << text.toStdString() << std::endl;
     }
     QString tempPrefix() const { return QStringLiteral("N") + input_.tag.left(4); }
-    std::optional<NymError> readBook();
-    std::optional<NymError> publicKey(QByteArray &key);
+    std::optional<RunError> readBook();
+    std::optional<RunError> publicKey(QByteArray &key);
     void removeTemporaries() const;
 
     const RunInput &input_;
@@ -82,11 +69,11 @@ private:
     QString status_;
 };
 
-std::optional<NymError> NymRun::readBook()
+std::optional<RunError> NymRun::readBook()
 {
     const morvel::NymBookReadResult read = morvel::readNymBookFile(job_.bookPath, NymBook{}, false);
     if (read.status != morvel::NymBookReadStatus::Read)
-        return NymError{{QStringLiteral("The nym book %1 cannot be read.").arg(job_.bookPath)},
+        return RunError{{QStringLiteral("The nym book %1 cannot be read.").arg(job_.bookPath)},
                         QStringLiteral("nym book"),
                         read.status == morvel::NymBookReadStatus::Failed ? read.error
                                                                           : QStringLiteral("not a nym book")};
@@ -94,18 +81,18 @@ std::optional<NymError> NymRun::readBook()
     wipeTemp_ = wipesTemporaries(morvel::readTextLines(job_.bookPath).value_or(QStringList()));
     workPath_ = QFileInfo(job_.workPath.trimmed()).absoluteFilePath();
     if (job_.workPath.trimmed().isEmpty() || !QFileInfo(workPath_).isDir())
-        return NymError{{QStringLiteral("The work path %1 is not a folder.").arg(job_.workPath)},
+        return RunError{{QStringLiteral("The work path %1 is not a folder.").arg(job_.workPath)},
                         QStringLiteral("work path"), job_.workPath};
     return std::nullopt;
 }
 
 // The armoured key of the book's UserID, exported by the PGP command into a
 // temporary file of the run.
-std::optional<NymError> NymRun::publicKey(QByteArray &key)
+std::optional<RunError> NymRun::publicKey(QByteArray &key)
 {
     const QString userId = book_.UserID.trimmed();
     if (!morvel::isValidKeyId(userId) && !isCheckedAddress(userId))
-        return NymError{{QStringLiteral("The UserID %1 is neither a key id nor an address.").arg(userId)},
+        return RunError{{QStringLiteral("The UserID %1 is neither a key id nor an address.").arg(userId)},
                         QStringLiteral("public key"), userId};
     const QString file = workPath_ + u'/' + tempPrefix() + QStringLiteral("1.tmp");
     const QStringList words = job_.pgpCommand.split(u' ', Qt::SkipEmptyParts);
@@ -118,7 +105,7 @@ std::optional<NymError> NymRun::publicKey(QByteArray &key)
     QFile f(file);
     key = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     if (!ran || !key.contains("-----BEGIN PGP PUBLIC KEY BLOCK-----"))
-        return NymError{{QStringLiteral("The key of UserID %1 is not on the key ring.").arg(userId)},
+        return RunError{{QStringLiteral("The key of UserID %1 is not on the key ring.").arg(userId)},
                         QStringLiteral("public key"),
                         firstLines(QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput()).trimmed(),
                                    2)};
@@ -137,15 +124,15 @@ void NymRun::removeTemporaries() const
     }
 }
 
-std::optional<NymError> NymRun::run()
+std::optional<RunError> NymRun::run()
 {
-    if (std::optional<NymError> e = readBook())
+    if (std::optional<RunError> e = readBook())
         return e;
     const QString from = morvel::singleLine(book_.From).trimmed();
     const qsizetype at = from.indexOf(u'@');
     const QString config = at < 1 ? QString() : QStringLiteral("config") + from.mid(at);
     if (!isCheckedAddress(config))
-        return NymError{{QStringLiteral("The From address %1 is no nym account address.").arg(from)},
+        return RunError{{QStringLiteral("The From address %1 is no nym account address.").arg(from)},
                         QStringLiteral("account"), from};
     const QString userId = morvel::singleLine(book_.UserID).trimmed();
     const bool deletes = book_.NymComm == 1 && book_.Delete;
@@ -156,7 +143,7 @@ std::optional<NymError> NymRun::run()
     if (book_.SendKey == 1) {
         QByteArray key;
         diag(QStringLiteral("exporting the key of ") + userId);
-        if (std::optional<NymError> e = publicKey(key))
+        if (std::optional<RunError> e = publicKey(key))
             return e;
         text << QStringLiteral("Public-Key:");
         for (const QString &line : QString::fromUtf8(key).split(u'\n'))
@@ -182,7 +169,7 @@ std::optional<NymError> NymRun::run()
             ReplyBlockError error;
             const std::optional<QByteArray> block = buildReplyBlock(book_, b, job_.remailers, encrypt, &error);
             if (!block)
-                return NymError{{error.message}, QStringLiteral("reply block %1").arg(b),
+                return RunError{{error.message}, QStringLiteral("reply block %1").arg(b),
                                 error.what.isEmpty() ? firstLines(pgpSaid, 2) : error.what};
             text << (blocks == 0 ? QStringList{QStringLiteral("Reply-Block:")} : QStringList{QString()});
             if (book_.settings.Enum)
@@ -218,8 +205,8 @@ std::optional<NymError> NymRun::run()
         folder += u'/';
     const QString path = folder + morvel::fileBaseName(morvel::ParsePath(job_.bookPath, 1)) + QStringLiteral(".bk");
     diag(QStringLiteral("writing the request book ") + path);
-    if (const morvel::Result written = morvel::writeBookFile(path, request, Version, QDate::currentDate()); !written)
-        return NymError{{QStringLiteral("The request book %1 could not be written.").arg(path)},
+    if (const morvel::Result written = morvel::writeBookFile(path, request, WorkerVersion, QDate::currentDate()); !written)
+        return RunError{{QStringLiteral("The request book %1 could not be written.").arg(path)},
                         QStringLiteral("request book"), written.errorString};
     status_ = QStringLiteral("Nym request book %1 created with %2 reply block(s).").arg(path).arg(blocks);
     return std::nullopt;
@@ -243,17 +230,14 @@ int runNymBook(const RunInput &input)
                                         QStringLiteral("job file"), QStringLiteral("job file")));
         return 1;
     }
-    std::optional<NymError> failed;
+    std::optional<RunError> failed;
     QString status;
     {
         NymRun run(input, *job);
         failed = run.run();
         status = run.status();
     }
-    const QByteArray block = failed ? errorBlock(QStringLiteral("mrvbook"), failed->detailB, failed->message,
-                                                 failed->detailB, failed->detailC)
-                                    : successBlock(QStringLiteral("mrvbook"), QStringLiteral("Version ") + Version,
-                                                   status);
+    const QByteArray block = runResultBlock(failed ? &*failed : nullptr, status);
     if (failed)
         std::cerr << "mrvbook: " << failed->message.join(QStringLiteral(" ")).toStdString() << std::endl;
     if (!appendToJobFile(runFile, block))

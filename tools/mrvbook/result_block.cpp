@@ -27,6 +27,19 @@ QByteArray errorBlock(const QString &line1, const QString &line2, const QStringL
     return w.bytes();
 }
 
+QString firstLines(const QString &text, int count)
+{
+    return text.split(u'\n').mid(0, count).join(QStringLiteral(" / "));
+}
+
+QByteArray runResultBlock(const RunError *failed, const QString &status)
+{
+    if (failed)
+        return errorBlock(QStringLiteral("mrvbook"), failed->detailB, failed->message, failed->detailB,
+                          failed->detailC);
+    return successBlock(QStringLiteral("mrvbook"), QStringLiteral("Version ") + WorkerVersion, status);
+}
+
 bool appendToJobFile(const QString &runFile, const QByteArray &block)
 {
     QFile f(runFile);

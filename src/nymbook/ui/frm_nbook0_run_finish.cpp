@@ -87,17 +87,7 @@ void frmNBook0::removeRunTemporaries(const QString &tag)
         return;
     const QString command =
         vbValInt(s.Options[11]) == 1 ? s.Settings[SetWipeCommand] : QStringLiteral("del");
-    if (command.compare(QStringLiteral("del"), Qt::CaseInsensitive) == 0) {
-        for (const QString &f : temporaries())
-            QFile::remove(f);
-    } else {
-        // One file at a time; a file the wipe program leaves ends the loop.
-        for (QStringList left = temporaries(); !left.isEmpty(); left = temporaries()) {
-            WipeFile(left.first());
-            if (QFileInfo::exists(left.first()))
-                break;
-        }
-    }
+    removeOrWipeFiles(temporaries, command.compare(QStringLiteral("del"), Qt::CaseInsensitive) == 0);
     if (!temporaries().isEmpty())
         MsgBox(QStringLiteral("Some temporary files still remain in the workpath (") + work + u')', vbExclamation,
                QStringLiteral("Temporary Files Remain"));
