@@ -302,11 +302,10 @@ std::optional<RunError> BookRun::run()
 
 } // namespace
 
-int runBook(const RunInput &input)
+int runJobFile(const RunInput &input, const JobWork &work)
 {
     const QString runFile = input.programDir + u'/' + input.tag + QStringLiteral(".RUN");
-    QString readError;
-    const std::optional<QStringList> lines = morvel::readTextLines(runFile, &readError);
+    const std::optional<QStringList> lines = morvel::readTextLines(runFile);
     if (!lines) {
         std::cerr << "mrvbook: no job file " << runFile.toStdString() << std::endl;
         return 2;
@@ -318,14 +317,24 @@ int runBook(const RunInput &input)
                                             QStringLiteral("job file"), {}));
         return 1;
     }
-    BookRun run(input, *job);
-    const std::optional<RunError> failed = run.run();
-    const QByteArray block = runResultBlock(failed ? &*failed : nullptr, run.status());
+    QString status;
+    const std::optional<RunError> failed = work(*job, status);
+    const QByteArray block = runResultBlock(failed ? &*failed : nullptr, status);
     if (failed)
         std::cerr << "mrvbook: " << failed->message.join(QStringLiteral(" ")).toStdString() << std::endl;
     if (!appendToJobFile(runFile, block))
         return 2;
     return failed ? 1 : 0;
+}
+
+int runBook(const RunInput &input)
+{
+    return runJobFile(input, [&](const JobFile &job, QString &status) {
+        BookRun run(input, job);
+        std::optional<RunError> failed = run.run();
+        status = run.status();
+        return failed;
+    });
 }
 
 } // namespace mrvbook

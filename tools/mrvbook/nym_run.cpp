@@ -217,32 +217,13 @@ std::optional<RunError> NymRun::run()
 int runNymBook(const RunInput &input)
 {
     ::umask(077);
-    const QString runFile = input.programDir + u'/' + input.tag + QStringLiteral(".RUN");
-    const std::optional<QStringList> lines = morvel::readTextLines(runFile);
-    if (!lines) {
-        std::cerr << "mrvbook: no job file " << runFile.toStdString() << std::endl;
-        return 2;
-    }
-    QString error;
-    const std::optional<JobFile> job = parseJobFile(*lines, &error);
-    if (!job) {
-        appendToJobFile(runFile, errorBlock(QStringLiteral("mrvbook"), QStringLiteral("job file"), {error},
-                                        QStringLiteral("job file"), QStringLiteral("job file")));
-        return 1;
-    }
-    std::optional<RunError> failed;
-    QString status;
-    {
-        NymRun run(input, *job);
-        failed = run.run();
+    return runJobFile(input, [&](const JobFile &job, QString &status) {
+        // The run's temporaries go when it ends, before the result is told.
+        NymRun run(input, job);
+        std::optional<RunError> failed = run.run();
         status = run.status();
-    }
-    const QByteArray block = runResultBlock(failed ? &*failed : nullptr, status);
-    if (failed)
-        std::cerr << "mrvbook: " << failed->message.join(QStringLiteral(" ")).toStdString() << std::endl;
-    if (!appendToJobFile(runFile, block))
-        return 2;
-    return failed ? 1 : 0;
+        return failed;
+    });
 }
 
 } // namespace mrvbook
