@@ -15,6 +15,7 @@
 #include "real_programs_desktop.h"
 #include "remailer_network.h"
 #include "reply_test_book.h"
+#include "run_programs_folder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,29 +72,21 @@ protected:
     }
 
     RealProgramsDesktop real;
-    QByteArray savedDisplay;
+    std::optional<RunProgramsFolder> programs;
 
     void SetUp() override
     {
         NymBookWindowTest::SetUp();
         setDesktop(&real);
-        for (const char *name : {"MRVMin.pif", "MRVWin.pif", "mrvdos", "mrvbook", "pgp", "zapfile"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(MORVEL_PROGRAM_DIR "/") + QLatin1String(name),
-                                    folder.file(QLatin1String(name))));
-        SharedState &s = shared();
-        s.Settings[SetPGPCommand] = "pgp +armorlines=0";
-        s.Settings[SetWipeCommand] = "zapfile /3";
-        s.NymOptions[0] = folder.mkdir("nym work");
-        qputenv("PGPPATH", user_->path().toUtf8());
-        savedDisplay = qgetenv("DISPLAY");
-        qunsetenv("DISPLAY");
+        programs.emplace(folder.path(), user_->path());
+        shared().NymOptions[0] = folder.mkdir("nym work");
         frmNBook0::setRunPollIntervals(50, 50);
     }
     void TearDown() override
     {
-        qunsetenv("PGPPATH");
-        if (!savedDisplay.isEmpty())
-            qputenv("DISPLAY", savedDisplay);
+        programs.reset();
+        setDesktop(nullptr);
+        frmNBook0::setRunPollIntervals(3000, 2000);
         NymBookWindowTest::TearDown();
     }
 
