@@ -5,6 +5,7 @@
 #include "frm_nbook0.h"
 #include "frm_nyms.h"
 #include "frm_mbook.h"
+#include "frm_msg_opts.h"
 #include "frm_stats.h"
 #include "frm_viewer.h"
 #include "window_links.h"
@@ -21,6 +22,7 @@ void registerLinkedWindows()
     links.registerWindow(WindowKind::Addresses, defaultInstanceAccess<AddsWindow>());
     links.registerWindow(WindowKind::NymRegistry, defaultInstanceAccess<NymsWindow>());
     links.registerWindow(WindowKind::Stats, defaultInstanceAccess<StatsWindow>());
+    links.registerWindow(WindowKind::BookOptions, defaultInstanceAccess<MsgOptsWindow>());
 }
 
 } // namespace morvel

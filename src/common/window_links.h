@@ -50,6 +50,9 @@ public:
     // A window with tabs shown on one of them (the book options, tab 1 the
     // first); windows without tabs are just shown.
     virtual void showOnTab(int tab) { (void)tab, showLinked(); }
+    // The whole text of the window's text box restyled at once with the
+    // book options' font (the book windows and the viewer).
+    virtual void restyleText() {}
 };
 
 // What the main window offers the other windows.

@@ -48,8 +48,11 @@ public:
 
     // Menus and dialogs reached from start-up.
     void mnuContents_Click();
+    // The settings dialogs of the Options menu (frm_main_settings.cpp).
     void mnuUserProfile_Click();
     void mnuGlobal_Click();
+    void mnuRetrieval_Click();
+    void mnuMBooks_Click();
     // Tools, Wizards: 0 Install PGP, 1 Install Mixmaster (frm_main_wizard.cpp).
     void mnuWiz_Click(int index);
     void SetToolTips(int on);

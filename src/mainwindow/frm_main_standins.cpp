@@ -12,8 +12,6 @@ void frmMain::mnuContents_Click()
     ShowHelp(0);
 }
 
-void frmMain::mnuUserProfile_Click() {}
-void frmMain::mnuGlobal_Click() {}
 void frmMain::SetToolTips(int) {}
 
 } // namespace morvel

@@ -21,8 +21,6 @@ namespace morvel {
 namespace {
 constexpr int MinWidthTwips = 4788;
 constexpr int MinHeightTwips = 5484;
-// The system window-text colour as the options store it.
-constexpr long long WindowTextColor = -2147483640;
 
 MainWindowLink *mainWindow()
 {
@@ -43,8 +41,13 @@ void frmMBook::applyMessageFont(bool wholeBox)
         f.setFamily(s.Options[20]);
         txtMessage->setFont(f);
     }
-    txtMessage->setSelFont(s.Options[20], vbVal(s.Options[21]), s.Options[22] == u"True",
-                           s.Options[23] == u"True", colorFromNumber(vbValInt(s.Options[24])));
+    txtMessage->setSelFontText(s.Options[20], s.Options[21], s.Options[22], s.Options[23], s.Options[24]);
+}
+
+void frmMBook::restyleText()
+{
+    const SharedState &s = shared();
+    txtMessage->restyleAll(s.Options[20], s.Options[21], s.Options[22], s.Options[23], s.Options[24]);
 }
 
 void frmMBook::Form_Load()
@@ -132,8 +135,11 @@ void frmMBook::Form_Activate()
         } else {
             s.ReplyText.clear(); // a hand-over that finds no viewer is dropped
         }
+        // Options changed since the window last looked restyle the book's text.
+        if (s.BookFontFlag[n])
+            restyleText();
         s.BookFontFlag[n] = !(s.Options[20] == u"Arial" && vbVal(s.Options[21]) == 10 && s.Options[22] == u"False" &&
-                              s.Options[23] == u"False" && vbVal(s.Options[24]) == WindowTextColor);
+                              s.Options[23] == u"False" && vbVal(s.Options[24]) == WindowTextColorNumber);
     }
     AutoStatsCheck();
 }

@@ -1,6 +1,13 @@
 #include "qt_dialogs.h"
 
+#include "color_number.h"
+
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -120,21 +127,73 @@ std::optional<QString> QtDialogs::saveFile(const FileDialogRequest &request)
     return path;
 }
 
+namespace {
+// The colours the font dialog offers, as colour numbers, with their names.
+const std::pair<long, const char *> kFontColors[] = {
+    {0x000000, "Black"},   {0x000080, "Maroon"}, {0x008000, "Green"},  {0x008080, "Olive"},
+    {0x800000, "Navy"},    {0x800080, "Purple"}, {0x808000, "Teal"},   {0x808080, "Gray"},
+    {0xC0C0C0, "Silver"},  {0x0000FF, "Red"},    {0x00FF00, "Lime"},   {0x00FFFF, "Yellow"},
+    {0xFF0000, "Blue"},    {0xFF00FF, "Fuchsia"}, {0xFFFF00, "Aqua"},  {0xFFFFFF, "White"},
+};
+
+QIcon swatch(long number)
+{
+    QPixmap pix(24, 12);
+    pix.fill(colorFromNumber(number));
+    return QIcon(pix);
+}
+} // namespace
+
+// The font dialog with a colour choice below it: the colour comes back as
+// its number. A colour that is not among the offered ones (a system colour)
+// is offered too, so that OK keeps it.
 std::optional<FontChoice> QtDialogs::chooseFont(const FontChoice &initial)
 {
     QFont font(initial.name);
     font.setPointSizeF(initial.size > 0 ? initial.size : 10);
     font.setBold(initial.bold);
     font.setItalic(initial.italic);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font, QApplication::activeWindow());
-    if (!ok)
+
+    QDialog box(QApplication::activeWindow());
+    box.setWindowTitle(QStringLiteral("Font"));
+    auto *fonts = new QFontDialog(font, &box);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setWindowFlags(Qt::Widget);
+    auto *colors = new QComboBox(&box);
+    bool listed = false;
+    for (const auto &[number, name] : kFontColors) {
+        colors->addItem(swatch(number), QString::fromLatin1(name), QVariant::fromValue<qlonglong>(number));
+        listed = listed || number == initial.color;
+    }
+    if (!listed)
+        colors->insertItem(0, swatch(initial.color),
+                           initial.color == WindowTextColorNumber ? QStringLiteral("Window Text")
+                                                                  : QStringLiteral("Custom"),
+                           QVariant::fromValue<qlonglong>(initial.color));
+    colors->setCurrentIndex(colors->findData(QVariant::fromValue<qlonglong>(initial.color)));
+    auto *colorLabel = new QLabel(QStringLiteral("&Color:"), &box);
+    colorLabel->setBuddy(colors);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    auto *colorRow = new QHBoxLayout;
+    colorRow->addWidget(colorLabel);
+    colorRow->addWidget(colors);
+    colorRow->addStretch();
+    auto *layout = new QVBoxLayout(&box);
+    layout->addWidget(fonts);
+    layout->addLayout(colorRow);
+    layout->addWidget(buttons);
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
+
+    const QFont chosen = fonts->currentFont();
     FontChoice out = initial;
     out.name = chosen.family();
     out.size = chosen.pointSizeF();
     out.bold = chosen.bold();
     out.italic = chosen.italic();
+    out.color = static_cast<long>(colors->currentData().toLongLong());
     return out;
 }
 

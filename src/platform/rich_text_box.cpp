@@ -5,6 +5,7 @@
 
 #include "text_codec.h"
 #include "text_file.h"
+#include "vb_number.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -12,14 +13,6 @@
 #include <QTextDocument>
 
 namespace morvel {
-
-QColor colorFromNumber(long long value)
-{
-    if (value < 0) // a system colour: the window text colour is the one the books use
-        return QPalette().color(QPalette::WindowText);
-    return QColor(static_cast<int>(value & 0xff), static_cast<int>((value >> 8) & 0xff),
-                  static_cast<int>((value >> 16) & 0xff));
-}
 
 RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
 {
@@ -103,6 +96,30 @@ void RichTextBox::setSelFont(const QString &name, double size, bool bold, bool i
     QTextCursor c = textCursor();
     c.mergeCharFormat(f);
     mergeCurrentCharFormat(f);
+}
+
+void RichTextBox::setSelFontText(const QString &name, const QString &size, const QString &bold,
+                                 const QString &italic, const QString &color)
+{
+    setSelFont(name, vbVal(size) >= 1 ? vbVal(size) : 0, bold == u"True", italic == u"True",
+               colorFromNumber(vbValInt(color)));
+}
+
+void RichTextBox::setFontName(const QString &name)
+{
+    QFont f = font();
+    f.setFamily(name);
+    setFont(f);
+}
+
+void RichTextBox::restyleAll(const QString &name, const QString &size, const QString &bold, const QString &italic,
+                             const QString &color)
+{
+    setSelStart(0);
+    setSelLength(static_cast<int>(Text().size()));
+    setFontName(name);
+    setSelFontText(name, size, bold, italic, color);
+    setSelLength(0);
 }
 
 Result RichTextBox::LoadPlainFile(const QString &path)

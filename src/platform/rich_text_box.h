@@ -5,6 +5,7 @@
 // handler that sets the code to 0 swallows the key).
 #pragma once
 
+#include "color_number.h"
 #include "result.h"
 
 #include <QColor>
@@ -27,10 +28,6 @@ enum KeyCode : int {
     vbKeyV = 86,
 };
 
-// A colour stored as a number: a system colour (0x80000000 and up, as a
-// negative long) or blue, green and red bytes.
-QColor colorFromNumber(long long value);
-
 class RichTextBox : public QTextEdit {
 public:
     explicit RichTextBox(QWidget *parent = nullptr);
@@ -45,6 +42,16 @@ public:
 
     // Font of the selection (or of what is typed next when nothing is selected).
     void setSelFont(const QString &name, double size, bool bold, bool italic, const QColor &color);
+    // The same from stored option texts, converted here: a size as a number
+    // (none below 1 is applied), bold and italic "True" or not, a colour number.
+    void setSelFontText(const QString &name, const QString &size, const QString &bold, const QString &italic,
+                        const QString &color);
+    // The control's own font name (what new text starts with).
+    void setFontName(const QString &name);
+    // Restyles the whole text: all of it selected, the control's font name
+    // and the selection's font set, then the selection emptied.
+    void restyleAll(const QString &name, const QString &size, const QString &bold, const QString &italic,
+                    const QString &color);
 
     Result LoadPlainFile(const QString &path);
     Result SavePlainFile(const QString &path) const;

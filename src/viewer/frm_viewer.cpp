@@ -91,7 +91,7 @@ void frmViewer::createControls()
                        static_cast<QWidget *>(cboReply)})
         w->setFont(small);
     cboReply->view()->setMinimumWidth(toPixels(2400));
-    txtMail = new QTextEdit(client);
+    txtMail = new RichTextBox(client);
     // Mail can hold markup: the pane shows plain text only.
     txtMail->setAcceptRichText(false);
     txtMail->setLineWrapMode(QTextEdit::WidgetWidth);
@@ -134,13 +134,13 @@ void frmViewer::applyDisplayFont()
     font.setItalic(s.Options[23] == u"True");
     txtMail->setFont(font);
     txtMail->setCurrentFont(font);
-    // A colour number is blue, green, red from the high byte down; a
-    // negative one names a system colour, the pane's own.
-    const double colour = vbVal(s.Options[24]);
-    if (colour >= 0 && colour <= 0xFFFFFF) {
-        const int bgr = static_cast<int>(colour);
-        txtMail->setTextColor(QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
-    }
+    txtMail->setTextColor(colorFromNumber(vbValInt(s.Options[24])));
+}
+
+void frmViewer::restyleText()
+{
+    const SharedState &s = shared();
+    txtMail->restyleAll(s.Options[20], s.Options[21], s.Options[22], s.Options[23], s.Options[24]);
 }
 
 void frmViewer::Form_Load()
@@ -153,7 +153,7 @@ void frmViewer::Form_Load()
 
     applyDisplayFont();
     s.ViewerFontFlag = !(s.Options[20] == u"Arial" && s.Options[22] == u"False" && s.Options[23] == u"False"
-                         && vbVal(s.Options[21]) == 10 && vbVal(s.Options[24]) == -2147483640.0);
+                         && vbVal(s.Options[21]) == 10 && vbVal(s.Options[24]) == WindowTextColorNumber);
 
     move(toPixels(s.PosView[0]), toPixels(s.PosView[1]));
     if (s.PosView[2] != 0 && s.PosView[3] != 0)

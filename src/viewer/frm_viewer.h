@@ -7,6 +7,7 @@
 #include "folder_load.h"
 #include "form.h"
 #include "message_display.h"
+#include "rich_text_box.h"
 #include "window_links.h"
 
 #include <QAction>
@@ -38,6 +39,7 @@ public:
 
     void showLinked() override { showRestored(); }
     bool unloadLinked() override { return unload(); }
+    void restyleText() override;
     void refreshFolderSoon(const QString &tag, int intervalMs) override
     {
         tmrUpdate.Tag = tag;
@@ -160,7 +162,7 @@ public:
     QLabel *lblStat = nullptr;
     QLabel *lblReply = nullptr;
     QComboBox *cboReply = nullptr;
-    QTextEdit *txtMail = nullptr;
+    RichTextBox *txtMail = nullptr;
 
     // Menus (frm_viewer_menus.cpp).
     QMenu *mnuFile = nullptr;

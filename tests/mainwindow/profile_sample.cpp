@@ -77,4 +77,28 @@ void fillSampleProfile(SharedState &s)
     s.KeyLineCount = 40;
 }
 
+void addDialogPitfalls(SharedState &s)
+{
+    QString inbox = QStringLiteral("/srv/m\u00f6rvel");
+    while (inbox.size() < 114)
+        inbox += QStringLiteral("/inbox");
+    s.RetText[1] = (inbox + QStringLiteral("/Posts")).left(120);
+    for (int p = 0; p < 5; ++p) {
+        s.SMTPServers[p][4] = QStringLiteral("X-Comment: na\u00efve %1  ").arg(p);
+        // An interval in bounds: a bound value ("30") is stored without the
+        // blank and would take it on the next Update.
+        s.POPAccounts[p][5] = QStringLiteral(" %1").arg(15 * (p + 1));
+    }
+    s.Options[50] = QStringLiteral("Regards,\r\n\r\n-- Zo\u00eb\r\n");
+    for (int row : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 21, 24, 25, 26})
+        for (int j = 0; j < 100; ++j)
+            s.MsgLists[row][j] = QStringLiteral("row %1 entr\u00e9e %2").arg(row).arg(j);
+    for (int a = 0; a <= 100; ++a) {
+        s.Aliases[a][0] = QStringLiteral("alias%1").arg(a);
+        s.Aliases[a][1] = QStringLiteral("alias%1@\u00e9xample.org").arg(a);
+    }
+    s.Settings[16] = QStringLiteral(" 4");
+    s.AutoOpts[6] = QStringLiteral("one\r\n\r\nthr\u00e9e");
+}
+
 } // namespace morvel::test

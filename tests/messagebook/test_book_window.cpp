@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTextCursor>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -257,6 +258,42 @@ TEST_F(BookWindowTest, FontFlagFollowsTheFontOptions)
     shared().Options[24] = QStringLiteral("255");
     open(0, {});
     EXPECT_TRUE(shared().BookFontFlag[0]);
+}
+
+TEST_F(BookWindowTest, ChangedFontOptionsRestyleTheWholeText)
+{
+    SharedState &s = shared();
+    s.Options[20] = QStringLiteral("Serif");
+    s.Options[21] = QStringLiteral("14");
+    s.Options[22] = QStringLiteral("True");
+    s.Options[23] = QStringLiteral("False");
+    s.Options[24] = QStringLiteral(" 255");
+    s.BookFontFlag[0] = true; // the options changed since the window last looked
+    frmMBook &w = open(0, writeBook("Letter.bk"));
+    const auto formatAt = [&](int position) {
+        QTextCursor c(w.txtMessage->document());
+        c.setPosition(position);
+        return c.charFormat();
+    };
+    const int last = static_cast<int>(w.txtMessage->toPlainText().size()) - 1;
+    ASSERT_GT(last, 2);
+    for (int position : {1, last}) {
+        EXPECT_EQ(formatAt(position).fontPointSize(), 14) << position;
+        EXPECT_EQ(formatAt(position).fontWeight(), QFont::Bold) << position;
+        EXPECT_EQ(formatAt(position).foreground().color(), QColor(255, 0, 0)) << position;
+    }
+    EXPECT_TRUE(s.BookFontFlag[0]); // not the default font
+
+    // The book options' Update restyles an open window at once.
+    s.Options[22] = QStringLiteral("False");
+    s.Options[24] = QStringLiteral(" 65280");
+    windowLinks().registerWindow(WindowKind::MessageBook0, defaultInstanceAccess<frmMBook0>());
+    windowLinks().loaded(WindowKind::MessageBook0)->restyleText();
+    EXPECT_EQ(w.txtMessage->SelLength(), 0);
+    for (int position : {1, last}) {
+        EXPECT_EQ(formatAt(position).fontWeight(), QFont::Normal) << position;
+        EXPECT_EQ(formatAt(position).foreground().color(), QColor(0, 255, 0)) << position;
+    }
 }
 
 TEST_F(BookWindowTest, CaretKeysStopAtTheEndsOfTheText)

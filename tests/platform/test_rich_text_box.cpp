@@ -62,3 +62,31 @@ TEST(RichTextBox, KeyDownCanSwallowAKey)
     QCoreApplication::sendEvent(&box, &right);
     EXPECT_EQ(box.SelStart(), 1);
 }
+
+TEST(RichTextBox, RestyleAllTakesTheStoredFontTexts)
+{
+    RichTextBox box;
+    box.setText(QStringLiteral("first line\r\nsecond"));
+    box.setSelStart(3);
+    box.restyleAll(QStringLiteral("Serif"), QStringLiteral("14"), QStringLiteral("True"), QStringLiteral("False"),
+                   QStringLiteral(" 255"));
+    EXPECT_EQ(box.SelLength(), 0);
+    EXPECT_EQ(box.font().family(), QStringLiteral("Serif"));
+    for (int position : {1, 8, 13}) {
+        QTextCursor c(box.document());
+        c.setPosition(position);
+        const QTextCharFormat f = c.charFormat();
+        EXPECT_EQ(f.fontPointSize(), 14) << position;
+        EXPECT_EQ(f.fontWeight(), QFont::Bold) << position;
+        EXPECT_FALSE(f.fontItalic()) << position;
+        EXPECT_EQ(f.foreground().color(), QColor(255, 0, 0)) << position;
+    }
+    // A size that is not a number leaves the size; a system colour takes the palette's.
+    box.restyleAll(QStringLiteral("Serif"), QStringLiteral("big"), QStringLiteral("False"), QStringLiteral("True"),
+                   QStringLiteral("-2147483640"));
+    QTextCursor c(box.document());
+    c.setPosition(4);
+    EXPECT_EQ(c.charFormat().fontPointSize(), 14);
+    EXPECT_TRUE(c.charFormat().fontItalic());
+    EXPECT_EQ(c.charFormat().foreground().color(), colorFromNumber(WindowTextColorNumber));
+}

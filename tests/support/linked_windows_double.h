@@ -67,6 +67,8 @@ struct RecordingWindow : LinkedWindow {
         tabsShown.append(tab);
         showLinked();
     }
+    int restyles = 0; // each restyleText request
+    void restyleText() override { ++restyles; }
     int width = -1, height = -1;
     void resizeTwipsIfNormal(int w, int h) override
     {
