@@ -6,11 +6,11 @@
 #include "book_window_setup.h"
 #include "frm_mbook.h"
 #include "linked_windows_double.h"
-#include "event_wait.h"
 #include "recording_desktop.h"
 #include "scripted_dialogs.h"
 #include "shared_state.h"
 #include "temp_folder.h"
+#include "wait_for_events.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,11 +4,11 @@
 // The worker is played by a recording desktop.
 #include "nym_book_window_fixture.h"
 
-#include "event_wait.h"
 #include "linked_windows_double.h"
 #include "nym_run.h"
 #include "recording_desktop.h"
 #include "reply_test_book.h"
+#include "wait_for_events.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,6 @@
 #include "nym_book_window_fixture.h"
 
 #include "book_file.h"
-#include "event_wait.h"
 #include "file_lookup.h"
 #include "gpg_home.h"
 #include "linked_windows_double.h"
@@ -16,6 +15,7 @@
 #include "remailer_network.h"
 #include "reply_test_book.h"
 #include "run_programs_folder.h"
+#include "wait_for_events.h"
 
 #include <QApplication>
 #include <QDir>
