@@ -67,6 +67,7 @@ frmMBook::frmMBook()
     tmrWait.setSingleShot(false);
     connect(&tmrWait, &QTimer::timeout, this, [this] { tmrWait_Timer(); });
     barStat->clicked = [this] { barStat_click(); };
+    buildTextTools();
     resize(640, 560);
 }
 

@@ -1,14 +1,8 @@
-// Least forms of the commands around a run that are built elsewhere: line
-// splitting, queueing and the replay book. Each does the part a run relies on.
+// Least forms of the commands around a run that are built elsewhere:
+// queueing and the replay book. Each does the part a run relies on.
 #include "frm_mbook.h"
 
 namespace morvel {
-
-void frmMBook::mnuSplitLines_Click()
-{
-    // Splitting long lines belongs to the text tools; until they exist the
-    // text goes to the worker as typed.
-}
 
 void frmMBook::mnuQueueMail_Click()
 {

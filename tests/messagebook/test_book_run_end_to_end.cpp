@@ -5,6 +5,7 @@
 #include "run_fixture.h"
 
 #include "gpg_home.h"
+#include "quoting.h"
 #include "real_programs_desktop.h"
 #include "remailer_lines.h"
 #include "remailer_network.h"
@@ -150,6 +151,30 @@ TEST_F(BookRunEndToEndTest, ATwoHopChainRunsIsDeliveredAndTheBookIsWiped)
     EXPECT_EQ(got[0].to, QStringLiteral("bob@example.org"));
     EXPECT_TRUE(got[0].headers.contains(QStringLiteral("Subject: Lunch plans")));
     EXPECT_TRUE(got[0].text.contains("Hello Bob,\nsee you at noon.")) << got[0].text.toStdString();
+}
+
+TEST_F(BookRunEndToEndTest, AutoSplitLinesWrapsTheTextInTheBookFileAndTheMail)
+{
+    frmMBook &w = openChain();
+    w.mnuBookOpt[0]->setChecked(true);
+    QString line;
+    for (int i = 0; i < 20; ++i) // 129 characters
+        line += QStringLiteral("word%1 ").arg(i);
+    w.txtMessage->setText(line.trimmed() + QStringLiteral("\r\nend"));
+    const QStringList wrapped = splitLongLines(line.trimmed() + QStringLiteral("\r\nend")).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(wrapped.size(), 4); // two pieces of the long line, "end", and the final line end
+
+    w.cmdRunBook_Click();
+    ASSERT_TRUE(w.RunActive) << w.barStat->currentMessage().toStdString();
+    ASSERT_TRUE(waitFor([&] { return idle(w); }, 180000));
+    EXPECT_EQ(w.txtMessage->Text(), wrapped.join(QStringLiteral("\r\n")));
+    const QByteArray book = d.read(QStringLiteral("Books/Blank.bk"));
+    EXPECT_TRUE(book.contains(wrapped.join(QStringLiteral("\r\n")).toUtf8())) << book.toStdString();
+
+    const QList<RemailerNetwork::Delivery> got = deliver();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_TRUE(got[0].text.contains((wrapped[0] + u'\n' + wrapped[1] + QStringLiteral("\nend\n")).toUtf8()))
+        << got[0].text.toStdString();
 }
 
 TEST_F(BookRunEndToEndTest, ABookSignedThroughARegistryRowVerifiesAndItsPassphraseStaysHidden)

@@ -2,6 +2,7 @@
 
 #include "book_file.h"
 #include "chain.h"
+#include "encrypt_field.h"
 #include "job_file.h"
 #include "layering.h"
 #include "mail_files.h"
@@ -89,13 +90,12 @@ std::optional<RunError> BookRun::sealText(QByteArray &text)
     PgpRequest request;
     const QString encrypt = book_[BookField::Encrypt].trimmed();
     if (!encrypt.isEmpty()) {
-        // Key ids, or addresses such as a nym server's config address.
-        const QStringList keys = encrypt.split(u' ', Qt::SkipEmptyParts);
-        for (const QString &key : keys)
-            if (!morvel::isValidKeyId(key) && !isCheckedAddress(key))
-                return RunError{{QStringLiteral("The key to encrypt the text to is no key id: ") + encrypt},
-                                QStringLiteral("text"), {}};
-        request.recipients = keys;
+        const std::optional<QStringList> recipients = encryptRecipients(encrypt);
+        if (!recipients)
+            return RunError{{QStringLiteral("The keys to encrypt the text to are neither key ids, addresses nor "
+                                            "user ids in double quotes: ") + encrypt},
+                            QStringLiteral("text"), {}};
+        request.recipients = *recipients;
     }
     if (!book_[BookField::Sign].trimmed().isEmpty())
         request.signer = signer();

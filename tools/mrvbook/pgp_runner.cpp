@@ -1,6 +1,7 @@
 #include "pgp_runner.h"
 
 #include "chain.h"
+#include "encrypt_field.h"
 #include "pgp/pgp_front_end.h"
 
 #include <QProcess>
@@ -62,9 +63,13 @@ std::optional<QStringList> pgpFilterArgs(const PgpRequest &request)
     if (encrypt) {
         args << QStringLiteral("--");
         for (const QString &r : request.recipients) {
-            if (!isKeyName(r))
+            if (isKeyName(r)) {
+                args << r;
+            } else if (const std::optional<QString> id = quotedUserId(r)) {
+                args << *id; // one argument, blanks and all
+            } else {
                 return std::nullopt;
-            args << r;
+            }
         }
     }
     return args;

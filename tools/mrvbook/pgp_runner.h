@@ -20,7 +20,7 @@ struct PgpResult {
 
 // What to do with the data.
 struct PgpRequest {
-    QStringList recipients; // encrypt to these (checked ids or addresses)
+    QStringList recipients; // encrypt to these (checked ids, addresses, quoted user ids)
     QString signer;         // sign with this key (checked), when not empty
 };
 
