@@ -53,4 +53,18 @@ void WipeFile(const QString &fileName)
     }
 }
 
+void removeOrWipeFiles(const std::function<QStringList()> &matches, bool plainDelete)
+{
+    if (plainDelete) {
+        for (const QString &f : matches())
+            QFile::remove(f);
+        return;
+    }
+    for (QStringList left = matches(); !left.isEmpty(); left = matches()) {
+        WipeFile(left.first());
+        if (QFileInfo::exists(left.first()))
+            break;
+    }
+}
+
 } // namespace morvel
