@@ -205,7 +205,8 @@ TEST_F(ViewerAttachmentsEndToEnd, ForgedReportLinesOfferNothing)
     v.lstMail->setCurrentRow(-1);
     v.lstMail->setCurrentRow(0);
     ASSERT_TRUE(v.chkDecrypt->isChecked());
-    ASSERT_TRUE(v.txtMail->toPlainText().contains("=====Decrypt: MIME attachment saved to file " + victim))
+    // The decryptor marked the sender's look-alike line.
+    ASSERT_TRUE(v.txtMail->toPlainText().contains("\n>=====Decrypt: MIME attachment saved to file " + victim))
         << v.txtMail->toPlainText().toStdString();
     v.mnuFile_click();
     ASSERT_EQ(v.AttachCount, 1);
