@@ -18,7 +18,6 @@ namespace morvel::webpull {
 namespace {
 
 std::atomic<long> objectCount{0};
-std::string modulePath;
 
 ObjectEntry table[] = {
     {KindControl, CLSID_HTTP, "HTTP", &HTTP::Create, 2, IID_IHTTP, "HTTP.HLP", nullptr, 0, DIID_DHTTPEvents,
@@ -30,9 +29,7 @@ ObjectEntry table[] = {
 // window class. Process detach: the window classes go again.
 __attribute__((constructor)) void attach()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&attach), &info) && info.dli_fname)
-        modulePath = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath().toStdString();
+    ModulePath();
     SetWinsockPath("");
     RegisterMsgClass();
 }
@@ -114,12 +111,20 @@ std::mutex &ModuleLock()
 
 const std::string &ModulePath()
 {
-    return modulePath;
+    // Made on first use: the load-time entry point may run before the
+    // module's other statics are built.
+    static const std::string path = [] {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void *>(&ModuleObjectCount), &info) && info.dli_fname)
+            return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath().toStdString();
+        return std::string();
+    }();
+    return path;
 }
 
 std::string ModuleFolder()
 {
-    return QFileInfo(QString::fromStdString(modulePath)).absolutePath().toStdString();
+    return QFileInfo(QString::fromStdString(ModulePath())).absolutePath().toStdString();
 }
 
 } // namespace morvel::webpull

@@ -91,6 +91,8 @@ namespace com = morvel::com;
 
 WEBPULL_EXPORT com::HRESULT DllRegisterServer()
 {
+    if (ModulePath().empty())
+        return com::E_FAIL;
     const QString dir = QString::fromStdString(ModuleFolder());
     for (const ObjectEntry *e = ObjectTable(); e->kind != KindEnd; ++e) {
         if (e->kind <= KindControl)
@@ -101,6 +103,8 @@ WEBPULL_EXPORT com::HRESULT DllRegisterServer()
 
 WEBPULL_EXPORT com::HRESULT DllUnregisterServer()
 {
+    if (ModulePath().empty())
+        return com::S_OK;
     const QString dir = QString::fromStdString(ModuleFolder());
     for (const ObjectEntry *e = ObjectTable(); e->kind != KindEnd; ++e) {
         if (e->kind <= KindControl)
