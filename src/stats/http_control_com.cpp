@@ -3,6 +3,7 @@
 
 #include "com_registry.h"
 #include "container.h"
+#include "shared_state.h"
 #include "webpull_ids.h"
 
 #include <QFileInfo>
@@ -75,6 +76,10 @@ public:
 
     HttpControlError start()
     {
+        // The control library and the registry live in the program folder.
+        const QString programDir = shared().ProgramDir;
+        if (!programDir.isEmpty())
+            CoSetRegistryFolder(programDir.toStdString());
         const std::string library = CoRegistryFolder() + '/' + webpull::WebpullLibraryName;
         const std::string registered = CoRegisteredServer(webpull::CLSID_HTTP);
         if (registered.empty() || !QFileInfo::exists(QString::fromStdString(registered)))

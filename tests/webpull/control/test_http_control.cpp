@@ -6,7 +6,9 @@
 #include "local_port.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTimer>
 
 using namespace morvel::test;
 using namespace morvel::com;
@@ -124,6 +126,21 @@ TEST(HttpControl, FetchesAPageFromPythonsServerWithItsEvents)
     EXPECT_NE(std::find(c.events.begin(), c.events.end(), "StartTransfer"), c.events.end());
     EXPECT_NE(std::find(c.events.begin(), c.events.end(), "EndTransfer"), c.events.end());
     EXPECT_EQ(c.text(u"StatusLine").substr(0, 12), "HTTP/1.0 200");
+}
+
+TEST(HttpControl, ActionIdleFromAnEventHandlerEndsAStalledExchange)
+{
+    QTcpServer stalled; // takes connections and never answers
+    ASSERT_TRUE(stalled.listen(QHostAddress::LocalHost, 0));
+    ControlContainer c;
+    ASSERT_EQ(c.put(u"WinsockLoaded", true).result, S_OK);
+    ASSERT_EQ(c.put(u"URL", toWide("http://127.0.0.1:" + std::to_string(stalled.serverPort()) + "/")).result, S_OK);
+    QTimer::singleShot(300, [&] { EXPECT_EQ(c.put(u"Action", std::int32_t(0)).result, S_OK); });
+    QElapsedTimer took;
+    took.start();
+    const Call call = c.put(u"Action", std::int32_t(1));
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_EQ(call.result, S_OK) << call.description;
 }
 
 TEST(HttpControl, ControlReleasedDuringAnActionEndsItsWaitInterrupted)
