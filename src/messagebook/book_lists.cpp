@@ -8,22 +8,6 @@
 
 namespace morvel {
 
-std::optional<QStringList> readMixmasterNames(const QString &path)
-{
-    const std::optional<QStringList> lines = readTextLines(path);
-    if (!lines)
-        return std::nullopt;
-    QStringList names;
-    for (const QString &line : *lines) {
-        const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
-        if (words.size() >= 2)
-            names.append(words.first());
-        if (names.size() >= 100)
-            break;
-    }
-    return names;
-}
-
 QStringList archiveFolderChoices(const QString &inbox)
 {
     const QString i = StripSlash(inbox);

@@ -136,7 +136,10 @@ void frmMBook::buildMessagePanel()
     lstRemailers = new QListWidget(messageTop);
     lstRemailers->setFont(QFont(QStringLiteral("Monospace")));
     lstRemailers->setStyleSheet(QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));
-    g->addWidget(lstRemailers, 10, 0, 1, 4);
+    auto *chainRow = new QHBoxLayout;
+    chainRow->addWidget(lstRemailers, 1);
+    chainRow->addLayout(buildChainButtons(messageTop));
+    g->addLayout(chainRow, 10, 0, 1, 4);
     v->addWidget(messageTop);
 
     txtMessage = new RichTextBox(panel);
@@ -281,6 +284,8 @@ void frmMBook::buildMenus()
     mnuMakeOut = book->addAction(QStringLiteral("Run Book"));
     connect(mnuMakeOut, &QAction::triggered, this, [this] { mnuMakeOut_Click(); });
     buildSendMenu(book);
+    mnuShowAUTO = book->addAction(QStringLiteral("Show AUTO Re&mailers"));
+    connect(mnuShowAUTO, &QAction::triggered, this, [this] { mnuShowAUTO_Click(); });
     book->addSeparator();
     const char *captions[] = {"&Auto Split Lines", "Q&ueue On Send", "Remailer &Test", "Autoname On &Load"};
     for (int i = 0; i < 4; ++i) {

@@ -4,7 +4,9 @@
 // files by topic (frm_mbook_*.cpp).
 #pragma once
 
+#include "auto_hops.h"
 #include "book_mail_sender.h"
+#include "chain_entry.h"
 #include "clickable_status_bar.h"
 #include "form.h"
 #include "message_book.h"
@@ -78,12 +80,19 @@ public:
     void cmdArchiveBrowse_Click();
     void tabMB_Click();
     QString AutoBookName(const QString &path, bool checkFiles) const;
-    // The remailer choices of the chain mode (least forms until the chain
-    // editing replaces them).
+    bool mixModeOn() const { return chkMix->font().bold(); }
+
+    // The remailer chain editor (frm_mbook_chain.cpp) and its choices
+    // (frm_mbook_chain_lists.cpp).
+    void cmdRemailerAdd_Click(int index);
+    void cmdRemailerRemove_Click();
+    void cmdRemailerClear_Click();
+    void lstRemailers_Click();
+    void cboRemailer_Click();
     void chkMix_Click();
+    // 255 when the Mixmaster folder or its type2.lis is missing, else 0.
     int LoadRemailerList();
     void FillChainOptions();
-    bool mixModeOn() const { return chkMix->font().bold(); }
 
     // The book run (frm_mbook_run*.cpp).
     void cmdRunBook_Click();
@@ -96,10 +105,13 @@ public:
     void FinishBookRun();
     // True when the book must go through the worker before it can be sent.
     bool bookNeedsRun() const;
-    // The AUTO hops and the remailer test's chain (least forms until the
-    // chain editing replaces them).
+    // The AUTO hops and the remailer test's chain (frm_mbook_auto.cpp). The
+    // draws come from autoRandom(), the system's random source unless a
+    // test puts a repeatable one there.
     void FillTestChain();
     void ResolveAutoRemailers();
+    void mnuShowAUTO_Click();
+    static UnitRandom &autoRandom();
     // Least forms until the text tools, sending, queueing and the replay
     // book replace them.
     void mnuSplitLines_Click();
@@ -192,6 +204,8 @@ public:
     QLineEdit *txtSubject = nullptr;
     std::array<QComboBox *, 2> cboHeader{}, cboHeaderValue{};
     QListWidget *lstRemailers = nullptr;
+    std::array<QPushButton *, 2> cmdRemailerAdd{}; // "Add", "Set"
+    QPushButton *cmdRemailerRemove = nullptr, *cmdRemailerClear = nullptr;
     QComboBox *cboRemailer = nullptr;
     std::array<QComboBox *, 2> cboRemHead{}, cboRemHeadVal{};
     QComboBox *cboGarbage = nullptr;
@@ -224,6 +238,7 @@ public:
     // Menus.
     QMenu *mnuFile = nullptr, *mnuEdit = nullptr, *mnuRun = nullptr, *mnuTools = nullptr;
     QAction *mnuMakeOut = nullptr;
+    QAction *mnuShowAUTO = nullptr;
     QAction *mnuClose = nullptr;
     QAction *mnuSaveandClose = nullptr;
     std::array<QAction *, 4> mnuBookOpt{};
@@ -243,6 +258,14 @@ private:
     void buildMessagePanel();
     void buildExtraPanel();
     void buildMenus();
+    // The chain editor's buttons beside the chain list, and its helpers.
+    QLayout *buildChainButtons(QWidget *parent);
+    void selectChainLine(int row);
+    HopFields hopFields() const;
+    void setHopFields(const HopFields &fields);
+    void resetHopFields();
+    void setMixLook(bool mix);
+    void showModeFields(bool mix);
     void buildBottomRow(QWidget *central);
     void setCombo(QComboBox *combo, const QStringList &entries);
     void applyMessageFont(bool wholeBox);

@@ -1,6 +1,6 @@
 // The book fields' own commands: clearing the book, the default work
 // settings, the focus, the tab markers and panels, the archive options,
-// the book options menu, the queue switch, and the chain mode's choices.
+// the book options menu and the queue switch.
 #include "frm_mbook.h"
 
 #include "book_lists.h"
@@ -166,68 +166,6 @@ QString frmMBook::AutoBookName(const QString &path, bool checkFiles) const
         if (j != slot())
             taken.append(s.BookPaths[j]);
     return autoBookName(path, checkFiles, taken, [](const QString &p) { return QFileInfo::exists(p); });
-}
-
-void frmMBook::chkMix_Click()
-{
-    if (SettingMix)
-        return;
-    FocusTextBox();
-    mnuBookOpt[2]->setChecked(false);
-    QFont f = chkMix->font();
-    f.setBold(!f.bold());
-    chkMix->setFont(f);
-    SettingMix = true;
-    chkMix->setChecked(f.bold());
-    SettingMix = false;
-    if (f.bold() && MixNameCount == 0 && LoadRemailerList() > 0) {
-        SettingMix = true;
-        f.setBold(false);
-        chkMix->setFont(f);
-        chkMix->setChecked(false);
-        SettingMix = false;
-        UpdateTabMarkers();
-        return;
-    }
-    lstRemailers->clear();
-    lstRemailers->addItem(QString());
-    lstRemailers->setCurrentRow(0);
-    FillChainOptions();
-}
-
-int frmMBook::LoadRemailerList()
-{
-    const QString mixFolder = shared().Settings[SetMixmasterPath];
-    if (mixFolder.isEmpty()) {
-        MsgBox(QStringLiteral("You must specify the path to Mixmaster in Global Settings."), vbCritical,
-               QStringLiteral("File Not Found"));
-        return 255;
-    }
-    const QString list = findNoCase(mixFolder, QStringLiteral("type2.lis"));
-    const std::optional<QStringList> names = QFileInfo(list).isFile() ? readMixmasterNames(list) : std::nullopt;
-    if (!names) {
-        MsgBox(QStringLiteral("Mixmaster file ") + mixFolder + QStringLiteral("/type2.lis was not found."), vbCritical,
-               QStringLiteral("File Not Found"));
-        return 255;
-    }
-    MixNames = names->isEmpty() ? QStringList() : QStringList{QStringLiteral("RANDOM")} + *names;
-    MixNameCount = static_cast<int>(MixNames.size());
-    return 0;
-}
-
-void frmMBook::FillChainOptions()
-{
-    const bool mix = mixModeOn();
-    QStringList choices{QStringLiteral("AUTO")};
-    choices += mix ? MixNames : RemailerNames;
-    setCombo(cboRemailer, choices);
-    lstRemailers->setStyleSheet(mix ? QStringLiteral("QListWidget { background: rgb(128,0,128); color: white; }")
-                                    : QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));
-    txtChains->setVisible(mix);
-    lblGarbage1->setText(mix ? QStringLiteral("Chains:") : QStringLiteral("Garbage:"));
-    lblGarbage2->setVisible(!mix);
-    cboGarbage->setVisible(!mix);
-    UpdateTabMarkers();
 }
 
 } // namespace morvel

@@ -268,7 +268,12 @@ void frmMBook::noteTextRead()
 
 void frmMBook::finishRead()
 {
-    lstRemailers->setCurrentRow(lstRemailers->count() - 1);
+    {
+        // The empty line is ready for the next hop; the remailer field keeps
+        // what the book held.
+        const QSignalBlocker quiet(lstRemailers);
+        lstRemailers->setCurrentRow(lstRemailers->count() - 1);
+    }
     lstAttach->setCurrentRow(lstAttach->count() - 1);
     UpdateTabMarkers();
     RunSinceOpen = false;

@@ -148,12 +148,7 @@ void frmMBook::ResetRemailerFields()
     if (mixModeOn() || MixNameCount > 0) {
         if (LoadRemailerList() > 0) {
             // Out of Mix mode without the Mix box's own click handling.
-            SettingMix = true;
-            QFont f = chkMix->font();
-            f.setBold(false);
-            chkMix->setFont(f);
-            chkMix->setChecked(false);
-            SettingMix = false;
+            setMixLook(false);
             MixNameCount = 0;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "gpg_home.h"
 #include "real_programs_desktop.h"
+#include "remailer_lines.h"
 #include "remailer_network.h"
 #include "remailer_smtp_listener.h"
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace morvel;
 using namespace morvel::test;
@@ -32,12 +34,16 @@ protected:
     static void SetUpTestSuite()
     {
         mailboxes_ = new TempFolder;
-        network_ = new RemailerNetwork({QStringLiteral("alpha"), QStringLiteral("beta")}, mailboxes_->path());
+        // gamma, delta and echo serve the AUTO hops: delta is under the
+        // uptime minimum there, echo a middleman.
+        const QStringList names{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma"),
+                                QStringLiteral("delta"), QStringLiteral("echo")};
+        network_ = new RemailerNetwork(names, mailboxes_->path());
         user_ = new GpgHome(QStringLiteral("mbw"), {}, 120000);
         ProgramRun r = user_->makeKeys(keyParams(
             {.name = QStringLiteral("Sam Signer"), .email = QStringLiteral("sam@nyms.test"), .passphrase = SignerPass}));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        for (const QString &name : {QStringLiteral("alpha"), QStringLiteral("beta")}) {
+        for (const QString &name : names) {
             r = user_->run({"--import"}, network_->publicKey(name));
             ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         }
@@ -223,4 +229,58 @@ TEST_F(BookRunEndToEndTest, RunAndSendDeliversOverSmtpAndASecondSendAsksFirst)
     w.cmdSend_Click();
     EXPECT_EQ(scriptedDialogs().shown().last().title, QStringLiteral("Mail Message Created Previously"));
     EXPECT_EQ(listener.messages(), 2);
+}
+
+TEST_F(BookRunEndToEndTest, ThreeAutoHopsAreDrawnFromQualifyingRemailersAndDelivered)
+{
+    // remailer.txt as the statistics update writes it.
+    d.write(QStringLiteral("remailer.txt"),
+            remailerFile({typeOneLine(QStringLiteral("alpha"), QStringLiteral("00:10"), QStringLiteral("100"), QStringLiteral(" LC    ")),
+                          typeOneLine(QStringLiteral("beta"), QStringLiteral("00:20"), QStringLiteral(" 99"), QStringLiteral(" LC    ")),
+                          typeOneLine(QStringLiteral("gamma"), QStringLiteral("01:00"), QStringLiteral(" 95"), QStringLiteral(" LC    ")),
+                          typeOneLine(QStringLiteral("delta"), QStringLiteral("00:05"), QStringLiteral(" 94"), QStringLiteral(" LC    ")),
+                          typeOneLine(QStringLiteral("echo"), QStringLiteral("00:05"), QStringLiteral("100"), QStringLiteral("DLC    "))})
+                .toUtf8());
+    SharedState &s = shared();
+    s.AutoOpts[0] = QStringLiteral("95");
+    s.AutoOpts[3] = QStringLiteral("1");
+    frmMBook &w = openRunnable(0);
+    ASSERT_EQ(w.RemailerNameCount, 5);
+    const QString autoHop = QStringLiteral("AUTO") + QString(37, u' ');
+    setChain(w, {autoHop, autoHop, autoHop});
+    w.txtSubject->setText(QStringLiteral("Drawn"));
+    w.txtMessage->setText(QStringLiteral("Through three drawn remailers.\n"));
+    const qsizetype hopsBefore = network_->log().size();
+    w.cmdRunBook_Click();
+    ASSERT_TRUE(w.RunActive) << w.barStat->currentMessage().toStdString();
+    ASSERT_TRUE(waitFor([&] { return idle(w); }, 180000));
+    EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("Mail message created through 3 remailer(s)."));
+
+    const QString book = QString::fromUtf8(d.read(QStringLiteral("Books/Blank.bk")));
+    const qsizetype at = book.indexOf(QStringLiteral("\r\n---AutoRemailers\r\n"));
+    ASSERT_GE(at, 0) << book.toStdString();
+    const QStringList drawn = book.mid(at + 20).split(QStringLiteral("\r\n")).mid(0, 3);
+    const QStringList allowed{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma"), QStringLiteral("Echo")};
+    for (const QString &hop : drawn)
+        EXPECT_TRUE(allowed.contains(hop)) << hop.toStdString();
+    EXPECT_NE(drawn[2], QStringLiteral("Echo")) << "a middleman at the last place";
+    EXPECT_EQ(QSet<QString>(drawn.begin(), drawn.end()).size(), 3);
+    EXPECT_TRUE(book.contains(QStringLiteral("---Remailers\r\n") + autoHop + QStringLiteral("\r\n") + autoHop))
+        << "the book keeps its AUTO entries";
+
+    const QList<RemailerNetwork::Delivery> got = deliver();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].to, QStringLiteral("bob@example.org"));
+    EXPECT_TRUE(got[0].text.contains("Through three drawn remailers.")) << got[0].text.toStdString();
+    QStringList path;
+    for (const RemailerNetwork::Hop &hop : network_->log().mid(hopsBefore))
+        path << hop.remailer;
+    QStringList expected;
+    for (const QString &hop : drawn)
+        expected << hop.toLower();
+    EXPECT_EQ(path, expected);
+
+    // The drawn chain went into that one written book only.
+    ASSERT_TRUE(w.SaveOwnBook());
+    EXPECT_FALSE(d.read(QStringLiteral("Books/Blank.bk")).contains("---AutoRemailers"));
 }
