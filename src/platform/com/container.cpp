@@ -23,9 +23,28 @@ private:
     std::atomic<ULONG> refs_{1};
 };
 
+// A dispatch interface without type information or names: members are
+// reached by their identifiers only.
+template <class Interface>
+class BareDispatch : public Interface {
+public:
+    HRESULT GetTypeInfoCount(unsigned *count) override
+    {
+        if (!count)
+            return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(unsigned, LCID, ITypeInfo **) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(const IID &, const std::u16string *, unsigned, LCID, DISPID *) override
+    {
+        return DISP_E_UNKNOWNNAME;
+    }
+};
+
 // The site is also the ambient dispatch: a property get of an ambient
 // identifier is answered from the source.
-class ClientSite final : public IOleClientSite, public IDispatch, Counted<ClientSite> {
+class ClientSite final : public IOleClientSite, public BareDispatch<IDispatch>, Counted<ClientSite> {
 public:
     explicit ClientSite(AmbientSource ambient) : ambient_(std::move(ambient)) {}
     virtual ~ClientSite() = default;
@@ -50,18 +69,6 @@ public:
     HRESULT SaveObject() override { return S_OK; }
     HRESULT ShowObject() override { return S_OK; }
 
-    HRESULT GetTypeInfoCount(unsigned *count) override
-    {
-        if (!count)
-            return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(unsigned, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(const IID &, const std::u16string *, unsigned, LCID, DISPID *) override
-    {
-        return DISP_E_UNKNOWNNAME;
-    }
     HRESULT Invoke(DISPID id, const IID &, LCID, std::uint16_t flags, DispParams &, Variant *result, ExcepInfo *,
                    unsigned *) override
     {
@@ -79,7 +86,7 @@ private:
     AmbientSource ambient_;
 };
 
-class EventSink final : public IEventSink, Counted<EventSink> {
+class EventSink final : public BareDispatch<IEventSink>, Counted<EventSink> {
 public:
     EventSink(const IID &iid, EventHandler handler) : iid_(iid), handler_(std::move(handler)) {}
     virtual ~EventSink() = default;
@@ -98,18 +105,6 @@ public:
     }
     ULONG AddRef() override { return addRef(); }
     ULONG Release() override { return release(this); }
-    HRESULT GetTypeInfoCount(unsigned *count) override
-    {
-        if (!count)
-            return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(unsigned, LCID, ITypeInfo **) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(const IID &, const std::u16string *, unsigned, LCID, DISPID *) override
-    {
-        return DISP_E_UNKNOWNNAME;
-    }
     HRESULT Invoke(DISPID id, const IID &, LCID, std::uint16_t, DispParams &params, Variant *, ExcepInfo *,
                    unsigned *) override
     {
