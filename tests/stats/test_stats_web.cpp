@@ -16,6 +16,11 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace morvel;
@@ -145,6 +150,33 @@ TEST_F(StatsWebTest, WithoutTheSocketLibraryTheFetchFailsAndTheProgramStaysUp)
               QStringLiteral("Could not load Winsock DLL."));
     EXPECT_TRUE(ok);
     EXPECT_FALSE(w->fetch.HTTP1.get(QStringLiteral("WinsockLoaded")).toBool());
+}
+
+TEST_F(StatsWebTest, AbortWhileConnectingIsNoError)
+{
+    // A listener whose queue is full takes no more connections: the
+    // control's connection is still being made when the status bar is
+    // clicked.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+    const quint16 port = ntohs(address.sin_port);
+    QTcpSocket fillers[3];
+    for (QTcpSocket &f : fillers)
+        f.connectToHost(QHostAddress::LocalHost, port);
+    runUntil([&] { return fillers[0].state() == QAbstractSocket::ConnectedState; }, 2000);
+    shared().Settings[7] = QStringLiteral("http://127.0.0.1:%1/cpunk.html").arg(port);
+    QTimer::singleShot(300, w.get(), [&] { w->barStat_click(); });
+    w->cmdUpdate_Click();
+    EXPECT_TRUE(scriptedDialogs().shown().isEmpty());
+    EXPECT_TRUE(w->txtStats[0]->Text().contains(QStringLiteral("cpunk.html\r\n<<<Connection aborted.>>>")))
+        << w->txtStats[0]->Text().toStdString();
+    ::close(listener);
 }
 
 TEST_F(StatsWebTest, ClosingTheWindowDuringAStalledFetch)
