@@ -12,6 +12,7 @@
 
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 #include <algorithm>
@@ -51,7 +52,7 @@ public:
     }
     void setNewMailIcon(bool newMail) override
     {
-        w_.setWindowIcon(newMail ? w_.style()->standardIcon(QStyle::SP_MessageBoxInformation) : QIcon());
+        w_.setWindowIcon(newMail ? w_.style()->standardIcon(QStyle::SP_MessageBoxInformation) : w_.cmdExit->icon());
     }
 
     void startCheckTimer() override { w_.tmrCheckMail.start(); }
@@ -84,18 +85,17 @@ private:
 
 QStatusBar *frmMain::createStatusBar()
 {
+    // The layout docks it along the bottom edge of the client area.
     auto *bar = new ClickableStatusBar;
     bar->clicked = [this] { barStat_click(); };
-    setStatusBar(bar);
     return bar;
 }
 
 QProgressBar *frmMain::createProgressBar()
 {
+    // The layout puts it over the right end of the status bar.
     auto *bar = new QProgressBar;
     bar->setTextVisible(false);
-    bar->setMaximumWidth(160);
-    barStat->addPermanentWidget(bar);
     bar->setVisible(false);
     return bar;
 }

@@ -78,7 +78,7 @@ bool frmMain::startUp()
     restoreLauncherFiles(s.ProgramDir);
 
     if (BrandNewFile) {
-        mnuContents_Click();
+        mnuContents_Click(0);
         mnuGlobal_Click();
         mnuUserProfile_Click();
         s.UserDataChanged = true;

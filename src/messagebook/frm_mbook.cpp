@@ -49,6 +49,7 @@ frmMBook::frmMBook()
     buildExtraPanel();
     buildBottomRow(central);
     buildMenus();
+    buildAttachMenu();
 
     barStat = new ClickableStatusBar;
     setStatusBar(barStat);
@@ -67,6 +68,7 @@ frmMBook::frmMBook()
     tmrWait.setSingleShot(false);
     connect(&tmrWait, &QTimer::timeout, this, [this] { tmrWait_Timer(); });
     barStat->clicked = [this] { barStat_click(); };
+    buildTextTools();
     resize(640, 560);
 }
 
@@ -186,6 +188,7 @@ void frmMBook::buildExtraPanel()
     lstAttach = new QListWidget(panel);
     lstAttach->setMaximumHeight(70);
     g->addWidget(lstAttach, row++, 0, 1, 4);
+    buildAttachButtons(g, row++);
 
     g->addWidget(label(QStringLiteral("Mailpath:"), panel), row, 0);
     cboMailpath = editableCombo(panel);

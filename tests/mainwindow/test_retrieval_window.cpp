@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
@@ -77,7 +78,8 @@ TEST_F(RetrievalWindowTest, CheckRequestRunsAPassFromTheTimer)
     EXPECT_FALSE(w.barProgress->isVisible());
     EXPECT_TRUE(server.messages.isEmpty());
     EXPECT_EQ(QDir(inbox).entryList({QStringLiteral("*.ML0")}).size(), 1);
-    EXPECT_FALSE(w.windowIcon().isNull());
+    // The new-mail icon in place of the program's.
+    EXPECT_NE(w.windowIcon().cacheKey(), w.cmdExit->icon().cacheKey());
 
     // The viewer was told to refresh the Inbox listing in 300 ms.
     EXPECT_TRUE(viewer.tmrUpdate.isActive());
@@ -89,7 +91,7 @@ TEST_F(RetrievalWindowTest, CheckRequestRunsAPassFromTheTimer)
     EXPECT_TRUE(viewer.lstMail->item(0)->text().startsWith(QStringLiteral("*Msg hi ")));
     // Listing the Inbox after the pass clears the new-mail state.
     EXPECT_EQ(s.NewMailCount, 0);
-    EXPECT_TRUE(w.windowIcon().isNull());
+    EXPECT_EQ(w.windowIcon().cacheKey(), w.cmdExit->icon().cacheKey());
     EXPECT_TRUE(w.barStat->currentMessage().isEmpty());
     EXPECT_FALSE(viewer.tmrUpdate.isActive());
     EXPECT_EQ(viewer.tmrUpdate.interval(), 10000);
