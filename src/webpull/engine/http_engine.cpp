@@ -99,16 +99,6 @@ bool HTTPEngine::otherHeadersHaveHost() const
 
 Status HTTPEngine::requestHead(const char *method)
 {
-    // Interrupt markers left by an abort that found no wait running belong
-    // to no wait of this exchange: take them out before it starts.
-    {
-        Life alive = life();
-        msgwin::HWND hwnd = Window();
-        while (*alive && msgwin::HasMessage() && msgwin::IsWindow(hwnd))
-            PumpOneMessage(hwnd);
-        if (!*alive)
-            return ErrInterrupted;
-    }
     phase_ = 0;
     bytesTransferred_ = 0;
     expectedLength_ = -1;
