@@ -1,6 +1,8 @@
 // The HTTP control's host.
 #include "http_control_host.h"
 
+#include "http_control_com.h"
+
 #include <QPointer>
 
 namespace morvel {
@@ -8,14 +10,14 @@ namespace morvel {
 namespace {
 HttpControlFactory &factory()
 {
-    static HttpControlFactory f;
+    static HttpControlFactory f = &createComHttpControl;
     return f;
 }
 } // namespace
 
 void setHttpControlFactory(HttpControlFactory f)
 {
-    factory() = std::move(f);
+    factory() = f ? std::move(f) : HttpControlFactory(&createComHttpControl);
 }
 
 HttpControlHost::HttpControlHost(QObject *parent) : QObject(parent) {}

@@ -2,8 +2,8 @@
 // got by name as on a late-bound control (WinsockLoaded, URL, Action,
 // OtherHeaders, ...), the control's Transfer event, and its errors as a
 // number and a description. The control itself sits behind HttpControl;
-// a factory makes it. Until a factory is installed creation fails, and the
-// host reports that as an error like any other.
+// a factory makes it: by default the real control, created by its class id
+// (http_control_com.h); tests may install their own.
 #pragma once
 
 #include <QByteArray>
@@ -38,8 +38,8 @@ public:
 
 // Makes a control; on failure returns null and fills the error.
 using HttpControlFactory = std::function<std::unique_ptr<HttpControl>(HttpControlError &error)>;
-// Installs the factory (the real control, or a test's fake); an empty one
-// puts back the default, which fails.
+// Installs the factory (a test's fake); an empty one puts back the real
+// control.
 void setHttpControlFactory(HttpControlFactory factory);
 
 class HttpControlHost : public QObject {

@@ -63,7 +63,9 @@ int StatsFetch::FetchHTTP(const QString &url)
         return httpFailed();
     ReceiveBuffer.clear();
     // Returns when the exchange is over; HTTP1_Transfer fills the buffer meanwhile.
-    if (!HTTP1.put(QStringLiteral("Action"), 1))
+    // An abort from the status bar that comes while the control still
+    // connects ends the exchange as "Interrupted.": an abort, not an error.
+    if (!HTTP1.put(QStringLiteral("Action"), 1) && !(HTTPAborted && HTTP1.Err().number == 20302))
         return httpFailed();
     if (!HTTP1.put(QStringLiteral("WinsockLoaded"), false))
         return httpFailed();

@@ -17,10 +17,11 @@ protected:
 };
 } // namespace
 
-TEST_F(NewsTest, NoControlYet)
+TEST_F(NewsTest, NoControlLibrary)
 {
+    // The program folder holds no control library: creating it fails.
     StatsFetch fetch;
-    scriptedDialogs().expectMsgBox(QStringLiteral("An HTTP error has occurred.\r\nThe HTTP control could not be created."),
+    scriptedDialogs().expectMsgBox(QStringLiteral("An HTTP error has occurred.\r\nActiveX component can't create object"),
                                    vbOK);
     EXPECT_EQ(fetch.FetchHTTP(QStringLiteral("http://127.0.0.1/")), 1);
     EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("HTTP Error"));

@@ -293,7 +293,8 @@ Status HTTPEngine::statusCheck(bool atEnd)
             message_ = blank ? blank + 1 : received;
             return ErrBadStatus;
         }
-    } else if (atEnd) {
+    } else if (atEnd && !aborted_) {
+        // An abort by the host before any answer is no failure of the server.
         message_ = "Incomplete response.";
         return ErrBadStatus;
     }

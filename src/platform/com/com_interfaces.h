@@ -1,0 +1,199 @@
+// The interfaces of the control protocol: class factory, dispatch with its
+// type information, streams, property bags, persistence, connection points,
+// embedding (client site, object, view) and error support.
+#pragma once
+
+#include "com_base.h"
+
+#include <vector>
+
+namespace morvel::com {
+
+#define MRVCOM_IID(name, d1, d2, d3, ...) inline constexpr IID IID_##name{d1, d2, d3, {__VA_ARGS__}};
+MRVCOM_IID(IUnknown, 0xC66502F3, 0x2610, 0x4ABE, 0x82, 0x27, 0xDA, 0x97, 0x9A, 0x55, 0x8E, 0x2A)
+MRVCOM_IID(IClassFactory, 0x591B1DF3, 0xDDB7, 0x45D8, 0xA7, 0x1C, 0x64, 0xD2, 0x14, 0x54, 0xD5, 0x0E)
+MRVCOM_IID(IDispatch, 0xC42CD3AB, 0xFC10, 0x4925, 0x9C, 0x70, 0x35, 0xA3, 0x05, 0x9C, 0xA9, 0xDD)
+MRVCOM_IID(ITypeInfo, 0x33B5CEAB, 0x9EFF, 0x438A, 0xB5, 0xB2, 0x98, 0x5A, 0xE2, 0xCC, 0xF2, 0xB1)
+MRVCOM_IID(IStream, 0xE6F81AB1, 0x6FCE, 0x4B28, 0x88, 0x62, 0xA5, 0x09, 0x28, 0x0F, 0x88, 0xC9)
+MRVCOM_IID(IPersist, 0x53C4E92D, 0x7B34, 0x4C0D, 0xB5, 0xDB, 0xAB, 0xBD, 0xE9, 0xB7, 0x69, 0x1C)
+MRVCOM_IID(IPersistStreamInit, 0x72845C8A, 0x0A59, 0x4084, 0x8A, 0x40, 0x7B, 0xFF, 0xB5, 0x2F, 0xBC, 0xA2)
+MRVCOM_IID(IPropertyBag, 0xB4D2138B, 0x68EA, 0x465E, 0x8F, 0xC9, 0x95, 0x9C, 0x7D, 0xD7, 0xC1, 0xDB)
+MRVCOM_IID(IPersistPropertyBag, 0x65D67839, 0x28F6, 0x4F5C, 0x8B, 0x0E, 0x58, 0x62, 0x2D, 0x73, 0x43, 0xF4)
+MRVCOM_IID(IConnectionPointContainer, 0xC35E8AA1, 0x1584, 0x4E40, 0x9E, 0x7B, 0x88, 0x27, 0x76, 0x2B, 0xED, 0x5E)
+MRVCOM_IID(IConnectionPoint, 0x57319918, 0xD4E0, 0x4FAD, 0xA0, 0xDC, 0xDF, 0x82, 0x97, 0xB4, 0x1D, 0xB2)
+MRVCOM_IID(IOleClientSite, 0x49F87C5B, 0xFBC6, 0x472A, 0x8D, 0x57, 0xFC, 0xF4, 0x75, 0x50, 0x6C, 0xCD)
+MRVCOM_IID(IOleObject, 0x3610E3E3, 0x6890, 0x43AA, 0x8F, 0x45, 0xEE, 0xAF, 0x7D, 0x32, 0x9B, 0x81)
+MRVCOM_IID(IOleControl, 0x0C75BC3C, 0x5757, 0x4B67, 0x82, 0x9F, 0xE0, 0x95, 0xA7, 0x09, 0xB7, 0x3C)
+MRVCOM_IID(IViewObjectEx, 0x6703893C, 0x2F64, 0x4020, 0xB6, 0x53, 0x51, 0x2B, 0xBE, 0x2A, 0x3A, 0x96)
+MRVCOM_IID(ISupportErrorInfo, 0xFC2E1732, 0x707D, 0x4035, 0x9E, 0x6B, 0xEE, 0x7E, 0x43, 0xC6, 0xA7, 0xFB)
+MRVCOM_IID(IPropertyNotifySink, 0xAD15BBAA, 0xC32B, 0x4C04, 0x90, 0x5C, 0x39, 0xC9, 0x60, 0x18, 0xAA, 0x31)
+#undef MRVCOM_IID
+
+struct IClassFactory : IUnknown {
+    virtual HRESULT CreateInstance(IUnknown *outer, const IID &iid, void **out) = 0;
+    virtual HRESULT LockServer(bool lock) = 0;
+};
+
+// Arguments in their natural order, each with its own type (no packing).
+struct DispParams {
+    std::vector<Variant> args;
+};
+struct ExcepInfo {
+    HRESULT scode = 0;
+    std::u16string source;
+    std::u16string description;
+    std::u16string helpFile;
+    std::uint32_t helpContext = 0;
+};
+enum : std::uint16_t { DISPATCH_METHOD = 1, DISPATCH_PROPERTYGET = 2, DISPATCH_PROPERTYPUT = 4 };
+
+struct ITypeInfo;
+
+struct IDispatch : IUnknown {
+    virtual HRESULT GetTypeInfoCount(unsigned *count) = 0;
+    virtual HRESULT GetTypeInfo(unsigned index, LCID lcid, ITypeInfo **out) = 0;
+    virtual HRESULT GetIDsOfNames(const IID &iid, const std::u16string *names, unsigned count, LCID lcid,
+                                  DISPID *ids) = 0;
+    virtual HRESULT Invoke(DISPID id, const IID &iid, LCID lcid, std::uint16_t flags, DispParams &params,
+                           Variant *result, ExcepInfo *excep, unsigned *argErr) = 0;
+};
+
+// A dual interface: the dispatch entry points plus direct property access
+// by dispatch identifier, which the type information calls.
+struct IDualProperties : IDispatch {
+    virtual HRESULT GetProperty(DISPID id, Variant &value) = 0;
+    virtual HRESULT PutProperty(DISPID id, const Variant &value) = 0;
+};
+
+enum class MemberKind { Property, Event, EnumValue };
+struct MemberDesc {
+    DISPID id;
+    const char *name;
+    VarType type;
+    const char *help;
+    // Events: the parameters' types and names.
+    std::vector<std::pair<VarType, const char *>> params = {};
+};
+struct InterfaceDesc {
+    IID iid;
+    const char *name;
+    const char *help;
+    std::vector<MemberDesc> members;
+};
+
+struct ITypeInfo : IUnknown {
+    virtual const InterfaceDesc &Describe() = 0;
+    virtual HRESULT GetIDsOfNames(const std::u16string *names, unsigned count, DISPID *ids) = 0;
+    // Calls the member on object: a property get or put, its argument
+    // converted to the declared type. A failure that left error information
+    // becomes DISP_E_EXCEPTION with excep filled from it.
+    virtual HRESULT Invoke(IDualProperties *object, DISPID id, std::uint16_t flags, DispParams &params,
+                           Variant *result, ExcepInfo *excep, unsigned *argErr) = 0;
+    virtual HRESULT GetDocumentation(DISPID id, std::u16string *name, std::u16string *help) = 0;
+};
+
+enum StreamSeek { STREAM_SEEK_SET = 0, STREAM_SEEK_CUR = 1, STREAM_SEEK_END = 2 };
+struct IStream : IUnknown {
+    virtual HRESULT Read(void *buffer, ULONG size, ULONG *read) = 0;
+    virtual HRESULT Write(const void *buffer, ULONG size, ULONG *written) = 0;
+    virtual HRESULT Seek(std::int64_t move, StreamSeek origin, std::uint64_t *position) = 0;
+    virtual HRESULT Stat(std::uint64_t *size) = 0;
+};
+
+struct IErrorLog;
+struct IPropertyBag : IUnknown {
+    // An absent name gives E_INVALIDARG. A wanted type other than Empty
+    // converts the value.
+    virtual HRESULT Read(const std::u16string &name, Variant &value, IErrorLog *log) = 0;
+    virtual HRESULT Write(const std::u16string &name, const Variant &value) = 0;
+};
+
+struct IPersist : IUnknown {
+    virtual HRESULT GetClassID(CLSID *clsid) = 0;
+};
+struct IPersistStreamInit : IPersist {
+    virtual HRESULT IsDirty() = 0;
+    virtual HRESULT Load(IStream *stream) = 0;
+    virtual HRESULT Save(IStream *stream, bool clearDirty) = 0;
+    virtual HRESULT GetSizeMax(std::uint64_t *size) = 0;
+    virtual HRESULT InitNew() = 0;
+};
+struct IPersistPropertyBag : IPersist {
+    virtual HRESULT InitNew() = 0;
+    virtual HRESULT Load(IPropertyBag *bag, IErrorLog *log) = 0;
+    virtual HRESULT Save(IPropertyBag *bag, bool clearDirty, bool saveAll) = 0;
+};
+
+struct IConnectionPointContainer;
+struct IConnectionPoint : IUnknown {
+    virtual HRESULT GetConnectionInterface(IID *iid) = 0;
+    virtual HRESULT GetConnectionPointContainer(IConnectionPointContainer **out) = 0;
+    virtual HRESULT Advise(IUnknown *sink, std::uint32_t *cookie) = 0;
+    virtual HRESULT Unadvise(std::uint32_t cookie) = 0;
+    // The live connections: pairs of sink and cookie (sinks add-referenced).
+    virtual HRESULT EnumConnections(std::vector<std::pair<IUnknown *, std::uint32_t>> &out) = 0;
+};
+struct IConnectionPointContainer : IUnknown {
+    virtual HRESULT EnumConnectionPoints(std::vector<IConnectionPoint *> &out) = 0;
+    virtual HRESULT FindConnectionPoint(const IID &iid, IConnectionPoint **out) = 0;
+};
+struct IPropertyNotifySink : IUnknown {
+    virtual HRESULT OnChanged(DISPID id) = 0;
+    virtual HRESULT OnRequestEdit(DISPID id) = 0;
+};
+
+// The container's side. Ambient properties are read through the site's
+// IDispatch (property get by identifier).
+struct IOleClientSite : IUnknown {
+    virtual HRESULT SaveObject() = 0;
+    virtual HRESULT ShowObject() = 0;
+};
+constexpr DISPID DISPID_AMBIENT_USERMODE = -709;
+constexpr DISPID DISPID_AMBIENT_MESSAGEREFLECT = -706;
+constexpr DISPID DISPID_UNKNOWN = -1;
+
+enum : std::uint32_t { DVASPECT_CONTENT = 1, DVASPECT_OPAQUE = 16, DVASPECT_TRANSPARENT = 32 };
+struct Size {
+    std::int32_t cx = 0, cy = 0;
+};
+struct Rect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct IOleObject : IUnknown {
+    virtual HRESULT SetClientSite(IOleClientSite *site) = 0;
+    virtual HRESULT GetClientSite(IOleClientSite **site) = 0;
+    virtual HRESULT EnumVerbs(std::vector<std::int32_t> &verbs) = 0;
+    virtual HRESULT GetUserType(std::u16string *name) = 0;
+    virtual HRESULT SetExtent(std::uint32_t aspect, const Size &himetric) = 0;
+    virtual HRESULT GetExtent(std::uint32_t aspect, Size *himetric) = 0;
+    virtual HRESULT GetMiscStatus(std::uint32_t aspect, std::uint32_t *status) = 0;
+    virtual HRESULT Close() = 0;
+};
+struct IOleControl : IUnknown {
+    virtual HRESULT OnAmbientPropertyChange(DISPID id) = 0;
+    virtual HRESULT FreezeEvents(bool freeze) = 0;
+};
+enum : std::uint32_t { HITRESULT_OUTSIDE = 0, HITRESULT_HIT = 3 };
+struct IViewObjectEx : IUnknown {
+    virtual HRESULT GetRect(std::uint32_t aspect, Rect *rect) = 0;
+    virtual HRESULT QueryHitPoint(std::uint32_t aspect, const Rect &bounds, std::int32_t x, std::int32_t y,
+                                  std::uint32_t *hit) = 0;
+    virtual HRESULT QueryHitRect(std::uint32_t aspect, const Rect &bounds, const Rect &test,
+                                 std::uint32_t *hit) = 0;
+};
+
+struct ISupportErrorInfo : IUnknown {
+    virtual HRESULT InterfaceSupportsErrorInfo(const IID &iid) = 0;
+};
+
+// A stream over memory, optionally starting with bytes (positioned at 0).
+MRVCOM_API HRESULT CreateMemoryStream(std::string_view bytes, IStream **out);
+// The whole content of a stream, whatever its position.
+MRVCOM_API std::string streamBytes(IStream *stream);
+// A property bag in memory.
+MRVCOM_API HRESULT CreateMemoryPropertyBag(IPropertyBag **out);
+// Type information over a description held by the caller for its lifetime.
+MRVCOM_API HRESULT CreateTypeInfo(const InterfaceDesc *desc, ITypeInfo **out);
+
+} // namespace morvel::com

@@ -1,0 +1,178 @@
+// The framework base of every control object of the library: identity and
+// aggregation, type-information driven dispatch, embedding (client site,
+// verbs, extent, misc status), the view's hit testing, persistence to
+// streams and property bags, connection points for events and property
+// notifications, error support and ambient properties. The control class
+// supplies its properties and the hooks at the bottom.
+#pragma once
+
+#include "com_interfaces.h"
+#include "module.h"
+
+#include <memory>
+#include <vector>
+
+namespace morvel::webpull {
+
+// The framework's private identifier: hands out the framework object.
+inline constexpr com::IID IID_ControlFramework{0x00D97180, 0xFCF7, 0x11CE, {0xA0, 0x9E, 0x00, 0xAA, 0x00, 0x62, 0xBE, 0x57}};
+
+class ControlBase;
+
+// One connection point: its interface and its sinks with their cookies.
+// Cookies are counters, never pointers; the list is a plain vector.
+class ConnectionPoint final : public com::IConnectionPoint {
+public:
+    ConnectionPoint(ControlBase *owner, const com::IID &iid, bool events) : owner_(owner), iid_(iid), events_(events) {}
+    com::HRESULT QueryInterface(const com::IID &iid, void **out) override;
+    com::ULONG AddRef() override;
+    com::ULONG Release() override;
+    com::HRESULT GetConnectionInterface(com::IID *iid) override;
+    com::HRESULT GetConnectionPointContainer(com::IConnectionPointContainer **out) override;
+    com::HRESULT Advise(com::IUnknown *sink, std::uint32_t *cookie) override;
+    com::HRESULT Unadvise(std::uint32_t cookie) override;
+    com::HRESULT EnumConnections(std::vector<std::pair<com::IUnknown *, std::uint32_t>> &out) override;
+
+    // The sinks now connected, each held for the caller.
+    std::vector<com::ComPtr<com::IUnknown>> sinks() const;
+    void clear() { sinks_.clear(); }
+
+private:
+    ControlBase *owner_;
+    com::IID iid_;
+    bool events_;
+    std::uint32_t nextCookie_ = 1;
+    std::vector<std::pair<std::uint32_t, com::ComPtr<com::IUnknown>>> sinks_;
+};
+
+class ControlBase : public com::IDualProperties,
+                    public com::IOleObject,
+                    public com::IOleControl,
+                    public com::IViewObjectEx,
+                    public com::IPersistStreamInit,
+                    public com::IPersistPropertyBag,
+                    public com::IConnectionPointContainer,
+                    public com::ISupportErrorInfo {
+public:
+    ControlBase(com::IUnknown *outer, ObjectEntry *entry);
+    virtual ~ControlBase();
+    ControlBase(const ControlBase &) = delete;
+    ControlBase &operator=(const ControlBase &) = delete;
+
+    // The non-delegating IUnknown an aggregating object holds.
+    com::IUnknown *InnerUnknown() { return &inner_; }
+
+    // IUnknown, delegating to the outer object.
+    com::HRESULT QueryInterface(const com::IID &iid, void **out) override { return outer_->QueryInterface(iid, out); }
+    com::ULONG AddRef() override { return outer_->AddRef(); }
+    com::ULONG Release() override { return outer_->Release(); }
+
+    // IDispatch.
+    com::HRESULT GetTypeInfoCount(unsigned *count) override;
+    com::HRESULT GetTypeInfo(unsigned index, com::LCID lcid, com::ITypeInfo **out) override;
+    com::HRESULT GetIDsOfNames(const com::IID &iid, const std::u16string *names, unsigned count, com::LCID lcid,
+                               com::DISPID *ids) override;
+    com::HRESULT Invoke(com::DISPID id, const com::IID &iid, com::LCID lcid, std::uint16_t flags,
+                        com::DispParams &params, com::Variant *result, com::ExcepInfo *excep,
+                        unsigned *argErr) override;
+
+    // IOleObject.
+    com::HRESULT SetClientSite(com::IOleClientSite *site) override;
+    com::HRESULT GetClientSite(com::IOleClientSite **site) override;
+    com::HRESULT EnumVerbs(std::vector<std::int32_t> &verbs) override;
+    com::HRESULT GetUserType(std::u16string *name) override;
+    com::HRESULT SetExtent(std::uint32_t aspect, const com::Size &himetric) override;
+    com::HRESULT GetExtent(std::uint32_t aspect, com::Size *himetric) override;
+    com::HRESULT GetMiscStatus(std::uint32_t aspect, std::uint32_t *status) override;
+    com::HRESULT Close() override;
+
+    // IOleControl.
+    com::HRESULT OnAmbientPropertyChange(com::DISPID id) override;
+    com::HRESULT FreezeEvents(bool) override { return com::S_OK; }
+
+    // IViewObjectEx.
+    com::HRESULT GetRect(std::uint32_t aspect, com::Rect *rect) override;
+    com::HRESULT QueryHitPoint(std::uint32_t aspect, const com::Rect &bounds, std::int32_t x, std::int32_t y,
+                               std::uint32_t *hit) override;
+    com::HRESULT QueryHitRect(std::uint32_t aspect, const com::Rect &bounds, const com::Rect &test,
+                              std::uint32_t *hit) override;
+
+    // IPersist, IPersistStreamInit, IPersistPropertyBag.
+    com::HRESULT GetClassID(com::CLSID *clsid) override;
+    com::HRESULT IsDirty() override { return dirty_ ? com::S_OK : com::S_FALSE; }
+    com::HRESULT Load(com::IStream *stream) override;
+    com::HRESULT Save(com::IStream *stream, bool clearDirty) override;
+    com::HRESULT GetSizeMax(std::uint64_t *) override { return com::E_NOTIMPL; }
+    com::HRESULT InitNew() override;
+    com::HRESULT Load(com::IPropertyBag *bag, com::IErrorLog *log) override;
+    com::HRESULT Save(com::IPropertyBag *bag, bool clearDirty, bool saveAll) override;
+
+    // IConnectionPointContainer.
+    com::HRESULT EnumConnectionPoints(std::vector<com::IConnectionPoint *> &out) override;
+    com::HRESULT FindConnectionPoint(const com::IID &iid, com::IConnectionPoint **out) override;
+
+    // ISupportErrorInfo.
+    com::HRESULT InterfaceSupportsErrorInfo(const com::IID &iid) override;
+
+    const ObjectEntry &Entry() const { return *entry_; }
+
+protected:
+    // Raises an event on every event sink in turn; results are ignored.
+    void FireEvent(com::DISPID id, std::vector<com::Variant> args);
+    // Announces a property change to the notification sinks.
+    void PropertyChanged(com::DISPID id);
+    // The ambient user mode, asked of the site once and kept (true when the
+    // site cannot say).
+    bool UserMode();
+    // Reads an ambient property; false when it is not available.
+    bool Ambient(com::DISPID id, com::Variant &value);
+    void SetDirty(bool dirty) { dirty_ = dirty; }
+
+    // The control's hooks.
+    virtual bool InitializeNewState() = 0;
+    virtual com::HRESULT LoadBinaryState(com::IStream *stream) = 0;
+    virtual com::HRESULT SaveBinaryState(com::IStream *stream) = 0;
+    virtual com::HRESULT LoadTextState(com::IPropertyBag *bag, com::IErrorLog *log) = 0;
+    virtual com::HRESULT SaveTextState(com::IPropertyBag *bag, bool saveAll) = 0;
+    // A size in pixels; false refuses it.
+    virtual bool OnSetExtent(const com::Size &) { return true; }
+    virtual void AmbientPropertyChanged(com::DISPID) {}
+
+private:
+    // Answers for the object; the one place that knows its interfaces.
+    com::HRESULT InternalQueryInterface(const com::IID &iid, void **out);
+
+    class Inner final : public com::IUnknown {
+    public:
+        explicit Inner(ControlBase *owner) : owner_(owner) {}
+        com::HRESULT QueryInterface(const com::IID &iid, void **out) override { return owner_->InternalQueryInterface(iid, out); }
+        com::ULONG AddRef() override { return ++refs_; }
+        com::ULONG Release() override;
+
+    private:
+        ControlBase *owner_;
+        std::atomic<com::ULONG> refs_{1};
+    };
+
+    com::HRESULT TypeInfo(com::ITypeInfo **out);
+
+    Inner inner_;
+    com::IUnknown *outer_;
+    ObjectEntry *entry_;
+    com::ComPtr<com::IOleClientSite> site_;
+    ConnectionPoint events_;
+    ConnectionPoint notifications_;
+    com::Size pixels_{28, 28};
+    com::Size himetric_;
+    bool dirty_ = false;
+    bool userModeFetched_ = false;
+    bool userMode_ = true;
+
+    friend class ConnectionPoint;
+};
+
+// HIMETRIC to pixels and back at the screen resolution.
+std::int32_t HimetricToPixels(std::int32_t himetric);
+std::int32_t PixelsToHimetric(std::int32_t pixels);
+
+} // namespace morvel::webpull

@@ -1,0 +1,198 @@
+// The statistics window with the real HTTP control, laid into the test's
+// program folder as in an installed program (the control library and the
+// socket library beside the registry file): web sources from python's
+// server and nginx, an abort from the status bar, HTTP errors, the
+// Mixmaster update, a missing socket library and closing during a fetch.
+#include "clock.h"
+#include "finger_server.h"
+#include "frm_stats.h"
+#include "com_registry.h"
+#include "http_peers.h"
+#include "linked_windows_double.h"
+#include "local_port.h"
+#include "stats_test_support.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+using namespace morvel;
+using namespace morvel::test;
+
+namespace {
+
+QByteArray crlf(QByteArray text)
+{
+    return text.replace("\n", "\r\n");
+}
+
+class StatsWebTest : public StatsTest {
+protected:
+    void SetUp() override
+    {
+        StatsTest::SetUp();
+        setFixedNow(QDateTime(QDate(2026, 12, 12), QTime(20, 30, 5)));
+        QFile::copy(QStringLiteral(MORVEL_PROGRAM_DIR "/libwebpull.so"), folder.file(QStringLiteral("libwebpull.so")));
+        QFile::copy(QStringLiteral(MORVEL_PROGRAM_DIR "/WSOCK32.DLL"), folder.file(QStringLiteral("WSOCK32.DLL")));
+        shared().Settings[SetMixmasterPath] = folder.mkdir(QStringLiteral("mix"));
+        ASSERT_TRUE(python.start()) << python.error().toStdString();
+        w = std::make_unique<frmStats>();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        setFixedNow({});
+        morvel::com::CoSetRegistryFolder({});
+        StatsTest::TearDown();
+    }
+    QString url(const HttpPeer &peer, const char *name) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(peer.port()).arg(QLatin1String(name));
+    }
+
+    PythonHttpServer python;
+    std::unique_ptr<frmStats> w;
+    LinkedWindowDoubles windows{{WindowKind::MessageBook0, QStringLiteral("book0")}};
+};
+
+} // namespace
+
+TEST_F(StatsWebTest, WebSourcesMakeTheGoldenList)
+{
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.error().toStdString();
+    nginx.serve(QStringLiteral("cpunk.html"), statsFixture("cpunk.html"));
+    python.serve(QStringLiteral("mix.txt"), statsFixture("mix.txt"));
+    // The size digits come from the news page, the added remailer from page 3.
+    w->txtStats[3]->setText(QStringLiteral("added@example.com (zulu)      111111111111  1:00 100        "));
+    w->txtStats[4]->setText(QStringLiteral("News\r\nMessage Length Remailer Stats\r\nalpha      512 kb\r\nbravo     1024 kb\r\n"));
+    SharedState &s = shared();
+    s.Settings[7] = url(nginx, "cpunk.html");
+    s.Settings[10] = url(python, "mix.txt");
+    w->cmdUpdate_Click();
+    EXPECT_TRUE(scriptedDialogs().shown().isEmpty());
+    EXPECT_EQ(folder.read(QStringLiteral("remailer.txt")), statsFixture("remailer_golden.txt"));
+    // The control was registered from the program folder on first use.
+    EXPECT_TRUE(folder.read(QStringLiteral("Registry.ini")).contains("libwebpull.so"));
+}
+
+TEST_F(StatsWebTest, StatusBarClickEndsAStalledFetchAndTheRunGoesOn)
+{
+    QTcpServer stalled; // takes connections and never answers
+    ASSERT_TRUE(stalled.listen(QHostAddress::LocalHost, 0));
+    FingerServer finger;
+    finger.replies["cpunk"] = crlf(statsFixture("cpunk.txt"));
+    StatsFetch::setFingerPort(finger.port());
+    python.serve(QStringLiteral("mix.txt"), statsFixture("mix.txt"));
+    SharedState &s = shared();
+    s.Settings[7] = QStringLiteral("http://127.0.0.1:%1/cpunk.html").arg(stalled.serverPort());
+    s.Settings[8] = QStringLiteral("cpunk@127.0.0.1");
+    s.Settings[10] = url(python, "mix.txt");
+    QTimer::singleShot(500, w.get(), [&] { w->barStat_click(); });
+    QElapsedTimer took;
+    took.start();
+    w->cmdUpdate_Click();
+    EXPECT_LT(took.elapsed(), 20000);
+    EXPECT_TRUE(w->txtStats[0]->Text().contains(QStringLiteral("cpunk.html\r\n<<<Connection aborted.>>>\r\n\r\n"
+                                                               "cpunk@127.0.0.1\r\nLast update: ")))
+        << w->txtStats[0]->Text().toStdString();
+    EXPECT_EQ(finger.queries, QList<QByteArray>{"cpunk"});
+    EXPECT_TRUE(w->txtStats[1]->Text().contains(QStringLiteral("Mixone ")));
+    // An aborted run leaves the list as it was.
+    EXPECT_FALSE(folder.exists(QStringLiteral("remailer.txt")));
+}
+
+TEST_F(StatsWebTest, RefusedPortAndMissingPageShowHttpErrors)
+{
+    SharedState &s = shared();
+    s.Settings[7] = QStringLiteral("http://127.0.0.1:%1/cpunk.html").arg(freeLocalPort());
+    s.Settings[10] = url(python, "missing.txt");
+    scriptedDialogs().expectMsgBox(QStringLiteral("An HTTP error has occurred.\r\n[10061] Connection refused."), vbOK);
+    scriptedDialogs().expectMsgBox(QStringLiteral("An HTTP error has occurred.\r\n404 File not found"), vbOK);
+    w->cmdUpdate_Click();
+    ASSERT_EQ(scriptedDialogs().shown().size(), 2);
+    for (const ShownBox &box : scriptedDialogs().shown())
+        EXPECT_EQ(box.title, QStringLiteral("HTTP Error"));
+    EXPECT_FALSE(folder.exists(QStringLiteral("remailer.txt")));
+}
+
+TEST_F(StatsWebTest, MixmasterUpdateOverHttp)
+{
+    python.serve(QStringLiteral("type2.list.html"), statsFixture("type2.list.html"));
+    python.serve(QStringLiteral("pubring.mix"), statsFixture("pubring.mix"));
+    SharedState &s = shared();
+    s.Settings[13] = url(python, "type2.list.html");
+    s.Settings[14] = url(python, "pubring.mix");
+    w->mnuUpdateMix_Click();
+    EXPECT_EQ(folder.read(QStringLiteral("mix/type2.lis")), crlf(statsFixture("type2.list")) + "\r\n");
+    EXPECT_EQ(folder.read(QStringLiteral("mix/pubring.mix")), crlf(statsFixture("pubring.mix")) + "\r\n");
+    EXPECT_EQ(w->barStat->currentMessage(), QStringLiteral("Mixmaster files updated."));
+}
+
+TEST_F(StatsWebTest, WithoutTheSocketLibraryTheFetchFailsAndTheProgramStaysUp)
+{
+    QFile::remove(folder.file(QStringLiteral("WSOCK32.DLL")));
+    python.serve(QStringLiteral("mix.txt"), statsFixture("mix.txt"));
+    shared().Settings[10] = url(python, "mix.txt");
+    scriptedDialogs().expectMsgBox(QStringLiteral("An HTTP error has occurred.\r\n"), vbOK);
+    w->cmdUpdate_Click();
+    ASSERT_EQ(scriptedDialogs().shown().size(), 1);
+    EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("HTTP Error"));
+    bool ok = false;
+    EXPECT_EQ(w->fetch.HTTP1.get(QStringLiteral("WinsockInfo"), &ok).toString(),
+              QStringLiteral("Could not load Winsock DLL."));
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(w->fetch.HTTP1.get(QStringLiteral("WinsockLoaded")).toBool());
+}
+
+TEST_F(StatsWebTest, AbortWhileConnectingIsNoError)
+{
+    // A listener whose queue is full takes no more connections: the
+    // control's connection is still being made when the status bar is
+    // clicked.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+    const quint16 port = ntohs(address.sin_port);
+    QTcpSocket fillers[3];
+    for (QTcpSocket &f : fillers)
+        f.connectToHost(QHostAddress::LocalHost, port);
+    runUntil([&] { return fillers[0].state() == QAbstractSocket::ConnectedState; }, 2000);
+    shared().Settings[7] = QStringLiteral("http://127.0.0.1:%1/cpunk.html").arg(port);
+    QTimer::singleShot(300, w.get(), [&] { w->barStat_click(); });
+    w->cmdUpdate_Click();
+    EXPECT_TRUE(scriptedDialogs().shown().isEmpty());
+    EXPECT_TRUE(w->txtStats[0]->Text().contains(QStringLiteral("cpunk.html\r\n<<<Connection aborted.>>>")))
+        << w->txtStats[0]->Text().toStdString();
+    ::close(listener);
+}
+
+TEST_F(StatsWebTest, ClosingTheWindowDuringAStalledFetch)
+{
+    QTcpServer stalled;
+    ASSERT_TRUE(stalled.listen(QHostAddress::LocalHost, 0));
+    w.reset();
+    shared().Settings[SetUpdateURL] = QStringLiteral("http://127.0.0.1:%1/news").arg(stalled.serverPort());
+    QPointer<frmStats> window = &StatsWindow::get();
+    window->show();
+    QTimer::singleShot(400, window, [window] { window->close(); });
+    QElapsedTimer took;
+    took.start();
+    window->cmdCorvix_Click();
+    EXPECT_LT(took.elapsed(), 20000);
+    EXPECT_FALSE(StatsWindow::isLoaded());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
