@@ -49,6 +49,8 @@ frmMBook::frmMBook()
     buildExtraPanel();
     buildBottomRow(central);
     buildMenus();
+    buildBookCommands();
+    buildWindowControls();
 
     barStat = new ClickableStatusBar;
     setStatusBar(barStat);
