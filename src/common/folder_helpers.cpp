@@ -107,9 +107,9 @@ QString GetShortPath(const QString &longPath)
     return shortPathName(longPath);
 }
 
-QString LoadTextFile()
+std::optional<QString> chooseTextFile()
 {
-    SharedState &s = shared();
+    const SharedState &s = shared();
     FileDialogRequest request;
     request.title = QStringLiteral("Open Text File");
     request.filter = QStringLiteral("All Files (*.*)|*.*");
@@ -117,8 +117,17 @@ QString LoadTextFile()
     request.flags = cdlOFNFileMustExist | cdlOFNHideReadOnly;
     request.fileName = ParsePath(s.InsertPath, 1);
     request.initDir = StripSlash(ParsePath(s.InsertPath, 0));
-    const std::optional<QString> chosen = dialogs().openFile(request);
+    std::optional<QString> chosen = dialogs().openFile(request);
     if (!chosen || chosen->isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+QString LoadTextFile()
+{
+    SharedState &s = shared();
+    const std::optional<QString> chosen = chooseTextFile();
+    if (!chosen)
         return PartMarker;
     if (!QFileInfo::exists(*chosen)) {
         MsgBox(QStringLiteral("The specified file was not found."), vbOKOnly, QStringLiteral("File Not Found"));

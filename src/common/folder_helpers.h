@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace morvel {
 
@@ -23,6 +24,9 @@ QString SafeDir(const QString &pathName, int attributes);
 bool EnsureDir(const QString &dirPath);
 // The short name of a path; "" when the system cannot give one.
 QString GetShortPath(const QString &longPath);
+// The "Open Text File" dialog, started at the last text file read
+// (InsertPath); nullopt when cancelled.
+std::optional<QString> chooseTextFile();
 // Asks for a text file and returns its text, or PartMarker when none was read.
 QString LoadTextFile();
 // Opens help page 0 (English), 1 French, 2 German, 3 Spanish.

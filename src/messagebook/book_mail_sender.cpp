@@ -4,6 +4,7 @@
 
 #include "dialogs.h"
 #include "mail_message_files.h"
+#include "send_commands.h"
 #include "send_to_unix.h"
 #include "shared_state.h"
 #include "text_helpers.h"
@@ -87,7 +88,7 @@ void BookMailSender::SendBookMail(int serverIndex)
     }
     const QString server = s.SMTPServers[serverIndex][2];
     // A server field that is a folder path means Unix mailbox output.
-    if (server.startsWith(u'/')) {
+    if (isLocalFolderServer(server)) {
         sendToUnixFolder(base, bookName, serverIndex, deleteMail);
         return;
     }
@@ -167,7 +168,7 @@ void BookMailSender::SendBookMail(int serverIndex)
         SMTP1.OtherHeaders += customHeader + CrLf;
     if (SMTP1.OtherHeaders.endsWith(CrLf))
         SMTP1.OtherHeaders.chop(2);
-    SMTP1.From = name.isEmpty() ? address : u'"' + name + QStringLiteral("\" <") + address + u'>';
+    SMTP1.From = smtpSender(address, name);
 
     QPointer<BookMailSender> self(this);
     running_ = true;
@@ -185,11 +186,8 @@ void BookMailSender::SendBookMail(int serverIndex)
     // The server as the profile writes it: the control resolves the name
     // itself and checks the certificate against it.
     SMTP1.MailServer = server;
-    if (!SMTP1.setAction(SmtpControl::Connect)) {
-        if (self)
-            sendFailed(bookName, SMTP1.ErrorText());
+    if (!sessionStep(SmtpControl::Connect, bookName, self))
         return;
-    }
     host_.setSendingCaption(QStringLiteral(" [Sending mail ") + bookName + u']');
     for (int i = 1; i <= parts; ++i) {
         SMTP1.AttachedFile = mailBodyPath(base, parts, i);
@@ -200,18 +198,11 @@ void BookMailSender::SendBookMail(int serverIndex)
         if (!mail.sentLine.isEmpty())
             status += QStringLiteral("   (Last sent ") + mail.sentLine + u')';
         host_.showStatus(status + QStringLiteral("    (Click Here to Abort)"));
-        if (!SMTP1.setAction(SmtpControl::Send)) {
-            if (self)
-                sendFailed(bookName, SMTP1.ErrorText());
+        if (!sessionStep(SmtpControl::Send, bookName, self))
             return;
-        }
     }
-    SMTP1.setAction(SmtpControl::Disconnect);
-    if (!self)
+    if (!endSession(self))
         return;
-    setSendActive(false);
-    s.BookSending[slot] = false;
-    running_ = false;
     QString status = QStringLiteral("Message ") + bookName + QStringLiteral(" sent successfully.   (") +
                      mail.createdLine + u')';
     host_.setSendingCaption(QString());
@@ -220,6 +211,26 @@ void BookMailSender::SendBookMail(int serverIndex)
     if (replayAfter)
         host_.prepareReplayBook();
     finishSent(base, deleteMail, status);
+}
+
+bool BookMailSender::sessionStep(int action, const QString &bookName, const QPointer<BookMailSender> &self)
+{
+    if (SMTP1.setAction(action))
+        return true;
+    if (self)
+        sendFailed(bookName, SMTP1.ErrorText());
+    return false;
+}
+
+bool BookMailSender::endSession(const QPointer<BookMailSender> &self)
+{
+    SMTP1.setAction(SmtpControl::Disconnect);
+    if (!self)
+        return false;
+    setSendActive(false);
+    shared().BookSending[host_.bookSlot() & 1] = false;
+    running_ = false;
+    return true;
 }
 
 // An error of the connection or of a part: the files stay in place, unstamped.

@@ -10,9 +10,21 @@
 #include "smtp_control.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <array>
 
 namespace morvel {
+
+// The book as a message sent without a run takes it from the window.
+struct PlainMailFields {
+    QString to, cc, bcc, subject;
+    std::array<QString, 2> headerNames, headerValues;
+    QString freeHeaders; // the extra header text
+    QString text;
+    int archiveMode = -1; // the selected archive option, -1 when none
+    QString archiveFolder, archiveFile;
+};
 
 // What the sender needs of its book window.
 class BookSendHost {
@@ -41,6 +53,11 @@ public:
     virtual void refreshBookLists() = 0;
     // SendActive of the window follows the sender's.
     virtual void noteSendActive(bool on) { Q_UNUSED(on) }
+    // For a message sent without a run: the book's fields, the line split
+    // of "Auto Split Lines" when it is on, and the book written to its file.
+    virtual PlainMailFields plainMail() const { return {}; }
+    virtual void splitLinesIfAsked() {}
+    virtual void writeOwnBook() {}
 };
 
 class BookMailSender : public QObject {
@@ -51,6 +68,9 @@ public:
 
     // Sends the mail files of the window's book through profile serverIndex.
     void SendBookMail(int serverIndex);
+    // Sends the book's own text without a run, then keeps the archive copy
+    // (plain_mail_sender.cpp).
+    void SendPlainMail(int serverIndex);
     // The status bar's abort: true when a send was running.
     bool abortSend();
     bool sendActive() const { return sendActive_; }
@@ -62,6 +82,13 @@ private:
     void finishSent(const QString &base, bool deleteMail, const QString &status);
     void sendToUnixFolder(const QString &base, const QString &bookName, int serverIndex, bool deleteMail);
     void setSendActive(bool on);
+    // One Action of the session; on failure the send handler has run and
+    // the send is over (false). endSession: the disconnect after the last
+    // message and the flags cleared; false when the window went meanwhile.
+    bool sessionStep(int action, const QString &bookName, const QPointer<BookMailSender> &self);
+    bool endSession(const QPointer<BookMailSender> &self);
+    void plainSetupFailed(const QString &error);
+    void finishPlainSend(const PlainMailFields &book, const QString &bookName);
 
     BookSendHost &host_;
     bool sendActive_ = false; // SendActive: an SMTP send is under way

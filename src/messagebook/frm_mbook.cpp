@@ -51,6 +51,7 @@ frmMBook::frmMBook()
     buildMenus();
     buildBookCommands();
     buildWindowControls();
+    buildAttachMenu();
 
     barStat = new ClickableStatusBar;
     setStatusBar(barStat);
@@ -69,6 +70,7 @@ frmMBook::frmMBook()
     tmrWait.setSingleShot(false);
     connect(&tmrWait, &QTimer::timeout, this, [this] { tmrWait_Timer(); });
     barStat->clicked = [this] { barStat_click(); };
+    buildTextTools();
     resize(640, 560);
 }
 
@@ -188,6 +190,7 @@ void frmMBook::buildExtraPanel()
     lstAttach = new QListWidget(panel);
     lstAttach->setMaximumHeight(70);
     g->addWidget(lstAttach, row++, 0, 1, 4);
+    buildAttachButtons(g, row++);
 
     g->addWidget(label(QStringLiteral("Mailpath:"), panel), row, 0);
     cboMailpath = editableCombo(panel);

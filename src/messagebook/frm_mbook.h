@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -168,6 +169,48 @@ public:
     void cmdABrowse_Click();
     void mnuFind_Click();
     void mnuFindNext_Click();
+    // Replies, quoting and the text tools (frm_mbook_reply.cpp,
+    // frm_mbook_text*.cpp).
+    void mnuReply_Click();
+    void mnuReplyPost_Click();
+    void mnuPasteQuote_Click();
+    void mnuDefaultSet_Click();
+    void cmdClearBook_Click();
+    void mnuClear_Click();
+    void mnuWriteClip_Click(int index);
+    void mnuEditArray_Click(int index);
+    void mnuPasteSig_Click();
+    void mnuSelectAll_Click();
+    void mnuClearText_Click();
+    void mnuSaveText_Click();
+    void mnuLoadText_Click();
+    void mnuInsert_Click();
+    void cmdHeaderInsert_Click();
+    void cmdSearch_Click(int index);
+    void cmdAddTo_Click(int index);
+    // Asks for a file under the title and writes text to it (mode 0),
+    // appends it (1) or saves the message text (2); false when nothing was
+    // written.
+    bool SaveTextToFile(const QString &text, int mode, const QString &title);
+    // The PGP commands and key buttons (frm_mbook_pgp.cpp). The PGP menus'
+    // entries run in the order of pgpMenuEntries().
+    void mnuPgp_Click(int entry);
+    void mnuViewRing_Click();
+    void mnuPasteKey_Click(int index);
+    void cmdEncrypt_Click(int index);
+    void cmdSign_Click(int index);
+    // The attachment list and the extra-headers clear (frm_mbook_attach.cpp).
+    // Index may be turned from Set (1) into Add (0).
+    void cmdAttachAdd_Click(int &index);
+    void lstAttach_Click();
+    void cmdAttachRemove_Click();
+    void cmdAttachClear_Click();
+    void mnuClearAttach_Click() { cmdAttachClear_Click(); }
+    void cmdHeaderClear_Click();
+    void mnuClearHeaders_Click() { cmdHeaderClear_Click(); }
+    std::array<QPushButton *, 2> cmdAttachAdd{};
+    QPushButton *cmdAttachRemove = nullptr, *cmdAttachClear = nullptr, *cmdHeaderClear = nullptr;
+    QAction *mnuClearAttach = nullptr, *mnuClearHeaders = nullptr;
 
     // LinkedWindow
     void showLinked() override { showRestored(); }
@@ -270,6 +313,10 @@ public:
     QPushButton *cmdRunBook = nullptr, *cmdAndSend = nullptr, *cmdSend = nullptr;
     QPushButton *cmdSaveBook = nullptr, *cmdSaveAsBook = nullptr, *cmdClearBook = nullptr;
     std::array<QPushButton *, 2> cmdLoadBook{};
+    // The text tools' and key buttons.
+    std::array<QPushButton *, 3> cmdSearch{}, cmdAddTo{}, cmdEncrypt{};
+    std::array<QPushButton *, 2> cmdSign{};
+    QPushButton *cmdHeaderInsert = nullptr;
     // Menus.
     QMenu *mnuFile = nullptr, *mnuEdit = nullptr, *mnuRun = nullptr, *mnuTools = nullptr;
     QAction *mnuMakeOut = nullptr;
@@ -290,6 +337,7 @@ public:
     QAction *mnuFind = nullptr, *mnuFindNext = nullptr;
     QMenu *mnuWindow = nullptr, *mnuHelp = nullptr;
     QPushButton *cmdView = nullptr, *cmdAddress = nullptr, *cmdStats = nullptr, *cmdABrowse = nullptr;
+    QList<QAction *> mnuPgp; // the PGP menus' entries, in table order
 
     // The selected tab, 1 to 3.
     int selectedTab() const { return tabMB->currentIndex() + 1; }
@@ -314,6 +362,8 @@ private:
     void fitFullText(bool full);
     // Selects a match of the Find commands in the message text.
     void selectFound(int position, int length);
+    void buildAttachButtons(QGridLayout *grid, int row);
+    void buildAttachMenu();
     // The chain editor's buttons beside the chain list, and its helpers.
     QLayout *buildChainButtons(QWidget *parent);
     void selectChainLine(int row);
@@ -345,6 +395,18 @@ private:
     void buildSendMenu(QMenu *book);
     std::unique_ptr<BookSendHost> sendHost_;
     std::unique_ptr<BookMailSender> mailSender_;
+    // The text tools' menus and buttons (frm_mbook_text_layout.cpp).
+    void buildTextTools();
+    void buildTextMenus();
+    // Text put in at the caret of the shown text box, replacing its
+    // selection; the message text gets the message font. The clipboard is
+    // not touched.
+    void insertAtCaret(const QString &text);
+    // Paste As Quote's work on a text.
+    void pasteAsQuote(const QString &text);
+    // The text box an edit command acts on: the focused one of this window,
+    // else the shown one.
+    QWidget *editTarget() const;
 };
 
 // The two book windows.

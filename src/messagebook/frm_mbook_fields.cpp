@@ -138,7 +138,7 @@ void frmMBook::cmdArchiveBrowse_Click()
     request.filter = QStringLiteral("Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*");
     const QString current = cboArchiveFile->currentText();
     request.filterIndex =
-        !current.isEmpty() && ParsePath(current, 3).toUpper() != u"TXT" ? 2 : 1;
+        !current.isEmpty() && fileExtension(current).toUpper() != u"TXT" ? 2 : 1;
     request.flags = cdlOFNPathMustExist | cdlOFNHideReadOnly;
     request.fileName = current;
     const std::optional<QString> chosen = dialogs().openFile(request);

@@ -144,15 +144,6 @@ void frmMBook::Form_Activate()
     AutoStatsCheck();
 }
 
-void frmMBook::ReplyToMessage(const QString &source)
-{
-    // Until replies are built: the viewer's message becomes the text.
-    if (source == u"Viewer") {
-        txtMessage->setText(shared().ReplyText);
-        shared().ReplyText.clear();
-    }
-}
-
 void frmMBook::UpdateCaption()
 {
     const QString path = shared().BookPaths[slot()];

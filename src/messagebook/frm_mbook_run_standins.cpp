@@ -1,14 +1,8 @@
-// Least forms of the commands around a run that are built elsewhere: line
-// splitting, queueing and the replay book. Each does the part a run relies on.
+// The least form of queueing, which is built elsewhere: it does the part a
+// run relies on.
 #include "frm_mbook.h"
 
 namespace morvel {
-
-void frmMBook::mnuSplitLines_Click()
-{
-    // Splitting long lines belongs to the text tools; until they exist the
-    // text goes to the worker as typed.
-}
 
 void frmMBook::mnuQueueMail_Click()
 {
@@ -23,11 +17,6 @@ void frmMBook::endStandInSend()
         if (chkReplay->isChecked())
             PrepareReplayBook();
     }
-}
-
-void frmMBook::PrepareReplayBook()
-{
-    barStat->showMessage(QStringLiteral("Making the replay book is not available yet."));
 }
 
 } // namespace morvel

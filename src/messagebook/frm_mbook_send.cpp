@@ -54,6 +54,32 @@ public:
     void prepareReplayBook() override { w_.PrepareReplayBook(); }
     void refreshBookLists() override { w_.refreshMainLists(); }
     void noteSendActive(bool on) override { w_.SendActive = on; }
+    PlainMailFields plainMail() const override
+    {
+        PlainMailFields f;
+        f.to = w_.cboTo[0]->currentText();
+        f.cc = w_.cboTo[1]->currentText();
+        f.bcc = w_.cboTo[2]->currentText();
+        f.subject = w_.txtSubject->text();
+        for (int i = 0; i < 2; ++i) {
+            f.headerNames[i] = w_.cboHeader[i]->currentText();
+            f.headerValues[i] = w_.cboHeaderValue[i]->currentText();
+        }
+        f.freeHeaders = w_.txtHeaders->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+        f.text = w_.txtMessage->Text();
+        for (int i = 0; i < 3; ++i)
+            if (w_.optArchive[i]->isChecked())
+                f.archiveMode = i;
+        f.archiveFolder = w_.cboArchiveFolder->currentText();
+        f.archiveFile = w_.cboArchiveFile->currentText();
+        return f;
+    }
+    void splitLinesIfAsked() override
+    {
+        if (w_.mnuBookOpt[0]->isChecked())
+            w_.mnuSplitLines_Click();
+    }
+    void writeOwnBook() override { w_.WriteBook(shared().BookPaths[w_.slot()]); }
 
 private:
     frmMBook &w_;
@@ -130,10 +156,7 @@ void frmMBook::mnuRun_click()
 
 void frmMBook::SendPlainMail(int serverIndex)
 {
-    // Sending the composer text without a run (and its archive copy) comes
-    // with the direct send; until then the book is run first.
-    Q_UNUSED(serverIndex)
-    barStat->showMessage(QStringLiteral("Sending a book that needs no run is not available yet."));
+    mailSender_->SendPlainMail(serverIndex); // the window may be gone when this returns
 }
 
 } // namespace morvel

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMimeData>
 #include <QPointer>
 #include <QProcess>
 
@@ -70,10 +71,46 @@ public:
     void setClipboardText(const QString &text) override { QGuiApplication::clipboard()->setText(text); }
     void clearClipboard() override { QGuiApplication::clipboard()->clear(); }
 
+    ClipboardContents saveClipboard() override
+    {
+        ClipboardContents contents;
+        if (const QMimeData *data = QGuiApplication::clipboard()->mimeData())
+            for (const QString &format : data->formats())
+                contents.append({format, data->data(format)});
+        return contents;
+    }
+    void restoreClipboard(const ClipboardContents &contents) override
+    {
+        if (contents.isEmpty()) {
+            QGuiApplication::clipboard()->clear();
+            return;
+        }
+        auto *data = new QMimeData;
+        for (const auto &[format, bytes] : contents)
+            data->setData(format, bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+
 private:
     QHash<qint64, QPointer<QProcess>> processes_;
 };
 } // namespace
+
+ClipboardContents Desktop::saveClipboard()
+{
+    const QString text = clipboardText();
+    if (text.isEmpty())
+        return {};
+    return {{QStringLiteral("text/plain"), text.toUtf8()}};
+}
+
+void Desktop::restoreClipboard(const ClipboardContents &contents)
+{
+    clearClipboard();
+    for (const auto &[format, bytes] : contents)
+        if (format == u"text/plain")
+            setClipboardText(QString::fromUtf8(bytes));
+}
 
 Desktop &systemDesktop()
 {

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <optional>
+#include <utility>
 
 namespace morvel {
 
@@ -32,6 +34,9 @@ struct StartRequest {
     QStringList environment;
 };
 
+// Everything the clipboard holds, format by format: a MIME type and its bytes.
+using ClipboardContents = QList<std::pair<QString, QByteArray>>;
+
 class Desktop {
 public:
     virtual ~Desktop() = default;
@@ -43,6 +48,11 @@ public:
     virtual QString clipboardText() = 0;
     virtual void setClipboardText(const QString &text) = 0;
     virtual void clearClipboard() = 0;
+    // The clipboard in all its formats, to be put back after a command that
+    // needs the clipboard for a while. A desktop whose clipboard holds only
+    // text keeps its text.
+    virtual ClipboardContents saveClipboard();
+    virtual void restoreClipboard(const ClipboardContents &contents);
 };
 
 Desktop &desktop();

@@ -69,6 +69,13 @@ public:
     virtual std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                             const QString &defaultText, bool password) = 0;
     virtual std::optional<QString> openFile(const FileDialogRequest &request) = 0;
+    // As openFile; filterIndex receives the filter entry (from 1) that was
+    // chosen when the dialog closed.
+    virtual std::optional<QString> openFileWithFilter(const FileDialogRequest &request, int &filterIndex)
+    {
+        filterIndex = request.filterIndex;
+        return openFile(request);
+    }
     virtual std::optional<QString> saveFile(const FileDialogRequest &request) = 0;
     virtual std::optional<FontChoice> chooseFont(const FontChoice &initial) = 0;
 };

@@ -47,6 +47,10 @@ QString qtFilter(const QString &filter)
     for (const auto &[display, patterns] : parseDialogFilter(filter)) {
         QString p = patterns;
         p.replace(u';', u' ');
+        // "*.*" matched every file on the original platform, names without
+        // a dot too.
+        if (p == u"*.*")
+            p = QStringLiteral("*");
         out.append(display.contains(u'(') ? display.section(u'(', 0, 0).trimmed() + QStringLiteral(" (") + p + u')'
                                           : display + QStringLiteral(" (") + p + u')');
     }
@@ -105,11 +109,20 @@ std::optional<QString> QtDialogs::inputBox(const QString &prompt, const QString 
 
 std::optional<QString> QtDialogs::openFile(const FileDialogRequest &request)
 {
+    int filterIndex = request.filterIndex;
+    return openFileWithFilter(request, filterIndex);
+}
+
+std::optional<QString> QtDialogs::openFileWithFilter(const FileDialogRequest &request, int &filterIndex)
+{
     QString filter = selectedFilter(request);
+    const QString filters = qtFilter(request.filter);
     const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), request.title,
-                                                      startPath(request), qtFilter(request.filter), &filter);
+                                                      startPath(request), filters, &filter);
     if (path.isEmpty())
         return std::nullopt;
+    const qsizetype chosen = filters.split(QStringLiteral(";;")).indexOf(filter);
+    filterIndex = chosen >= 0 ? static_cast<int>(chosen) + 1 : request.filterIndex;
     return path;
 }
 

@@ -11,6 +11,7 @@ public:
     std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                     const QString &defaultText, bool password) override;
     std::optional<QString> openFile(const FileDialogRequest &request) override;
+    std::optional<QString> openFileWithFilter(const FileDialogRequest &request, int &filterIndex) override;
     std::optional<QString> saveFile(const FileDialogRequest &request) override;
     std::optional<FontChoice> chooseFont(const FontChoice &initial) override;
 };

@@ -34,6 +34,25 @@ QString decodeWindows1252(const QByteArray &bytes)
     return out;
 }
 
+QByteArray encodeWindows1252(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        char byte = '?';
+        if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
+            byte = static_cast<char>(u);
+        } else {
+            for (int i = 0; i < 32; ++i)
+                if (kHighControls[i] == u)
+                    byte = static_cast<char>(0x80 + i);
+        }
+        out.append(byte);
+    }
+    return out;
+}
+
 QString decodeText(const QByteArray &bytes)
 {
     if (isValidUtf8(bytes))

@@ -13,5 +13,7 @@ QByteArray encodeText(const QString &text);
 
 bool isValidUtf8(const QByteArray &bytes);
 QString decodeWindows1252(const QByteArray &bytes);
+// Back to Windows-1252 bytes; a character the code page lacks becomes "?".
+QByteArray encodeWindows1252(const QString &text);
 
 } // namespace morvel

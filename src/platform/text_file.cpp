@@ -80,7 +80,9 @@ namespace {
 Result saveWithPermissions(const QString &path, const QByteArray &bytes, bool ownerOnly)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a short write shows at once: a failed flush inside
+    // commit() can go unreported and leave a cut file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Result::failure(file.errorString());
     // Set on the temporary file, so the new file is never readable by others.
     if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {

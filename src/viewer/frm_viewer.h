@@ -93,6 +93,21 @@ public:
     void mnuViewRing_Click();
     void mnuCopyKey_Click(int index);
 
+    // Saving the pane, the selected messages and the clipboard to files,
+    // and loading text files (frm_viewer_save.cpp).
+    QString SaveFolder; // folder of the last "Save As" file, with its "/"
+    QString ClipFile;   // the last file the clipboard went to
+    void mnuSave_Click(int index);
+    void mnuSaveSel_Click(int index);
+    void mnuWriteClip_Click(int index);
+    void mnuReadFile_Click(int index);
+    void mnuClipMsg_Click();
+    // The pane's whole text with "\n" line ends, every character as typed.
+    QString paneContent() const;
+
+    // Importing mail files (frm_viewer_import.cpp).
+    void mnuImport_Click();
+
     // Folders (frm_viewer_folders.cpp).
     void RefreshFolderList();
     void mnuFold_Click(int index);

@@ -95,7 +95,8 @@ void frmViewer::ShowMessage()
             return;
         }
         if (textFile) {
-            const QString text = paneText(decodeText(bytes));
+            Shown = readTextDisplay(bytes);
+            const QString text = paneText(Shown.Body);
             txtMail->setPlainText(text);
             r.Size = text.size();
             chkDecrypt->setText(QStringLiteral("&Decrypt"));

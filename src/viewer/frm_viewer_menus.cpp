@@ -23,8 +23,8 @@ void frmViewer::createMenus()
     const auto on = [this](QAction *item, auto handler) { connect(item, &QAction::triggered, this, handler); };
 
     mnuFile = bar->addMenu(QStringLiteral("&File"));
-    addItem(mnuFile, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    addItem(mnuFile, QStringLiteral("Save &As..."));
+    on(addItem(mnuFile, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)), [this] { mnuSave_Click(0); });
+    on(addItem(mnuFile, QStringLiteral("Save &As...")), [this] { mnuSave_Click(1); });
     addItem(mnuFile, QStringLiteral("Move To &Trash"));
     addItem(mnuFile, QStringLiteral("D&elete"));
     on(addItem(mnuFile, QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P)), [this] { mnuPrint_Click(); });
@@ -38,8 +38,10 @@ void frmViewer::createMenus()
     for (int i = 0; i < 10; ++i)
         addItem(attach, QString())->setVisible(false);
     mnuFile->addSeparator();
-    addItem(mnuFile, QStringLiteral("&Load Text File"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    addItem(mnuFile, QStringLiteral("&Insert Text File"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    on(addItem(mnuFile, QStringLiteral("&Load Text File"), QKeySequence(Qt::CTRL | Qt::Key_O)),
+       [this] { mnuReadFile_Click(0); });
+    on(addItem(mnuFile, QStringLiteral("&Insert Text File"), QKeySequence(Qt::CTRL | Qt::Key_N)),
+       [this] { mnuReadFile_Click(1); });
     mnuFile->addSeparator();
     mnuSelected = mnuFile->addMenu(QStringLiteral("Selected Messa&ges"));
     QMenu *moveTo = mnuSelected->addMenu(QStringLiteral("&Move To"));
@@ -53,8 +55,8 @@ void frmViewer::createMenus()
     }
     on(addItem(mnuSelected, QStringLiteral("&Decrypt")), [this] { DecryptSelected(4); });
     mnuSelected->addSeparator();
-    addItem(mnuSelected, QStringLiteral("&Save As..."));
-    addItem(mnuSelected, QStringLiteral("&Append As..."));
+    on(addItem(mnuSelected, QStringLiteral("&Save As...")), [this] { mnuSaveSel_Click(0); });
+    on(addItem(mnuSelected, QStringLiteral("&Append As...")), [this] { mnuSaveSel_Click(1); });
     mnuSelected->addSeparator();
     addItem(mnuSelected, QStringLiteral("D&elete"));
     addItem(mnuSelected, QStringLiteral("Delete &Raw"));
@@ -62,7 +64,7 @@ void frmViewer::createMenus()
     mnuSelected->addSeparator();
     addItem(mnuSelected, QStringLiteral("&Wipe"));
     addItem(mnuSelected, QStringLiteral("Wi&pe Decrypt"));
-    addItem(mnuFile, QStringLiteral("I&mport Messages"));
+    on(addItem(mnuFile, QStringLiteral("I&mport Messages")), [this] { mnuImport_Click(); });
     mnuFile->addSeparator();
     on(addItem(mnuFile, QStringLiteral("&Default Inbox")), [this] { mnuHome_Click(); });
     on(addItem(mnuFile, QStringLiteral("Change &Inbox Path")), [this] { mnuChangeDrik_Click(); });
@@ -81,7 +83,8 @@ void frmViewer::createMenus()
     on(addItem(mnuEdit, QStringLiteral("Find &Next"), QKeySequence(Qt::CTRL | Qt::Key_G)),
        [this] { mnuFindNext_Click(); });
     mnuEdit->addSeparator();
-    addItem(mnuEdit, QStringLiteral("Copy &Message"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    on(addItem(mnuEdit, QStringLiteral("Copy &Message"), QKeySequence(Qt::CTRL | Qt::Key_Y)),
+       [this] { mnuClipMsg_Click(); });
     on(addItem(mnuEdit, QStringLiteral("Select &All Text"), QKeySequence(Qt::CTRL | Qt::Key_A)),
        [this] { mnuSelAll_Click(); });
     mnuLock = addItem(mnuEdit, QStringLiteral("&Lock Text"), QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -125,9 +128,11 @@ void frmViewer::createMenus()
     mnuTools->addSeparator();
     createPgpMenus();
     mnuTools->addSeparator();
-    addItem(mnuTools, QStringLiteral("&Save Clipboard"), QKeySequence(Qt::Key_F9));
-    addItem(mnuTools, QStringLiteral("Append Clip&board"), QKeySequence(Qt::SHIFT | Qt::Key_F9));
-    addItem(mnuTools, QStringLiteral("&Load Clipboard"));
+    const QStringList clips = {QStringLiteral("&Save Clipboard"), QStringLiteral("Append Clip&board"),
+                               QStringLiteral("&Load Clipboard")};
+    const QList<QKeySequence> clipKeys = {QKeySequence(Qt::Key_F9), QKeySequence(Qt::SHIFT | Qt::Key_F9), {}};
+    for (int i = 0; i < clips.size(); ++i)
+        on(addItem(mnuTools, clips[i], clipKeys[i]), [this, i] { mnuWriteClip_Click(i); });
 
     mnuWindow = bar->addMenu(QStringLiteral("&Window"));
     const QStringList wins = {QStringLiteral("&Morvel"),       QStringLiteral("&View Mail"),

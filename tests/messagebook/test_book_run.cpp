@@ -457,22 +457,26 @@ TEST_F(BookRunTest, WhatFollowsASuccessfulRun)
     ASSERT_TRUE(waitFor([&] { return idle(w); }));
     EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("Send Mail Query"));
     EXPECT_EQ(scriptedDialogs().last().style, vbYesNo);
-    EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("Making the replay book is not available yet."));
+    EXPECT_EQ(shared().BookPaths[0], d.file(QStringLiteral("Books/Blank.bk_")));
+    frmMBook0::unload();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Yes sends first; a send that fails makes no replay book, which would
     // overwrite the unsent mail files.
+    frmMBook &v = openRunnable(0);
+    v.cboEncrypt[0]->setEditText(QStringLiteral("bob"));
+    v.chkReplay->setChecked(true);
     scriptedDialogs().expectMsgBox(QStringLiteral("Send/Queue message now?"), vbYes);
     scriptedDialogs().expectMsgBox(QStringLiteral("were not found in"), vbOK);
-    w.barStat->clearMessage();
-    w.cmdRunBook_Click();
-    ASSERT_TRUE(waitFor([&] { return idle(w); }));
-    EXPECT_NE(w.barStat->currentMessage(), QStringLiteral("Making the replay book is not available yet."));
-    EXPECT_FALSE(w.SendAfterRun);
+    v.cmdRunBook_Click();
+    ASSERT_TRUE(waitFor([&] { return idle(v); }));
+    EXPECT_EQ(shared().BookPaths[0], d.file(QStringLiteral("Books/Blank.bk")));
+    EXPECT_FALSE(v.SendAfterRun);
     // A failed run neither sends nor asks.
     answer = PartMarker.toUtf8() + "\r\nMRV_BOOKERROR\r\n1\r\n2\r\nfailed\r\n" + PartMarker.toUtf8() + "\r\n\r\n\r\n";
     scriptedDialogs().expectMsgBox(QStringLiteral("failed"), vbOK);
-    w.cmdAndSend_Click();
-    ASSERT_TRUE(waitFor([&] { return idle(w); }));
-    EXPECT_TRUE(w.barStat->currentMessage().isEmpty());
+    v.cmdAndSend_Click();
+    ASSERT_TRUE(waitFor([&] { return idle(v); }));
+    EXPECT_TRUE(v.barStat->currentMessage().isEmpty());
 }
 
 TEST_F(BookRunTest, TheViewerRefreshesTheArchiveFolderAndTheStatisticsLine)

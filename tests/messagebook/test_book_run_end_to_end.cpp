@@ -5,10 +5,12 @@
 #include "run_fixture.h"
 
 #include "gpg_home.h"
+#include "quoting.h"
 #include "real_programs_desktop.h"
 #include "remailer_lines.h"
 #include "remailer_network.h"
 #include "remailer_smtp_listener.h"
+#include "smtp_sink_server.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -162,6 +164,30 @@ TEST_F(BookRunEndToEndTest, ATwoHopChainRunsIsDeliveredAndTheBookIsWiped)
     EXPECT_TRUE(got[0].text.contains("Hello Bob,\nsee you at noon.")) << got[0].text.toStdString();
 }
 
+TEST_F(BookRunEndToEndTest, AutoSplitLinesWrapsTheTextInTheBookFileAndTheMail)
+{
+    frmMBook &w = openChain();
+    w.mnuBookOpt[0]->setChecked(true);
+    QString line;
+    for (int i = 0; i < 20; ++i) // 129 characters
+        line += QStringLiteral("word%1 ").arg(i);
+    w.txtMessage->setText(line.trimmed() + QStringLiteral("\r\nend"));
+    const QStringList wrapped = splitLongLines(line.trimmed() + QStringLiteral("\r\nend")).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(wrapped.size(), 4); // two pieces of the long line, "end", and the final line end
+
+    w.cmdRunBook_Click();
+    ASSERT_TRUE(w.RunActive) << w.barStat->currentMessage().toStdString();
+    ASSERT_TRUE(waitFor([&] { return idle(w); }, 180000));
+    EXPECT_EQ(w.txtMessage->Text(), wrapped.join(QStringLiteral("\r\n")));
+    const QByteArray book = d.read(QStringLiteral("Books/Blank.bk"));
+    EXPECT_TRUE(book.contains(wrapped.join(QStringLiteral("\r\n")).toUtf8())) << book.toStdString();
+
+    const QList<RemailerNetwork::Delivery> got = deliver();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_TRUE(got[0].text.contains((wrapped[0] + u'\n' + wrapped[1] + QStringLiteral("\nend\n")).toUtf8()))
+        << got[0].text.toStdString();
+}
+
 TEST_F(BookRunEndToEndTest, ABookSignedThroughARegistryRowVerifiesAndItsPassphraseStaysHidden)
 {
     shared().NymTable[0] = {QStringLiteral("sam@nyms.test"), QString::fromUtf8(SignerPass), signerId_, {}, {}, {}, {}};
@@ -229,6 +255,45 @@ TEST_F(BookRunEndToEndTest, RunAndSendDeliversOverSmtpAndASecondSendAsksFirst)
     w.cmdSend_Click();
     EXPECT_EQ(scriptedDialogs().shown().last().title, QStringLiteral("Mail Message Created Previously"));
     EXPECT_EQ(listener.messages(), 2);
+}
+
+TEST_F(BookRunEndToEndTest, ANymRunWithReplayLeavesItsOutputAndTheReplayBookSendsItAgain)
+{
+    ProgramRun r = user_->makeKeys(keyParams({.name = QStringLiteral("Nym Server"), .email = QStringLiteral("send@nyms.test")}));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    SmtpSinkServer sink;
+    ASSERT_TRUE(sink.start(SmtpSinkServer::Mode::Plain)) << sink.error().toStdString();
+    SharedState &s = shared();
+    s.ActiveSMTP = 0;
+    s.SMTPServers[0][0] = QStringLiteral("sam@nyms.test");
+    s.SMTPServers[0][2] = sink.address();
+    s.NymTable[0] = {QStringLiteral("sam@nyms.test"), QString::fromUtf8(SignerPass), signerId_, {}, {}, {}, {}};
+    frmMBook &w = openChain();
+    w.cboFrom->setEditText(QStringLiteral("sam@nyms.test"));
+    w.chkReplay->setChecked(true);
+    scriptedDialogs().expectMsgBox(QStringLiteral("Send/Queue message now?"), vbNo);
+    w.cmdRunBook_Click();
+    ASSERT_TRUE(waitFor([&] { return idle(w) && scriptedDialogs().pending() == 0; }, 180000))
+        << w.barStat->currentMessage().toStdString();
+    const QByteArray output = d.read(QStringLiteral("Books/Blank.asc"));
+    ASSERT_TRUE(output.startsWith("-----BEGIN PGP MESSAGE-----")) << w.barStat->currentMessage().toStdString();
+    EXPECT_EQ(s.BookPaths[0], d.file(QStringLiteral("Books/Blank.bk_")));
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("Replay Book")));
+    EXPECT_EQ(w.cboTo[0]->currentText(), QStringLiteral("send@nyms.test"));
+    ASSERT_EQ(w.lstAttach->count(), 2);
+    EXPECT_EQ(w.lstAttach->item(0)->text(), d.file(QStringLiteral("Books/Blank.asc")) + QStringLiteral("     ;Encode: None"));
+
+    // The replay book runs without a chain and sends the output again.
+    w.cmdRunBook_Click();
+    ASSERT_TRUE(waitFor([&] { return idle(w); }, 180000));
+    EXPECT_TRUE(QFile::exists(d.file(QStringLiteral("Books/Blank.bk_"))));
+    w.cmdSend_Click();
+    ASSERT_TRUE(sink.waitForMessages(1)) << w.barStat->currentMessage().toStdString();
+    const SmtpSinkServer::Message m = sink.messages().first();
+    EXPECT_TRUE(m.envelope.contains("RCPT send@nyms.test\n")) << m.envelope.toStdString();
+    QByteArray body = m.data.mid(m.data.indexOf("\r\n\r\n") + 4);
+    body.replace("\r\n", "\n");
+    EXPECT_EQ(body.trimmed(), QByteArray(output).replace("\r\n", "\n").trimmed());
 }
 
 TEST_F(BookRunEndToEndTest, ThreeAutoHopsAreDrawnFromQualifyingRemailersAndDelivered)

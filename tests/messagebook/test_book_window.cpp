@@ -446,7 +446,8 @@ TEST_F(BookReceiverTest, ReloadAndReply)
     s.ReplyText = QStringLiteral("the viewer's message");
     send(u'Y');
     EXPECT_EQ(s.BookPaths[0], books + QStringLiteral("/Reply.bk"));
-    EXPECT_EQ(w.txtMessage->Text(), QStringLiteral("the viewer's message"));
+    // No headers: quoted whole, at the caret before the book's own text.
+    EXPECT_EQ(w.txtMessage->Text(), QStringLiteral(">the viewer's message\r\n") + plainBook()[BookField::Text]);
     EXPECT_EQ(w.SavedTextLength, w.txtMessage->Text().size());
     EXPECT_TRUE(s.ReplyText.isEmpty());
 

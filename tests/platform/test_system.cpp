@@ -6,7 +6,10 @@
 #include "short_path.h"
 #include "temp_folder.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -72,4 +75,32 @@ TEST(System, StartsAProgramWithItsInputAndStopsItsGroup)
     StartRequest missing;
     missing.program = d.file("no-such-program");
     EXPECT_FALSE(systemDesktop().startProgram(missing));
+}
+
+TEST(System, ClipboardIsSavedAndPutBackInAllItsFormats)
+{
+    using namespace morvel;
+    auto *data = new QMimeData;
+    data->setText(QStringLiteral("text"));
+    data->setHtml(QStringLiteral("<b>text</b>"));
+    data->setData(QStringLiteral("application/x-morvel-test"), QByteArray("\x01\x02", 2));
+    QGuiApplication::clipboard()->setMimeData(data);
+
+    Desktop &desk = systemDesktop();
+    const ClipboardContents saved = desk.saveClipboard();
+    desk.clearClipboard();
+    desk.setClipboardText(QStringLiteral("for a while"));
+    desk.restoreClipboard(saved);
+    const QMimeData *back = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->text(), QStringLiteral("text"));
+    EXPECT_EQ(back->html(), QStringLiteral("<b>text</b>"));
+    EXPECT_EQ(back->data(QStringLiteral("application/x-morvel-test")), QByteArray("\x01\x02", 2));
+
+    // An empty clipboard comes back empty.
+    desk.clearClipboard();
+    const ClipboardContents empty = desk.saveClipboard();
+    desk.setClipboardText(QStringLiteral("for a while"));
+    desk.restoreClipboard(empty);
+    EXPECT_TRUE(desk.clipboardText().isEmpty());
 }

@@ -6,6 +6,7 @@
 #include "text_codec.h"
 #include "text_file.h"
 #include "vb_number.h"
+#include "writer_child_limit.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -58,6 +59,23 @@ TEST(TextFile, FailedSaveLeavesOldFile)
     EXPECT_FALSE(r.success);
     EXPECT_FALSE(r.errorString.isEmpty());
     EXPECT_EQ(dir.read("keep.txt"), QByteArray("old"));
+
+    // A write cut short by a full disk or a size limit is a failure too,
+    // never a cut file in place of the old one.
+    {
+        test::FileSizeLimit limit(1024);
+        EXPECT_FALSE(saveAtomically(dir.file("keep.txt"), QByteArray(5000, 'x')).success);
+    }
+    EXPECT_EQ(dir.read("keep.txt"), QByteArray("old"));
+}
+
+TEST(TextFile, Windows1252GoesBackToItsBytes)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    EXPECT_EQ(encodeWindows1252(decodeWindows1252(all)), all);
+    EXPECT_EQ(encodeWindows1252(QStringLiteral("\u20ac \u4e00")), QByteArray("\x80 ?"));
 }
 
 TEST(TextFile, PrivateSaveLeavesTheFileOwnerOnly)

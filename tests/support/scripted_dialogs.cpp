@@ -20,6 +20,13 @@ ScriptedDialogs &ScriptedDialogs::expectOpenFile(std::optional<QString> answer, 
     return *this;
 }
 
+ScriptedDialogs &ScriptedDialogs::expectOpenFileWithFilter(std::optional<QString> answer, int filterIndex,
+                                                           const QString &titleFragment)
+{
+    queue_.append({QStringLiteral("OpenFile"), titleFragment, answer, filterIndex});
+    return *this;
+}
+
 ScriptedDialogs &ScriptedDialogs::expectSaveFile(std::optional<QString> answer, const QString &titleFragment)
 {
     queue_.append({QStringLiteral("SaveFile"), titleFragment, answer});
@@ -85,6 +92,17 @@ std::optional<QString> ScriptedDialogs::openFile(const FileDialogRequest &reques
     const Expected *e = take({QStringLiteral("OpenFile"), {}, request.title, 0, request, {}});
     if (!e || !std::holds_alternative<std::optional<QString>>(e->answer))
         return std::nullopt;
+    return std::get<std::optional<QString>>(e->answer);
+}
+
+std::optional<QString> ScriptedDialogs::openFileWithFilter(const FileDialogRequest &request, int &filterIndex)
+{
+    filterIndex = request.filterIndex;
+    const Expected *e = take({QStringLiteral("OpenFile"), {}, request.title, 0, request, {}});
+    if (!e || !std::holds_alternative<std::optional<QString>>(e->answer))
+        return std::nullopt;
+    if (e->filterIndex > 0)
+        filterIndex = e->filterIndex;
     return std::get<std::optional<QString>>(e->answer);
 }
 

@@ -29,6 +29,9 @@ public:
     ScriptedDialogs &expectMsgBox(const QString &fragment, int answer);
     ScriptedDialogs &expectInputBox(const QString &fragment, std::optional<QString> answer);
     ScriptedDialogs &expectOpenFile(std::optional<QString> answer, const QString &titleFragment = {});
+    // An open-file dialog closed with the given filter entry (from 1) chosen.
+    ScriptedDialogs &expectOpenFileWithFilter(std::optional<QString> answer, int filterIndex,
+                                              const QString &titleFragment = {});
     ScriptedDialogs &expectSaveFile(std::optional<QString> answer, const QString &titleFragment = {});
     ScriptedDialogs &expectFont(std::optional<FontChoice> answer);
 
@@ -43,6 +46,7 @@ public:
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText,
                                     bool password) override;
     std::optional<QString> openFile(const FileDialogRequest &request) override;
+    std::optional<QString> openFileWithFilter(const FileDialogRequest &request, int &filterIndex) override;
     std::optional<QString> saveFile(const FileDialogRequest &request) override;
     std::optional<FontChoice> chooseFont(const FontChoice &initial) override;
 
@@ -52,6 +56,7 @@ private:
         QString kind;
         QString fragment;
         Answer answer;
+        int filterIndex = 0; // 0: the request's own
     };
     const Expected *take(const ShownBox &box);
 

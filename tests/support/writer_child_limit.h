@@ -28,4 +28,27 @@ inline void failWhenAFileWouldPass(rlim_t bytes)
     limitFileSize(bytes);
 }
 
+// In the test's own process, for as long as it lives: writes that would
+// take a file past the size fail (a real failed write, not a pretended one).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        limitFileSize(bytes);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+};
+
 } // namespace morvel::test

@@ -3,6 +3,7 @@
 // mail header file.
 #include "chain.h"
 #include "command_tail.h"
+#include "encrypt_field.h"
 #include "job_file.h"
 #include "layering.h"
 #include "mail_files.h"
@@ -187,6 +188,10 @@ TEST(MrvbookPgp, FilterArgumentsKeepNamesOutOfTheOptions)
         {{{"a@r.test"}, "-z"}, std::nullopt},
         {{{"1234ABCD"}, {}}, std::nullopt},
         {{{}, {}}, std::nullopt},
+        // A user id in double quotes is one argument, without its quotes.
+        {{{"\"Bob Test\"", "0x1234ABCD"}, {}}, QStringList{"+batchmode", "-feat", "--", "Bob Test", "0x1234ABCD"}},
+        {{{"\"-o x\""}, {}}, std::nullopt},
+        {{{"Bob Test"}, {}}, std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(pgpFilterArgs(c.request), c.expected);
@@ -228,3 +233,29 @@ TEST(MrvbookMailFiles, HeaderFileAndLineEnds)
 }
 
 } // namespace
+
+TEST(MrvbookEncryptField, EachQuotedUserIdIsOneRecipient)
+{
+    struct Case {
+        const char *field;
+        std::optional<QStringList> recipients;
+    };
+    const Case cases[] = {
+        {"0x1234ABCD", QStringList{"0x1234ABCD"}},
+        {"  0x1234ABCD   bob@x.test ", QStringList{"0x1234ABCD", "bob@x.test"}},
+        {"\"Bob Test\"", QStringList{"\"Bob Test\""}},
+        {"\"Bob Test\" \"Carol  C. Test\" 0x1234ABCD",
+         QStringList{"\"Bob Test\"", "\"Carol  C. Test\"", "0x1234ABCD"}},
+        {"0x1234ABCD   \"Bob Test <bob@x.test>\"", QStringList{"0x1234ABCD", "\"Bob Test <bob@x.test>\""}},
+        {"Bob Test", std::nullopt},          // bare words that are no key names
+        {"\"Bob Test", std::nullopt},        // a quote left open
+        {"\"\"", std::nullopt},              // an empty user id
+        {"\"-o /tmp/x\"", std::nullopt},     // never anything like an option
+        {"\"a\tb\"", std::nullopt},          // control characters
+        {"", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(encryptRecipients(QString::fromUtf8(c.field)), c.recipients) << c.field;
+    EXPECT_EQ(quotedUserId("\"Bob Test\""), QStringLiteral("Bob Test"));
+    EXPECT_EQ(quotedUserId("bob@x.test"), std::nullopt);
+}

@@ -209,6 +209,24 @@ TEST_F(BookRunTest, NymMessageIsSignedAndEncryptedToTheNymServer)
         << open.out.toStdString();
 }
 
+TEST_F(BookRunTest, TextEncryptedToAQuotedUserIdAndAnAddress)
+{
+    MessageBook book = plainBook({chainEntry("alpha")});
+    book[BookField::Encrypt] = "\"Nym Server\" sam@nyms.test";
+    runAndDeliver(book);
+    const QList<RemailerNetwork::Delivery> got = newDeliveries();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_TRUE(got[0].text.contains("-----BEGIN PGP MESSAGE-----"));
+    EXPECT_FALSE(got[0].text.contains("see you at noon."));
+    // One encrypted session key for each of the two recipients.
+    const ProgramRun packets = user_->run({"--list-packets", "--pinentry-mode", "loopback", "--passphrase", ""},
+                                          got[0].text);
+    EXPECT_EQ(packets.out.count(":pubkey enc packet:"), 2) << packets.out.toStdString();
+    const ProgramRun open = user_->run({"--decrypt"}, got[0].text);
+    EXPECT_EQ(open.exitCode, 0) << open.err.toStdString();
+    EXPECT_TRUE(open.out.contains("see you at noon.")) << open.out.toStdString();
+}
+
 TEST_F(BookRunTest, WrongPassphraseGivesAnErrorAndNoMailFiles)
 {
     MessageBook book = plainBook({chainEntry("alpha")});

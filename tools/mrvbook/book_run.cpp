@@ -2,6 +2,7 @@
 
 #include "book_file.h"
 #include "chain.h"
+#include "encrypt_field.h"
 #include "job_file.h"
 #include "layering.h"
 #include "mail_files.h"
@@ -10,6 +11,7 @@
 #include "pgp/pgp_front_end.h"
 #include "pgp_runner.h"
 #include "result_block.h"
+#include "run_extras.h"
 #include "text_file.h"
 #include "text_helpers.h"
 
@@ -60,10 +62,12 @@ private:
     std::optional<RunError> mix(MailOutput &mail);
     std::optional<RunError> sealText(QByteArray &text);
     std::optional<RunError> wipe(const QString &path) const;
+    bool eightBit() const { return book_.switchOn(BookSwitch::EightBit); }
 
     const RunInput &input_;
     const JobFile &job_;
     PgpRunner pgp_;
+    QList<ReadyAttachment> attachments_;
     MessageBook book_;
     QStringList chain_;
     QString workPath_;
@@ -102,11 +106,12 @@ std::optional<RunError> BookRun::sealText(QByteArray &text)
     PgpRequest request;
     const QString encrypt = book_[BookField::Encrypt].trimmed();
     if (!encrypt.isEmpty()) {
-        const std::optional<QString> ids = morvel::checkedKeyIds(encrypt);
-        if (!ids)
-            return RunError{{QStringLiteral("The key to encrypt the text to is no key id: ") + encrypt},
+        const std::optional<QStringList> recipients = encryptRecipients(encrypt);
+        if (!recipients)
+            return RunError{{QStringLiteral("The keys to encrypt the text to are neither key ids, addresses nor "
+                                            "user ids in double quotes: ") + encrypt},
                             QStringLiteral("text"), {}};
-        request.recipients = ids->split(u' ');
+        request.recipients = *recipients;
     }
     if (!book_[BookField::Sign].trimmed().isEmpty())
         request.signer = signer();
@@ -131,6 +136,7 @@ std::optional<RunError> BookRun::typeOne(MailOutput &mail)
         return RunError{{error}, QStringLiteral("chain"), {}};
 
     FinalPart part;
+    QStringList mimeHeaders;
     const QString from = book_[BookField::From].trimmed();
     if (!from.isEmpty()) {
         // A nym message: the headers and text, signed by the nym's key and
@@ -142,8 +148,9 @@ std::optional<RunError> BookRun::typeOne(MailOutput &mail)
         if (signer().isEmpty())
             return RunError{{QStringLiteral("A nym message needs the nym's key to sign with.")},
                             QStringLiteral("nym"), {}};
-        const QByteArray plain = withLf(nymHeaders(book_).join(u'\n') + QStringLiteral("\n\n"))
-                                 + withLf(book_[BookField::Text]);
+        const ComposedBody composed = composeBody(withLf(book_[BookField::Text]), eightBit(), attachments_);
+        const QByteArray plain = withLf((nymHeaders(book_) + composed.headers).join(u'\n') + QStringLiteral("\n\n"))
+                                 + composed.body;
         diag(QStringLiteral("signing the nym message and encrypting it to ") + send);
         const PgpResult r = pgp_.run({{send}, signer()}, plain, input_.passphrase);
         if (!r.ok)
@@ -169,11 +176,21 @@ std::optional<RunError> BookRun::typeOne(MailOutput &mail)
                 return RunError{{QStringLiteral("The book names no recipient.")}, QStringLiteral("headers"), {}};
             part.destination = recipients->join(QStringLiteral(", "));
         }
-        part.headers = pastedHeaders(book_);
+        const ComposedBody composed = composeBody(part.text, eightBit(), attachments_);
+        part.text = composed.body;
+        mimeHeaders = composed.headers;
+        part.headers = pastedHeaders(book_) + mimeHeaders;
+    }
+    if (book_.switchOn(BookSwitch::Replay)) {
+        diag(QStringLiteral("writing the replay output"));
+        if (const morvel::Result r = writeReplayOutput(job_.bookPath, part.text); !r)
+            return RunError{{QStringLiteral("The replay file could not be written."), r.errorString},
+                            QStringLiteral("replay"), {}};
     }
 
     if (hops->empty()) {
-        mail.headers = from.isEmpty() ? directHeaders(book_) : QStringList{QStringLiteral("To: ") + part.destination};
+        mail.headers = from.isEmpty() ? directHeaders(book_) + mimeHeaders
+                                      : QStringList{QStringLiteral("To: ") + part.destination};
         mail.bodies = {part.text};
         status_ = QStringLiteral("Mail message created (no remailer chain).");
         return std::nullopt;
@@ -236,7 +253,10 @@ std::optional<RunError> BookRun::mix(MailOutput &mail)
     QByteArray text = withLf(book_[BookField::Text]);
     if (std::optional<RunError> e = sealText(text))
         return e;
-    message += '\n' + text;
+    const ComposedBody composed = composeBody(text, eightBit(), attachments_);
+    for (const QString &header : composed.headers)
+        message += withLf(header + u'\n');
+    message += '\n' + composed.body;
 
     diag(QStringLiteral("running ") + program);
     QProcess p;
@@ -287,6 +307,8 @@ std::optional<RunError> BookRun::run()
 {
     if (std::optional<RunError> e = readBook())
         return e;
+    if (std::optional<ExtraError> e = prepareAttachments(book_.attachments, pgp_, input_.passphrase, attachments_))
+        return RunError{{e->message}, QStringLiteral("attachments"), e->detailC};
     MailOutput mail;
     mail.bookName = QFileInfo(job_.bookPath).fileName();
     if (std::optional<RunError> e = book_.mixMode() ? mix(mail) : typeOne(mail))
@@ -303,6 +325,10 @@ std::optional<RunError> BookRun::run()
     if (!written)
         return RunError{{QStringLiteral("The mail files could not be written."), written.errorString},
                         QStringLiteral("mail files"), {}};
+
+    if (std::optional<ExtraError> e =
+            writeRunArchive(book_, job_.bookPath, base + QStringLiteral(".bk0"), pgp_, QDateTime::currentDateTime()))
+        return RunError{{e->message}, QStringLiteral("archive"), e->detailC};
 
     if (book_.switchOn(BookSwitch::WipeBook)) {
         if (wipe(job_.bookPath))

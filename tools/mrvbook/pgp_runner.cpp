@@ -1,6 +1,7 @@
 #include "pgp_runner.h"
 
 #include "chain.h"
+#include "encrypt_field.h"
 #include "pgp/pgp_front_end.h"
 
 #include <QProcess>
@@ -51,9 +52,11 @@ std::optional<QStringList> pgpFilterArgs(const PgpRequest &request)
     if (!sign && !encrypt)
         return std::nullopt;
     QStringList args{QStringLiteral("+batchmode")};
-    if (sign && !encrypt)
+    if (sign && !encrypt && request.text)
         args << QStringLiteral("+clearsig=on");
-    args << QStringLiteral("-f%1%2at").arg(encrypt ? QStringLiteral("e") : QString(), sign ? QStringLiteral("s") : QString());
+    args << QStringLiteral("-f%1%2a%3")
+                .arg(encrypt ? QStringLiteral("e") : QString(), sign ? QStringLiteral("s") : QString(),
+                     request.text ? QStringLiteral("t") : QString());
     if (sign) {
         if (!isKeyName(request.signer))
             return std::nullopt;
@@ -62,9 +65,13 @@ std::optional<QStringList> pgpFilterArgs(const PgpRequest &request)
     if (encrypt) {
         args << QStringLiteral("--");
         for (const QString &r : request.recipients) {
-            if (!isKeyName(r))
+            if (isKeyName(r)) {
+                args << r;
+            } else if (const std::optional<QString> id = quotedUserId(r)) {
+                args << *id; // one argument, blanks and all
+            } else {
                 return std::nullopt;
-            args << r;
+            }
         }
     }
     return args;

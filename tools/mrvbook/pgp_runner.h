@@ -20,8 +20,9 @@ struct PgpResult {
 
 // What to do with the data.
 struct PgpRequest {
-    QStringList recipients; // encrypt to these (checked ids or addresses)
+    QStringList recipients; // encrypt to these (checked ids, addresses, quoted user ids)
     QString signer;         // sign with this key (checked), when not empty
+    bool text = true;       // text mode (line ends made canonical); off for files
 };
 
 // The arguments after the command's own words: batch mode, the filter

@@ -285,12 +285,12 @@ QString RunKeyCommand(const QString &keyRef, bool remove)
     return decodeText(*bytes);
 }
 
-void KeyAction(int op)
+bool KeyAction(int op)
 {
     const QString title = op != 0 ? QStringLiteral("Select Key To Delete") : QStringLiteral("Select Key To Extract");
     QString key = firstWord(PickKey(title, QString()));
     if (key.isEmpty())
-        return;
+        return false;
     if (shared().KeyRingName.isEmpty()) {
         const QString ring = ringFromKeysLabel(KeysWindow::get().lblKeys->text());
         if (!ring.isEmpty())
@@ -301,6 +301,7 @@ void KeyAction(int op)
         desktop().clearClipboard();
         desktop().setClipboardText(text);
     }
+    return true;
 }
 
 } // namespace morvel

@@ -15,8 +15,9 @@ void RunPGPOperation(int op, int source, int target);
 // Extracts a key (its armoured text) or deletes it (empty result). keyRef is
 // a key id, optionally followed by " (" ring ")".
 QString RunKeyCommand(const QString &keyRef, bool remove);
-// 0: copy a chosen key to the clipboard; 1: delete a chosen key.
-void KeyAction(int op);
+// 0: copy a chosen key to the clipboard; 1: delete a chosen key. False
+// when the user chose no key (nothing was done).
+bool KeyAction(int op);
 
 // The work files of the front end.
 QString pgpInputFile();  // the clipboard text handed to PGP

@@ -1,7 +1,7 @@
 // Writing a retrieved message into its own Inbox file.
 #include "message_file.h"
 
-#include "text_helpers.h"
+#include "new_message_name.h"
 
 #include <QFileInfo>
 
@@ -32,22 +32,16 @@ InboxMessageFile::~InboxMessageFile()
 
 Result InboxMessageFile::create(const QString &folder)
 {
-    // The name is taken by creating the file exclusively: no listing of the
-    // folder, so each message costs the same however full the Inbox is.
-    // Tags are upper case, as every name the program creates.
+    // Tags are upper case, as every name the program creates; the base name
+    // is new to the folder, so the message never pairs up with another
+    // file there (a decrypted copy, a text file).
     folder_ = folder;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path_ = folder + u'/' + RandomTag() + QStringLiteral(".ML0");
-        file_.setFileName(path_);
-        if (file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            quoter_.reset();
-            return Result::ok();
-        }
-        if (!QFileInfo::exists(path_))
-            break; // not a clash: the folder cannot take the file
-    }
-    return Result::failure(QStringLiteral("Cannot create the message file ") + path_ + QStringLiteral(": ") +
-                           file_.errorString());
+    NewMessageNames names(folder);
+    const Result created = names.create(file_);
+    path_ = file_.fileName();
+    if (created)
+        quoter_.reset();
+    return created;
 }
 
 Result InboxMessageFile::put(const QByteArray &bytes)

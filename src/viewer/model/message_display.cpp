@@ -73,12 +73,14 @@ MessageDisplay readMessageDisplay(const QByteArray &bytes)
     bool endSeen = false;
     QString line;
     bool haveLine = false;
+    qsizetype headerStart = bytes.size();
     // The envelope: empty lines and "From " lines.
     while (pos < bytes.size()) {
         const qsizetype start = pos;
         line = decode(nextLine(bytes, pos, m.lineEnds, endSeen));
         if (!line.isEmpty() && !line.startsWith(QStringLiteral("From "))) {
             haveLine = true;
+            headerStart = start;
             break;
         }
         m.envelope += decode(bytes.mid(start, pos - start));
@@ -94,7 +96,9 @@ MessageDisplay readMessageDisplay(const QByteArray &bytes)
             m.HeaderText += line + CRLF;
         }
     }
-    m.Body = decode(mboxrdUnquote(bytes.mid(pos)));
+    m.headerBytes = bytes.mid(headerStart, pos - headerStart);
+    m.bodyBytes = bytes.mid(pos);
+    m.Body = decode(mboxrdUnquote(m.bodyBytes));
 
     for (const QString &key : {QStringLiteral("Subject: "), QStringLiteral("To: "), QStringLiteral("Date: "),
                               QStringLiteral("From: ")}) {
@@ -107,6 +111,27 @@ MessageDisplay readMessageDisplay(const QByteArray &bytes)
     if (m.ShortHeader.isEmpty())
         m.ShortHeader = CRLF;
     return m;
+}
+
+MessageDisplay readTextDisplay(const QByteArray &bytes)
+{
+    MessageDisplay m;
+    m.textFile = true;
+    m.utf8 = isValidUtf8(bytes);
+    m.Body = m.utf8 ? QString::fromUtf8(bytes) : decodeWindows1252(bytes);
+    m.bodyBytes = bytes;
+    m.lineEnds = firstLineEnd(bytes);
+    return m;
+}
+
+LineEnds firstLineEnd(const QByteArray &bytes)
+{
+    qsizetype pos = 0;
+    bool endSeen = false;
+    LineEnds ends = LineEnds::CrLf;
+    while (pos < bytes.size() && !endSeen)
+        nextLine(bytes, pos, ends, endSeen);
+    return ends;
 }
 
 QString paneText(const QString &text)

@@ -29,6 +29,13 @@ struct MessageDisplay {
     QString Body;
     LineEnds lineEnds = LineEnds::CrLf;
     bool utf8 = true; // else read as Windows-1252
+    // The header block and the body exactly as the file holds them (the
+    // body still quoted), so that saving an unedited message writes them
+    // back unchanged.
+    QByteArray headerBytes;
+    QByteArray bodyBytes;
+    // A text file: Body is its whole text, bodyBytes its whole content.
+    bool textFile = false;
 
     // " #" and the reply block's number, or empty.
     QString replyBlockSuffix() const;
@@ -39,6 +46,12 @@ struct MessageDisplay {
 // A mail message file (a mailbox entry): the body's mboxrd quoting is taken
 // off on the way.
 MessageDisplay readMessageDisplay(const QByteArray &bytes);
+
+// A text file shown as it is.
+MessageDisplay readTextDisplay(const QByteArray &bytes);
+
+// The first line end of the bytes (CR LF when they have none).
+LineEnds firstLineEnd(const QByteArray &bytes);
 
 // A text the pane shows: every line end as "\n".
 QString paneText(const QString &text);

@@ -1,0 +1,82 @@
+#include "sent_archive.h"
+
+#include "mailbox_addresses.h"
+#include "mbox_quoting.h"
+#include "text_file.h"
+#include "text_helpers.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace morvel {
+
+namespace {
+
+const QByteArray CrLf = QByteArrayLiteral("\r\n");
+
+QByteArray line(const QString &text)
+{
+    return text.toUtf8() + CrLf;
+}
+
+} // namespace
+
+QByteArray archiveEntryBytes(const ArchiveEntry &e, ArchiveMode mode, const QDateTime &now)
+{
+    const bool log = mode == ArchiveMode::LogToFile;
+    QByteArray out;
+    if (!log)
+        out += envelopeLine(SentCopyFromAddress, now);
+    out += line(QStringLiteral("Date: ") + e.messageDate);
+    out += line(QStringLiteral("MRV-Book: ") + e.bookPath + QStringLiteral("  (") + e.bookName + u')');
+    out += line(QStringLiteral("MRV-Mail: ") + e.mailFile);
+    out += line(QStringLiteral("To: ") + e.to);
+    out += line(QStringLiteral("From: ") + e.from);
+    if (!e.cc.isEmpty())
+        out += line(QStringLiteral("CC: ") + e.cc);
+    if (!e.bcc.isEmpty())
+        out += line(QStringLiteral("Bcc: ") + e.bcc);
+    if (!e.subject.isEmpty())
+        out += line(QStringLiteral("Subject: ") + e.subject);
+    out += line(e.otherHeaders);
+    if (log)
+        return out;
+    if (!e.otherHeaders.isEmpty())
+        out += CrLf;
+    // The text never holds a line that a reader takes for the next entry.
+    out += mboxrdQuote(joinCrLf(splitByteLines(e.text, true)));
+    return out;
+}
+
+QString newArchiveCopyPath(const QString &folder)
+{
+    QString path;
+    do
+        path = folder + u'/' + RandomTag() + QStringLiteral(".ML0");
+    while (QFileInfo::exists(path));
+    return path;
+}
+
+Result writeArchiveEntry(ArchiveMode mode, const QString &target, const ArchiveEntry &entry, const QDateTime &now,
+                         QString *written)
+{
+    const QString path = mode == ArchiveMode::CopyToFolder ? newArchiveCopyPath(target) : target;
+    QFile f(path);
+    const bool exists = f.exists();
+    QByteArray bytes;
+    if (exists)
+        bytes = CrLf.repeated(7);
+    bytes += archiveEntryBytes(entry, mode, now);
+    const QIODevice::OpenMode how =
+        mode == ArchiveMode::CopyToFolder ? QIODevice::WriteOnly | QIODevice::NewOnly : QIODevice::WriteOnly | QIODevice::Append;
+    if (!f.open(how))
+        return Result::failure(QStringLiteral("Cannot open %1: %2").arg(path, f.errorString()));
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        return Result::failure(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
+    f.close();
+    if (written)
+        *written = path;
+    return Result::ok();
+}
+
+} // namespace morvel

@@ -1,0 +1,119 @@
+#include "run_extras.h"
+
+#include "message_parts.h"
+#include "pgp/pgp_front_end.h"
+#include "replay_book.h"
+#include "sent_archive.h"
+#include "text_file.h"
+#include "text_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace mrvbook {
+
+using morvel::BookField;
+
+namespace {
+
+QString firstLines(const QString &text)
+{
+    return text.split(u'\n').mid(0, 3).join(QStringLiteral(" / "));
+}
+
+} // namespace
+
+std::optional<ExtraError> prepareAttachments(const QStringList &entries, const PgpRunner &pgp,
+                                             const QByteArray &passphrase, QList<ReadyAttachment> &out)
+{
+    for (const QString &entry : entries) {
+        const std::optional<AttachmentSpec> spec = parseAttachmentSpec(entry);
+        if (!spec)
+            continue;
+        QFile f(spec->path);
+        if (!QFileInfo(spec->path).isFile() || !f.open(QIODevice::ReadOnly))
+            return ExtraError{QStringLiteral("The attachment %1 cannot be read.").arg(spec->path), {}};
+        ReadyAttachment ready{QFileInfo(spec->path).fileName(), spec->encode, f.readAll()};
+        if (spec->encode.startsWith(QStringLiteral("PGP")))
+            return ExtraError{QStringLiteral("The encoding %1 of %2 is not available.").arg(spec->encode, ready.fileName),
+                              {}};
+        PgpRequest request;
+        if (!spec->encrypt.isEmpty()) {
+            const std::optional<QString> ids = morvel::checkedKeyIds(spec->encrypt);
+            if (!ids)
+                return ExtraError{QStringLiteral("The key to encrypt %1 to is no key id: %2")
+                                      .arg(ready.fileName, spec->encrypt),
+                                  {}};
+            request.recipients = ids->split(u' ');
+        }
+        request.signer = spec->sign;
+        request.text = false; // a file goes byte for byte
+        if (!request.recipients.isEmpty() || !request.signer.isEmpty()) {
+            const PgpResult r = pgp.run(request, ready.bytes, passphrase);
+            if (!r.ok)
+                return ExtraError{QStringLiteral("PGP could not sign or encrypt the attachment %1.").arg(ready.fileName),
+                                  firstLines(r.error)};
+            ready.bytes = r.out;
+        }
+        out << ready;
+    }
+    return std::nullopt;
+}
+
+morvel::Result writeReplayOutput(const QString &bookPath, const QByteArray &message)
+{
+    return morvel::saveAtomically(morvel::replayOutputPath(bookPath), message);
+}
+
+std::optional<ExtraError> writeRunArchive(const morvel::MessageBook &book, const QString &bookPath,
+                                          const QString &headerFile, const PgpRunner &pgp, const QDateTime &now)
+{
+    const auto mode = static_cast<morvel::ArchiveMode>(book.archiveMode);
+    QString target = mode == morvel::ArchiveMode::CopyToFolder
+                         ? morvel::LeftOf(book[BookField::ArchiveFolder], QStringLiteral(" (")).trimmed()
+                         : book[BookField::ArchiveFile].trimmed();
+    if (target.isEmpty())
+        return std::nullopt;
+    if (mode == morvel::ArchiveMode::CopyToFolder) {
+        target = morvel::StripSlash(target);
+        if (!QDir().mkpath(target))
+            return ExtraError{QStringLiteral("The archive folder %1 cannot be made.").arg(target), {}};
+    }
+    morvel::ArchiveEntry entry;
+    entry.messageDate = morvel::MailDate(now);
+    entry.bookPath = bookPath;
+    entry.bookName = morvel::ParsePath(bookPath, 2);
+    entry.mailFile = headerFile;
+    entry.to = book[BookField::To];
+    entry.from = book[BookField::From];
+    entry.cc = book[BookField::CC];
+    entry.bcc = book[BookField::BCC];
+    entry.subject = book[BookField::Subject];
+    QStringList others;
+    for (const QString &line : {pairLine(book[BookField::Header0], book[BookField::HeaderValue0]),
+                                pairLine(book[BookField::Header1], book[BookField::HeaderValue1])})
+        if (!line.isEmpty())
+            others << line;
+    for (const QString &line : QString(book[BookField::XHeaders]).split(QStringLiteral("\r\n")))
+        if (!line.trimmed().isEmpty())
+            others << line;
+    entry.otherHeaders = others.join(QStringLiteral("\r\n"));
+    entry.text = withLf(book[BookField::Text]);
+    const QString key = book[BookField::ArchiveEncrypt].trimmed();
+    if (!key.isEmpty()) {
+        const std::optional<QString> ids = morvel::checkedKeyIds(key);
+        if (!ids)
+            return ExtraError{QStringLiteral("The archive key is no key id: ") + key, {}};
+        const PgpResult r = pgp.run({ids->split(u' '), {}}, entry.text, {});
+        if (!r.ok)
+            return ExtraError{QStringLiteral("PGP could not encrypt the archive copy."), firstLines(r.error)};
+        entry.text = r.out;
+    }
+    const morvel::Result written = morvel::writeArchiveEntry(mode, target, entry, now);
+    if (!written)
+        return ExtraError{QStringLiteral("The archive copy could not be written."), written.errorString};
+    return std::nullopt;
+}
+
+} // namespace mrvbook
