@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QBoxLayout>
 #include <QMenuBar>
+#include <functional>
 
 namespace morvel {
 
@@ -24,7 +25,21 @@ bool samePath(const QString &a, const QString &b)
     return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-constexpr int kDosPathButtons = vbAbortRetryIgnore | vbExclamation | vbDefaultButton2;
+// Asks for a name until it suits a command line or the user lets the
+// warning pass; empty when the asking ends or the user aborts. Retry asks again.
+QString askDosName(const std::function<QString()> &ask)
+{
+    for (;;) {
+        const QString name = ask();
+        if (name.isEmpty())
+            return name;
+        const int check = CheckDOSPath(name, vbAbortRetryIgnore | vbExclamation | vbDefaultButton2);
+        if (check == vbAbort)
+            return QString();
+        if (check != vbRetry)
+            return name;
+    }
+}
 } // namespace
 
 bool frmMBook::textChangedSinceSave() const
@@ -37,23 +52,16 @@ void frmMBook::cmdSaveAsBook_Click()
     SharedState &s = shared();
     const int me = slot();
     FileDialogRequest request = saveBookRequest(s.BookPaths[me], s.Options[3] == u"1");
-    QString name;
-    for (;;) {
+    QString name = askDosName([&request] {
         const std::optional<QString> chosen = dialogs().saveFile(request);
-        if (!chosen)
-            return;
-        name = applyExtensionRule(*chosen);
-        if (name.isEmpty())
-            return;
-        const int check = CheckDOSPath(name, kDosPathButtons);
-        if (check == vbAbort)
-            return;
-        if (check != vbRetry)
-            break;
-        // Asked again, offering the name last chosen.
+        const QString name = chosen ? applyExtensionRule(*chosen) : QString();
+        // Asked again, the dialog offers the name last chosen.
         request.initDir = ParsePath(name, 0);
         request.fileName = bookFileName(name);
-    }
+        return name;
+    });
+    if (name.isEmpty())
+        return;
     for (int j = 0; j <= 4; ++j)
         if (j != me && samePath(s.BookPaths[j], name)) {
             MsgBox(QStringLiteral("Cannot save book with the same name as another open message book"), vbCritical,
@@ -99,20 +107,14 @@ void frmMBook::mnuReload_Click(int index)
         else
             barStat->clearMessage();
     } else if (index == 1) {
-        QString name;
-        for (;;) {
+        const QString name = askDosName([&path] {
             const std::optional<QString> answer =
                 InputBox(QStringLiteral("Enter new name for this book:"),
                          QStringLiteral("Name Book ") + path + QStringLiteral(" As"), fileBaseName(bookFileName(path)));
-            name = nameAsTarget(answer.value_or(QString()), path);
-            if (name.isEmpty())
-                return;
-            const int check = CheckDOSPath(name, kDosPathButtons);
-            if (check == vbAbort)
-                return;
-            if (check != vbRetry)
-                break;
-        }
+            return nameAsTarget(answer.value_or(QString()), path);
+        });
+        if (name.isEmpty())
+            return;
         s.BookPaths[me] = name;
         UpdateCaption();
         barStat->showMessage(QStringLiteral("Message Book named ") + name);
