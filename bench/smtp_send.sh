@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the SMTP benchmark: 500 messages of 5 KB through the SMTP
-# control over one connection to a local aiosmtpd, beside msmtp sending the
-# same messages to the same server. Optional argument: the number of messages.
+# control over one connection to a local aiosmtpd, the same messages queued
+# and sent by one queue pass, beside msmtp sending the same messages to the
+# same server. Optional argument: the number of messages.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"

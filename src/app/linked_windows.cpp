@@ -4,6 +4,7 @@
 #include "frm_adds.h"
 #include "frm_nbook0.h"
 #include "frm_nyms.h"
+#include "frm_queue.h"
 #include "frm_mbook.h"
 #include "frm_msg_opts.h"
 #include "frm_stats.h"
@@ -22,6 +23,7 @@ void registerLinkedWindows()
     links.registerWindow(WindowKind::Addresses, defaultInstanceAccess<AddsWindow>());
     links.registerWindow(WindowKind::NymRegistry, defaultInstanceAccess<NymsWindow>());
     links.registerWindow(WindowKind::Stats, defaultInstanceAccess<StatsWindow>());
+    links.registerWindow(WindowKind::Queue, defaultInstanceAccess<QueueWindow>());
     links.registerWindow(WindowKind::BookOptions, defaultInstanceAccess<MsgOptsWindow>());
 }
 

@@ -1,4 +1,5 @@
 // The morvel executable: loading the main window starts the program.
+#include "frm_about.h"
 #include "frm_dos_session.h"
 #include "frm_main.h"
 #include "linked_windows.h"
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     // Files the program makes (plain temporaries among them) are its user's alone.
     ::umask(077);
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(morvel::programIcon());
     morvel::QtDialogs dialogs;
     morvel::setDialogs(&dialogs);
     morvel::installDOSSessionBox();

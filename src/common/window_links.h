@@ -50,6 +50,9 @@ public:
     // A window with tabs shown on one of them (the book options, tab 1 the
     // first); windows without tabs are just shown.
     virtual void showOnTab(int tab) { (void)tab, showLinked(); }
+    // The queue window's one-shot send timer is armed; its tick decides
+    // whether a send pass starts. Other windows have no such timer.
+    virtual void armSendTimer() {}
     // The whole text of the window's text box restyled at once with the
     // book options' font (the book windows and the viewer).
     virtual void restyleText() {}

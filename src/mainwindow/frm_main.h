@@ -46,8 +46,9 @@ public:
     bool ReadUserData(const QString &path);
     bool WriteUserData(const QString &path);
 
-    // Menus and dialogs reached from start-up.
-    void mnuContents_Click();
+    // Help: 0 English, 1 French, 2 German, 3 Spanish.
+    void mnuContents_Click(int index);
+    void mnuAbout_Click();
     // The settings dialogs of the Options menu (frm_main_settings.cpp).
     void mnuUserProfile_Click();
     void mnuGlobal_Click();
@@ -55,7 +56,33 @@ public:
     void mnuMBooks_Click();
     // Tools, Wizards: 0 Install PGP, 1 Install Mixmaster (frm_main_wizard.cpp).
     void mnuWiz_Click(int index);
+    // The PGP tools of the Tools menu and the command line
+    // (frm_main_tools.cpp).
+    void mnuAddKey_Click();
+    void mnuCertKey_Click();
+    void mnuClipDec_Click(int index);
+    void mnuClipEnc_Click(int index);
+    void mnuClipSig_Click(int index);
+    void mnuClipES_Click(int index);
+    void mnuAddKeyFile_Click();
+    void mnuFileDec_Click(int index);
+    void mnuFileEnc_Click(int index);
+    void mnuFileSig_Click(int index);
+    void mnuFileES_Click(int index);
+    void mnuViewPGP_Click();
+    void mnuCopyKey_Click(int index);
+    void mnuCommLine_Click();
+    void mnuHome_Click();
+    // The command last typed at the command-line prompt.
+    QString LastCommand;
+
+    // Layout, tab switch, tool tips and the Delete key (frm_main_layout.cpp).
+    void Form_Resize();
+    void tabMorvel_Click();
+    void tabMorvel_DblClick();
     void SetToolTips(int on);
+    void Form_KeyDown(int keyCode, int shift);
+    void previewKeys();
 
     // Mail retrieval on timers.
     void tmrMinute_Timer();
@@ -203,15 +230,53 @@ public:
     void decryptClipboard(int index) override { mnuDecClip_Click(index); }
     void decryptInputFiles(int index) override { mnuDecInput_Click(index); }
 
-    // The "&Window" menu (frm_main_window_menu.cpp).
-    void mnuViewMail_Click();
-    QAction *mnuViewMail = nullptr;
-    QMenu *mnuWindow = createWindowMenu();
-    QMenu *createWindowMenu();
+    // The "&Window" menu (frm_main_window_menu.cpp): 0 this window, 1 the
+    // mail viewer, 2 the addresses, 3 the nym registry, 4 the statistics
+    // window, 5 the mail queue.
+    void mnuWin_Click(int index);
+
+    // The menu bar (frm_main_menus.cpp), in the order of its menus.
+    QMenu *mnuFile = nullptr;
+    QAction *mnuHome = nullptr;
+    QAction *mnuAbort = nullptr;
+    QAction *mnuExit = nullptr;
+    QMenu *mnuTools = nullptr;
+    QAction *mnuCheckMail = nullptr;
+    QAction *mnuDisconnect = nullptr;
+    QAction *mnuViewPGP = nullptr;
+    std::array<QAction *, 2> mnuCopyKey{};
+    QAction *mnuCertKey = nullptr;
+    QMenu *mnuPGPClipboard = nullptr;
+    QAction *mnuAddKey = nullptr;
+    std::array<QAction *, 2> mnuClipDec{};
+    std::array<QAction *, 3> mnuClipEnc{}, mnuClipSig{}, mnuClipES{};
+    QMenu *mnuPGPFile = nullptr;
+    QAction *mnuAddKeyFile = nullptr;
+    std::array<QAction *, 2> mnuFileDec{};
+    std::array<QAction *, 3> mnuFileEnc{}, mnuFileSig{}, mnuFileES{};
+    QAction *mnuCommLine = nullptr;
+    std::array<QAction *, 2> mnuWiz{};
+    QMenu *mnuOptions = nullptr;
+    QAction *mnuGlobal = nullptr;
+    QAction *mnuUserProfile = nullptr;
+    QAction *mnuRetrieval = nullptr;
+    QAction *mnuMBooks = nullptr;
+    std::array<QAction *, 2> mnuSaveData{};
+    QAction *mnuLoadUser = nullptr;
+    QMenu *mnuWindow = nullptr;
+    std::array<QAction *, 6> mnuWin{};
+    QMenu *mnuHelp = nullptr;
+    std::array<QAction *, 4> mnuContents{};
+    QAction *mnuAbout = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void createBookPanes();
     void createBookMenus();
+    void createMenuBar();
     // The folder and entry of a pane's list joined to a full path.
     static QString listedPath(const DirListBox *folder, const QString &entry);
     void clearOtherList(FileListBox *other);

@@ -26,31 +26,14 @@ void removeFile(const QString &path, const Report &report)
         report(file.errorString() + QStringLiteral(": ") + path);
 }
 
-// Writes the batch, runs it in one session and removes it. False when the
-// user cancelled while another session was running.
+// Runs the batch in one session. False when the user cancelled while
+// another session was running.
 bool runWipeBatch(const QStringList &lines, const Report &report)
 {
-    const QString batch = StripSlash(shared().Settings[SetWorkPath]) + QStringLiteral("/WipeFile.BAT");
-    CrLfWriter text;
-    text.lines(lines);
-    if (const Result written = writePrivateFile(batch, text.bytes()); !written) {
-        report(written.errorString);
-        return true;
-    }
-    DOSSessionRequest request;
-    request.pif = MinimizedPif;
-    request.mode = u'd';
-    request.command = quoteDosArgument(batch);
-    request.task = QStringLiteral("Wiping Files");
-    request.busyTitle = QStringLiteral("Wipe Selected Files");
-    request.busyText = QStringLiteral("Another DOS Session is running.");
-    const DOSSessionOutcome outcome = RunDOSSession(request);
-    QFile::remove(batch);
-    if (outcome == DOSSessionOutcome::Cancelled)
-        return false;
-    if (outcome == DOSSessionOutcome::StartFailed)
-        report(QStringLiteral("Could not start ") + MinimizedPif);
-    return true;
+    const WipeBatchRun run = morvel::runWipeBatch(lines);
+    if (!run.error.isEmpty())
+        report(run.error);
+    return run.outcome != DOSSessionOutcome::Cancelled;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
+#include <QPushButton>
 
 namespace morvel {
 
@@ -168,7 +169,7 @@ void frmMain::mnuDecMail_Click(int index)
         return;
     if (index == 1 || (index == 2 && s.RetCheck[1] == 4)) {
         s.NewMailCount = 0;
-        setWindowIcon(QIcon()); // the normal icon again
+        setWindowIcon(cmdExit->icon()); // the normal icon again
     }
     requestDecryptSession(1, quint8(index));
 }

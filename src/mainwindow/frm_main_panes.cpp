@@ -5,6 +5,7 @@
 #include "frm_main.h"
 
 #include "dialogs.h"
+#include "frm_about.h"
 #include "text_helpers.h"
 
 #include <QCheckBox>
@@ -43,16 +44,17 @@ W *control(QWidget *page, const QString &toolTip = {})
 
 void frmMain::createBookPanes()
 {
-    // Until the window lays its panes out anew on resizing, it keeps at
-    // least their design size, so that nothing is cut off.
+    // The client area below the menu bar; the layout places every control
+    // in it (Form_Resize), at its design place until then.
     auto *panes = new QWidget(this);
-    panes->setMinimumSize(toPixels(DesignWidth), toPixels(DesignHeight));
     setCentralWidget(panes);
 
     tabMorvel = new TabStrip(panes);
     tabMorvel->addTab(QStringLiteral("&Message Folder"));
     tabMorvel->addTab(QStringLiteral("&Nym Folder"));
     place(tabMorvel, 0, 0, DesignWidth, DesignHeight - 444);
+    tabMorvel->Click = [this] { tabMorvel_Click(); };
+    tabMorvel->DblClick = [this] { tabMorvel_DblClick(); };
 
     // Both tabs alike: left column drive, folder and lower file list, right
     // column the message books with the check box that widens them.
@@ -115,18 +117,21 @@ void frmMain::createBookPanes()
     dirMessage_Change();
     dirNym_Change();
 
-    // The buttons under the tabs, a third of the width each.
+    // The buttons under the tabs, a third of the width each, in the strip
+    // between the tabs and the status bar.
     const int buttonWidth = std::abs(DesignWidth / 3 - 100);
     const int buttonTop = DesignHeight - 420;
+    const int buttonHeight = 216;
     cmdDefault = control<QPushButton>(panes, QStringLiteral("Open default template"));
     cmdDefault->setText(QStringLiteral("&Default"));
-    place(cmdDefault, 60, buttonTop, buttonWidth, 375);
+    place(cmdDefault, 60, buttonTop, buttonWidth, buttonHeight);
     cmdOpen = control<QPushButton>(panes, QStringLiteral("Open the selected book or template"));
     cmdOpen->setText(QStringLiteral("&Open"));
-    place(cmdOpen, buttonWidth + 110, buttonTop, buttonWidth, 375);
+    place(cmdOpen, buttonWidth + 110, buttonTop, buttonWidth, buttonHeight);
     cmdExit = control<QPushButton>(panes, QStringLiteral("Close Window"));
     cmdExit->setText(QStringLiteral("E&xit"));
-    place(cmdExit, 2 * buttonWidth + 160, buttonTop, buttonWidth, 375);
+    cmdExit->setIcon(programIcon());
+    place(cmdExit, 2 * buttonWidth + 160, buttonTop, buttonWidth, buttonHeight);
     connect(cmdDefault, &QPushButton::clicked, this, [this] { cmdDefault_Click(); });
     connect(cmdOpen, &QPushButton::clicked, this, [this] { cmdOpen_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
@@ -154,15 +159,14 @@ void frmMain::createBookMenus()
         connect(mnuConDelete[i], &QAction::triggered, this, [this, i] { mnuConDelete_Click(i); });
     }
 
-    // The book windows' entries close the Window menu, hidden until used.
-    mnuWindow->addSeparator();
+    // The book windows' entries of the Window menu, hidden until used.
     for (int i = 0; i < static_cast<int>(mnuMBooksArray.size()); ++i) {
-        mnuMBooksArray[i] = mnuWindow->addAction(QString());
+        mnuMBooksArray[i] = new QAction(QString(), this);
         mnuMBooksArray[i]->setVisible(false);
         connect(mnuMBooksArray[i], &QAction::triggered, this, [this, i] { mnuMBooksArray_Click(i); });
     }
     for (int i = 0; i < static_cast<int>(mnuNBooksArray.size()); ++i) {
-        mnuNBooksArray[i] = mnuWindow->addAction(QString());
+        mnuNBooksArray[i] = new QAction(QString(), this);
         mnuNBooksArray[i]->setVisible(false);
         connect(mnuNBooksArray[i], &QAction::triggered, this, [this, i] { mnuNBooksArray_Click(i); });
     }

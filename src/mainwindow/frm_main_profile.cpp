@@ -70,6 +70,7 @@ bool frmMain::ReadUserData(const QString &path)
         const int h = MainWindowRect[3] != 0 ? toPixels(MainWindowRect[3]) - frame.height() : height();
         resize(qMax(1, w), qMax(1, h));
         ResizeHeld = false;
+        Form_Resize();
     }
     return true;
 }

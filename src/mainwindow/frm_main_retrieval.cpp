@@ -9,9 +9,11 @@
 #include "hourglass.h"
 #include "mail_retrieval.h"
 #include "shared_state.h"
+#include "window_links.h"
 
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 #include <algorithm>
@@ -51,7 +53,7 @@ public:
     }
     void setNewMailIcon(bool newMail) override
     {
-        w_.setWindowIcon(newMail ? w_.style()->standardIcon(QStyle::SP_MessageBoxInformation) : QIcon());
+        w_.setWindowIcon(newMail ? w_.style()->standardIcon(QStyle::SP_MessageBoxInformation) : w_.cmdExit->icon());
     }
 
     void startCheckTimer() override { w_.tmrCheckMail.start(); }
@@ -71,9 +73,13 @@ public:
         viewer.tmrUpdate.start();
     }
     void autoStatsCheck() override { AutoStatsCheck(); }
-    // The queue window is not built yet; it is the only one that sets
-    // QueueWindowOpen, so a pass never gets here before it exists.
-    void startQueueSend() override {}
+    // Arms the open queue window's send timer; the timer's tick decides
+    // whether a send pass starts.
+    void startQueueSend() override
+    {
+        if (LinkedWindow *queue = windowLinks().loaded(WindowKind::Queue))
+            queue->armSendTimer();
+    }
 
 private:
     frmMain &w_;
@@ -84,18 +90,17 @@ private:
 
 QStatusBar *frmMain::createStatusBar()
 {
+    // The layout docks it along the bottom edge of the client area.
     auto *bar = new ClickableStatusBar;
     bar->clicked = [this] { barStat_click(); };
-    setStatusBar(bar);
     return bar;
 }
 
 QProgressBar *frmMain::createProgressBar()
 {
+    // The layout puts it over the right end of the status bar.
     auto *bar = new QProgressBar;
     bar->setTextVisible(false);
-    bar->setMaximumWidth(160);
-    barStat->addPermanentWidget(bar);
     bar->setVisible(false);
     return bar;
 }

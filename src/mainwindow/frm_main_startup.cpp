@@ -78,7 +78,7 @@ bool frmMain::startUp()
     restoreLauncherFiles(s.ProgramDir);
 
     if (BrandNewFile) {
-        mnuContents_Click();
+        mnuContents_Click(0);
         mnuGlobal_Click();
         mnuUserProfile_Click();
         s.UserDataChanged = true;
@@ -149,6 +149,9 @@ void frmMain::Form_Unload(int &cancel)
     SharedState &s = shared();
     if (ending_)
         return;
+    // The queue window goes first: a running send pass is aborted, and the
+    // window's place reaches the profile.
+    windowLinks().unload(WindowKind::Queue);
     // A profile that could not be written is not given up without asking:
     // No keeps the program open with the changes still in memory.
     if (s.UserDataChanged && !WriteUserData(s.UserDataPath) &&

@@ -4,6 +4,7 @@
 #include "frm_main.h"
 
 #include <QIcon>
+#include <QPushButton>
 #include <QStatusBar>
 
 namespace morvel {
@@ -11,7 +12,7 @@ namespace morvel {
 void frmMain::clearNewMailStatus()
 {
     barStat->showMessage(QString());
-    setWindowIcon(QIcon());
+    setWindowIcon(cmdExit->icon()); // the normal icon
 }
 
 void frmMain::startCheckMailTimer()

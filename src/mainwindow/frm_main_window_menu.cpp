@@ -1,25 +1,15 @@
-// The main window's "&Window" menu, as far as it is built: the mail viewer.
+// The main window's "&Window" menu: each entry shows its window without a
+// mode (made on first use, so never a second one), a minimised one restored;
+// a maximised statistics window stays maximised.
 #include "frm_main.h"
 
 #include "window_links.h"
 
-#include <QMenu>
-#include <QMenuBar>
-
 namespace morvel {
 
-QMenu *frmMain::createWindowMenu()
+void frmMain::mnuWin_Click(int index)
 {
-    QMenu *menu = menuBar()->addMenu(QStringLiteral("&Window"));
-    mnuViewMail = menu->addAction(QStringLiteral("&View Mail"));
-    mnuViewMail->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    connect(mnuViewMail, &QAction::triggered, this, [this] { mnuViewMail_Click(); });
-    return menu;
-}
-
-void frmMain::mnuViewMail_Click()
-{
-    windowLinks().show(WindowKind::Viewer);
+    showWindowMenuTarget(index);
 }
 
 } // namespace morvel

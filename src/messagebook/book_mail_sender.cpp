@@ -7,6 +7,7 @@
 #include "send_commands.h"
 #include "send_to_unix.h"
 #include "shared_state.h"
+#include "smtp_mail_fields.h"
 #include "text_helpers.h"
 
 #include <QCoreApplication>
@@ -109,9 +110,7 @@ void BookMailSender::SendBookMail(int serverIndex)
         return;
     }
     const QString address = s.SMTPServers[serverIndex][0];
-    const QString name = s.SMTPServers[serverIndex][1];
     const QString nickname = s.SMTPServers[serverIndex][3];
-    const QString customHeader = s.SMTPServers[serverIndex][4];
     if (address.isEmpty() || server.isEmpty()) {
         MsgBox(QStringLiteral("You must configure an SMTP server in User Profile%1before sending mail.").arg(CrLf),
                vbCritical, QStringLiteral("Send Mail Error"));
@@ -126,13 +125,7 @@ void BookMailSender::SendBookMail(int serverIndex)
         host_.setBookBusy(false);
     host_.enableEditingWhileSending();
 
-    SMTP1.setAction(SmtpControl::ClearHeaders);
-    SMTP1.SendTo = mail.sendTo;
-    SMTP1.Cc = mail.cc;
-    SMTP1.BCc = mail.bcc;
-    SMTP1.ReplyTo = mail.replyTo;
-    SMTP1.Subject = mail.subject;
-    SMTP1.OtherHeaders = mail.otherHeaders;
+    putMailHeaders(SMTP1, mail);
 
     const int parts = mail.parts;
     for (int i = 1; i <= parts; ++i) {
@@ -162,13 +155,7 @@ void BookMailSender::SendBookMail(int serverIndex)
         return;
     }
 
-    SMTP1.MessageDate = MailDate();
-    SMTP1.MessageText.clear();
-    if (!customHeader.isEmpty())
-        SMTP1.OtherHeaders += customHeader + CrLf;
-    if (SMTP1.OtherHeaders.endsWith(CrLf))
-        SMTP1.OtherHeaders.chop(2);
-    SMTP1.From = smtpSender(address, name);
+    putProfileFields(SMTP1, serverIndex);
 
     QPointer<BookMailSender> self(this);
     running_ = true;
@@ -265,7 +252,7 @@ void BookMailSender::finishSent(const QString &base, bool deleteMail, const QStr
         return;
     }
     if (deleteMail) {
-        deleteMailFiles(base);
+        (void)deleteMailFiles(base);
         text += QStringLiteral("   (Mail files deleted)");
         host_.refreshBookLists();
     }

@@ -251,6 +251,7 @@ void frmMBook::buildBottomRow(QWidget *central)
     cmdRunBook = new QPushButton(QStringLiteral("&Run"), central);
     cmdAndSend = new QPushButton(QStringLiteral("&& Se&nd"), central);
     cmdSend = new QPushButton(QStringLiteral("Sen&d"), central);
+    cmdView = new QPushButton(QStringLiteral("V&iew"), central);
     cmdSaveBook = new QPushButton(QStringLiteral("Sa&ve"), central);
     // The book file commands' own buttons; shown once their commands exist.
     cmdSaveAsBook = new QPushButton(QStringLiteral("Save &As"), central);
@@ -259,11 +260,12 @@ void frmMBook::buildBottomRow(QWidget *central)
     cmdClearBook = new QPushButton(QStringLiteral("&Clear"), central);
     for (QPushButton *b : {cmdSaveAsBook, cmdLoadBook[0], cmdLoadBook[1], cmdClearBook})
         b->hide();
-    for (QPushButton *b : {cmdRunBook, cmdAndSend, cmdSend, cmdSaveBook})
+    for (QPushButton *b : {cmdRunBook, cmdAndSend, cmdSend, cmdView, cmdSaveBook})
         row->addWidget(b);
     connect(cmdRunBook, &QPushButton::clicked, this, [this] { cmdRunBook_Click(); });
     connect(cmdAndSend, &QPushButton::clicked, this, [this] { cmdAndSend_Click(); });
     connect(cmdSend, &QPushButton::clicked, this, [this] { cmdSend_Click(); });
+    connect(cmdView, &QPushButton::clicked, this, [this] { cmdView_Click(); });
     connect(cmdSaveBook, &QPushButton::clicked, this, [this] { SaveOwnBook(); });
     row->addStretch();
     row->addWidget(chkReplay);
@@ -289,6 +291,7 @@ void frmMBook::buildMenus()
     mnuMakeOut = book->addAction(QStringLiteral("Run Book"));
     connect(mnuMakeOut, &QAction::triggered, this, [this] { mnuMakeOut_Click(); });
     buildSendMenu(book);
+    buildQueueCommands(book);
     mnuShowAUTO = book->addAction(QStringLiteral("Show AUTO Re&mailers"));
     connect(mnuShowAUTO, &QAction::triggered, this, [this] { mnuShowAUTO_Click(); });
     book->addSeparator();

@@ -77,7 +77,6 @@ public:
     void UpdateTabMarkers();
     void optArchive_Click(int index);
     void mnuBookOpt_Click(int index);
-    void chkQue_Click();
     void cmdArchiveBrowse_Click();
     void tabMB_Click();
     QString AutoBookName(const QString &path, bool checkFiles) const;
@@ -113,14 +112,18 @@ public:
     void ResolveAutoRemailers();
     void mnuShowAUTO_Click();
     static UnitRandom &autoRandom();
-    // Least forms until the text tools, sending, queueing and the replay
-    // book replace them.
+    // Split Lines (frm_mbook_text.cpp) and the replay book
+    // (frm_mbook_replay.cpp).
     void mnuSplitLines_Click();
-    void mnuQueueMail_Click();
     void PrepareReplayBook();
     // The wait timer's intervals while waiting for a session and while the
     // worker runs; tests make them shorter.
     static void setRunPollIntervals(int waitingMs, int runningMs);
+
+    // Queueing book mail and the queue mode (frm_mbook_queue.cpp).
+    void mnuQueueMail_Click();
+    void chkQue_Click();
+    void cmdView_Click();
 
     // Sending book mail (frm_mbook_send.cpp).
     void SendBookMail(int serverIndex);
@@ -311,6 +314,7 @@ public:
     ClickableStatusBar *barStat = nullptr;
     QTimer tmrWait;
     QPushButton *cmdRunBook = nullptr, *cmdAndSend = nullptr, *cmdSend = nullptr;
+    QPushButton *cmdView = nullptr; // "V&iew", "Ma&il" in queue mode
     QPushButton *cmdSaveBook = nullptr, *cmdSaveAsBook = nullptr, *cmdClearBook = nullptr;
     std::array<QPushButton *, 2> cmdLoadBook{};
     // The text tools' and key buttons.
@@ -325,6 +329,7 @@ public:
     QAction *mnuSaveandClose = nullptr;
     std::array<QAction *, 4> mnuBookOpt{};
     QAction *mnuSend = nullptr;
+    QAction *mnuQueueMail = nullptr;
     std::array<QAction *, 5> mnuSMTP{};
     std::array<QAction *, 3> mnuReload{};
     std::array<QAction *, 3> mnuLoad{};
@@ -385,14 +390,13 @@ private:
     // book's folder, without its trailing "/".
     void completeWorkPath();
     void completeMailPath();
-    // The end of a send or queue least form: a run that asked for it is done.
-    void endStandInSend();
     void removeTemporaryFiles();
     void afterSuccessfulRun();
     // The Book menu's send entries and the sender (frm_mbook_send.cpp). The
     // sender goes before its host when the window goes.
     class SendHost;
     void buildSendMenu(QMenu *book);
+    void buildQueueCommands(QMenu *book);
     std::unique_ptr<BookSendHost> sendHost_;
     std::unique_ptr<BookMailSender> mailSender_;
     // The text tools' menus and buttons (frm_mbook_text_layout.cpp).

@@ -123,14 +123,6 @@ void frmMBook::mnuBookOpt_Click(int index)
             "Enter your own address in the To field, and add all remailers you wish to test.  Press &Send."));
 }
 
-void frmMBook::chkQue_Click()
-{
-    FocusTextBox();
-    const bool queue = chkQue->isChecked();
-    mnuBookOpt[1]->setChecked(queue);
-    chkQue->setText(queue ? QStringLiteral("Que") : QStringLiteral("&Que"));
-}
-
 void frmMBook::cmdArchiveBrowse_Click()
 {
     FileDialogRequest request;

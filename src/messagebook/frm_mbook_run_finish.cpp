@@ -31,8 +31,7 @@ void frmMBook::FinishBookRun()
 
     const QString jobFile = s.ProgramDir + u'/' + RunFile;
     const RunResult result = readRunResult(jobFile, RunJobLines);
-    switch (result.kind) {
-    case RunResult::Kind::Success: {
+    if (result.kind == RunResult::Kind::Success) {
         QString status = result.status;
         if (chkWipeBook->isChecked())
             status += QStringLiteral("    (Book file wiped)");
@@ -44,15 +43,8 @@ void frmMBook::FinishBookRun()
                 viewer->refreshFolderSoon(
                     StripSlash(LeftOf(cboArchiveFolder->currentText(), QStringLiteral(" "))) + u' ', 500);
         }
-        break;
-    }
-    case RunResult::Kind::Error:
-        MsgBox(result.message, vbCritical, QStringLiteral("Run Error"));
-        break;
-    case RunResult::Kind::Unknown:
-    case RunResult::Kind::NoJobFile:
-        MsgBox(QStringLiteral("Run unsuccessful.  (Unknown problem.)"), vbCritical, QStringLiteral("Run Error"));
-        break;
+    } else {
+        MsgBox(runErrorText(result), vbCritical, QStringLiteral("Run Error"));
     }
     QFile::remove(jobFile);
 
@@ -91,17 +83,7 @@ void frmMBook::removeTemporaryFiles()
         WipeFile(findNoCase(work, prefix + QStringLiteral("5.tmp")));
     const bool plainDelete =
         !chkWipeTemp->isChecked() || s.Settings[SetWipeCommand].compare(QStringLiteral("del"), Qt::CaseInsensitive) == 0;
-    if (plainDelete) {
-        for (const QString &f : temporaries())
-            QFile::remove(f);
-    } else {
-        // One file at a time; a file the wipe program leaves ends the loop.
-        for (QStringList left = temporaries(); !left.isEmpty(); left = temporaries()) {
-            WipeFile(left.first());
-            if (QFileInfo::exists(left.first()))
-                break;
-        }
-    }
+    removeOrWipeFiles(temporaries, plainDelete);
     if (!temporaries().isEmpty() || batLeft())
         MsgBox(QStringLiteral("Some temporary files still remain in the workpath (") + work + u')', vbExclamation,
                QStringLiteral("Temporary Files Remain"));

@@ -5,11 +5,13 @@
 #include "date_forms.h"
 #include "shared_state.h"
 #include "text_file.h"
+#include "vb_number.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace morvel {
 
@@ -74,8 +76,10 @@ Result readMailHeaderFile(const QString &path, MailHeaderFile &out)
         if (line == u"---Book") {
             out.bookName = cursor.next();
         } else if (line == u"---MultiPart") {
-            const int n = leadingNumber(cursor.next().trimmed());
+            const QString value = cursor.next();
+            const int n = leadingNumber(value.trimmed());
             out.parts = n > 0 ? n : 1;
+            out.multiPart = int(qBound(-1e9, vbVal(value), 1e9));
         } else if (line == u"---Sent") {
             out.sentLine = cursor.next();
         } else if (line == u"---Headers") {
@@ -124,18 +128,36 @@ Result appendSentStamp(const QString &headerPath, const QDateTime &now)
     return Result::ok();
 }
 
-void deleteMailFiles(const QString &base)
+QStringList mailPartFiles(const QString &base)
 {
-    QFile::remove(mailHeaderPath(base));
-    QFile::remove(base + QStringLiteral(".bk1"));
     const QFileInfo info(base);
-    QDir dir = info.dir();
-    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    const QDir dir = info.dir();
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
     const QString prefix = info.fileName() + u'.';
+    QList<std::pair<int, QString>> found;
     for (const QString &name : dir.entryList({prefix + u'*'}, QDir::Files)) {
-        if (name.startsWith(prefix) && digits.match(name.mid(prefix.size())).hasMatch())
-            dir.remove(name);
+        const QString ending = name.mid(prefix.size());
+        if (name.startsWith(prefix) && digits.match(ending).hasMatch())
+            found.append({ending.toInt(), dir.filePath(name)});
     }
+    std::sort(found.begin(), found.end());
+    QStringList paths;
+    for (const auto &f : found)
+        paths.append(f.second);
+    return paths;
+}
+
+Result deleteMailFiles(const QString &base)
+{
+    // The header first: once it is gone the rest is never sent again.
+    QStringList files = {mailHeaderPath(base), base + QStringLiteral(".bk1")};
+    files += mailPartFiles(base);
+    for (const QString &path : files) {
+        QFile file(path);
+        if (file.exists() && !file.remove())
+            return Result::failure(path + QStringLiteral(": ") + file.errorString());
+    }
+    return Result::ok();
 }
 
 } // namespace morvel

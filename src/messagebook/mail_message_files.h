@@ -19,6 +19,7 @@ struct MailHeaderFile {
     QString createdLine;    // line 5 as written ("Created ...")
     QString bookName;       // the line after "---Book"
     int parts = 1;          // "---MultiPart"; 0, no number or no section: 1
+    int multiPart = 0;      // the "---MultiPart" value as written (whole part), 0 without one
     QString sendTo, cc, bcc, replyTo, subject;
     QString otherHeaders;   // every other header line, each followed by CR LF
     QStringList headerLines; // the "---Headers" block as written
@@ -43,8 +44,13 @@ QString mailBodyPath(const QString &base, int parts, int part);
 Result appendSentStamp(const QString &headerPath, const QDateTime &now);
 QString sentStampText(const QDateTime &now);
 
-// Deletes <base>.bk0, <base>.bk1 and <base>.<number> (only all-digit
-// endings, so a "Letter.1st.txt" beside the book survives).
-void deleteMailFiles(const QString &base);
+// The part files <base>.<number> that exist (only all-digit endings, so a
+// "Letter.1st.txt" or "Letter.1.bak" beside the book is no part), in the
+// order of their numbers.
+QStringList mailPartFiles(const QString &base);
+
+// Deletes <base>.bk0 first, then <base>.bk1 and the part files; stops at the
+// first file that cannot be deleted.
+Result deleteMailFiles(const QString &base);
 
 } // namespace morvel

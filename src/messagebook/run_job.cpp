@@ -113,6 +113,20 @@ RunResult readRunResult(const QString &path, qsizetype jobLines)
     return result;
 }
 
+QString runErrorText(const RunResult &result)
+{
+    switch (result.kind) {
+    case RunResult::Kind::Success:
+        return {};
+    case RunResult::Kind::Error:
+        return result.message;
+    case RunResult::Kind::Unknown:
+    case RunResult::Kind::NoJobFile:
+        break;
+    }
+    return QStringLiteral("Run unsuccessful.  (Unknown problem.)");
+}
+
 RunSigner findRunSigner(const Table<QString, 201, 7> &nyms, const QString &from, const QString &signKey,
                         const QStringList &attachments)
 {

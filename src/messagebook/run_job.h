@@ -44,6 +44,9 @@ struct RunResult {
 // Reads the result block that follows the first jobLines lines of the job
 // file: lines the program wrote itself never count as the worker's.
 RunResult readRunResult(const QString &path, qsizetype jobLines);
+// The text of the "Run Error" box of a run that did not succeed; empty on
+// success.
+QString runErrorText(const RunResult &result);
 
 // The signer of a run, from the nym registry.
 struct RunSigner {

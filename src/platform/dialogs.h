@@ -77,6 +77,13 @@ public:
         return openFile(request);
     }
     virtual std::optional<QString> saveFile(const FileDialogRequest &request) = 0;
+    // A save dialog with the read-only box: shown unless the flags hide it,
+    // checked when they hold cdlOFNReadOnly; readOnly receives its state.
+    virtual std::optional<QString> saveFileReadOnly(const FileDialogRequest &request, bool &readOnly)
+    {
+        readOnly = request.flags & cdlOFNReadOnly;
+        return saveFile(request);
+    }
     virtual std::optional<FontChoice> chooseFont(const FontChoice &initial) = 0;
 };
 

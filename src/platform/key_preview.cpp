@@ -14,7 +14,8 @@ QWidget *focusTarget(QWidget *window)
     return focus ? focus : window;
 }
 
-KeyPreview::KeyPreview(QWidget *window, Handler handler) : QObject(window), window_(window), handler_(std::move(handler))
+KeyPreview::KeyPreview(QWidget *window, Handler handler, KeyDownHandler keyDown)
+    : QObject(window), window_(window), handler_(std::move(handler)), keyDown_(std::move(keyDown))
 {
     qApp->installEventFilter(this);
 }
@@ -36,8 +37,17 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event)
     if (widget != focusTarget(window_))
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
+    if (keyDown_) {
+        const Qt::KeyboardModifiers m = key->modifiers();
+        const int shift = (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+                          (m & (Qt::AltModifier | Qt::MetaModifier) ? 4 : 0);
+        int keyCode = key->key();
+        keyDown_(keyCode, shift);
+        if (keyCode == 0)
+            return true;
+    }
     const QString text = key->text();
-    if (text.isEmpty())
+    if (!handler_ || text.isEmpty())
         return false;
     int keyAscii = text.at(0).unicode();
     // Ctrl with a letter is the control character (Ctrl+C is 3), whatever

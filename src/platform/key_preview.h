@@ -16,8 +16,14 @@ class KeyPreview : public QObject {
 public:
     using Handler = std::function<void(int &keyAscii)>;
 
-    // Watches every key press that reaches a widget of window.
-    KeyPreview(QWidget *window, Handler handler);
+    // The key itself, also one without a character (Delete): Qt's key code
+    // and the modifiers as the bits 1 Shift, 2 Ctrl, 4 Alt. The handler may
+    // set the code to 0 to swallow the key. It runs before the character's.
+    using KeyDownHandler = std::function<void(int &keyCode, int shift)>;
+
+    // Watches every key press that reaches a widget of window; either
+    // handler may be empty.
+    KeyPreview(QWidget *window, Handler handler, KeyDownHandler keyDown = {});
     ~KeyPreview() override;
 
 protected:
@@ -26,6 +32,7 @@ protected:
 private:
     QWidget *window_;
     Handler handler_;
+    KeyDownHandler keyDown_;
 };
 
 // The control of window that receives typed keys: the focused one, or the

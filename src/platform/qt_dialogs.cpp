@@ -8,7 +8,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -135,6 +137,30 @@ std::optional<QString> QtDialogs::saveFile(const FileDialogRequest &request)
     const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), request.title,
                                                       startPath(request), qtFilter(request.filter), &filter,
                                                       options);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> QtDialogs::saveFileReadOnly(const FileDialogRequest &request, bool &readOnly)
+{
+    readOnly = request.flags & cdlOFNReadOnly;
+    // Qt's own dialog, so that the box can sit below its fields.
+    QFileDialog dialog(QApplication::activeWindow(), request.title, startPath(request), qtFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (!(request.flags & cdlOFNOverwritePrompt))
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectNameFilter(selectedFilter(request));
+    auto *box = new QCheckBox(QStringLiteral("Read only"), &dialog);
+    box->setChecked(readOnly);
+    box->setVisible(!(request.flags & cdlOFNHideReadOnly));
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+        grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    readOnly = box->isChecked();
+    const QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty())
         return std::nullopt;
     return path;

@@ -13,6 +13,7 @@ public:
     std::optional<QString> openFile(const FileDialogRequest &request) override;
     std::optional<QString> openFileWithFilter(const FileDialogRequest &request, int &filterIndex) override;
     std::optional<QString> saveFile(const FileDialogRequest &request) override;
+    std::optional<QString> saveFileReadOnly(const FileDialogRequest &request, bool &readOnly) override;
     std::optional<FontChoice> chooseFont(const FontChoice &initial) override;
 };
 

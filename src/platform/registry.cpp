@@ -17,6 +17,17 @@ QString registryValue(const QString &programDir, const QString &key, const QStri
     return settings.value(key + u'/' + name).toString();
 }
 
+std::optional<QString> findRegistryValue(const QString &programDir, const QString &key, const QString &name)
+{
+    if (!QFile::exists(registryFile(programDir)))
+        return std::nullopt;
+    const QSettings settings(registryFile(programDir), QSettings::IniFormat);
+    const QVariant value = settings.value(key + u'/' + name);
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString();
+}
+
 void setRegistryValue(const QString &programDir, const QString &key, const QString &name,
                       const QString &value)
 {

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace morvel {
 
 QString registryFile(const QString &programDir);
 QString registryValue(const QString &programDir, const QString &key, const QString &name);
+// The value when the stand-in holds it, else nullopt; opens nothing for writing.
+std::optional<QString> findRegistryValue(const QString &programDir, const QString &key, const QString &name);
 void setRegistryValue(const QString &programDir, const QString &key, const QString &name,
                       const QString &value);
 

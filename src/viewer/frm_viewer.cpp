@@ -37,6 +37,7 @@ frmViewer::frmViewer()
     tmrUpdate.setInterval(10000);
     tmrOLE.setInterval(400);
     connect(&tmrUpdate, &QTimer::timeout, this, &frmViewer::tmrUpdate_Timer);
+    connect(&tmrOLE, &QTimer::timeout, this, &frmViewer::tmrOLE_Timer);
     // Wide enough for a whole row of the message list.
     resize(toPixels(12600), toPixels(8400));
 }
@@ -58,9 +59,13 @@ void frmViewer::createControls()
     lstDrik->setFont(QFont(QStringLiteral("Times New Roman")));
     lblTop1 = new QLabel(QStringLiteral("Type Subject                          Kb  Sender            Date"), client);
     lblTop1->setFont(fixed);
-    lstMail = new QListWidget(client);
+    auto *mailList = new MailListWidget(client);
+    mailList->onStartDrag = [this] { startMailDrag(); };
+    lstMail = mailList;
     lstMail->setFont(fixed);
     lstMail->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstMail->setDragEnabled(true);
+    lstMail->setDragDropMode(QAbstractItemView::DragOnly);
     lblTMode = new QLabel(client);
     lblTMode->setFont(fixed);
     lblTMode->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -96,6 +101,12 @@ void frmViewer::createControls()
     txtMail->setAcceptRichText(false);
     txtMail->setLineWrapMode(QTextEdit::WidgetWidth);
 
+    // Rows of lstMail may be dropped on these.
+    for (QWidget *target : {static_cast<QWidget *>(imgTrash), static_cast<QWidget *>(imgDelete),
+                            static_cast<QWidget *>(chkDecrypt), static_cast<QWidget *>(lstDrik)})
+        target->setAcceptDrops(true);
+    lstDrik->setDragDropMode(QAbstractItemView::DropOnly);
+    connect(cboReply, &QComboBox::activated, this, [this] { cboReply_Click(); });
     connect(chkDecrypt, &QCheckBox::toggled, this, [this] { chkDecrypt_click(); });
     connect(chkHeader, &QCheckBox::toggled, this, [this] { chkHeader_click(); });
     connect(lstDrik, &QListWidget::currentRowChanged, this, [this] { lstDrik_Click(); });

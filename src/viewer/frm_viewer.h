@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <array>
+#include <functional>
 
 namespace morvel {
 
@@ -30,6 +31,24 @@ class TaggedTimer : public QTimer {
 public:
     QString Tag;
 };
+
+// The message list: a drag of its rows is the viewer's own (the drop
+// targets act on the selection), never the list's removal of dragged rows.
+class MailListWidget : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    std::function<void()> onStartDrag;
+
+protected:
+    void startDrag(Qt::DropActions) override
+    {
+        if (onStartDrag)
+            onStartDrag();
+    }
+};
+
+// The MIME type of dragged message rows.
+inline const QString MailRowsMimeType = QStringLiteral("application/x-morvel-mail-rows");
 
 class frmViewer : public Form<QMainWindow>, public LinkedWindow {
     Q_OBJECT
@@ -123,6 +142,38 @@ public:
     QTimer tmrOLE;
     void tmrUpdate_Timer();
 
+    // Moving, copying, deleting and wiping messages (frm_viewer_filing.cpp).
+    void CopyMoveMessages(const QString &destination, int mode);
+    void DeleteMessageFiles(int index, int part);
+    void RemoveMessageAt(int index);
+    void mnuMove_Click(int index);
+    void mnuCopy_Click(int index);
+    void mnuDeleteSel_Click(int index);
+    void mnuWipe_Click(int index);
+    void mnuDelete_Click(int index);
+    void mnuSelAllMsg_Click();
+    void imgTrash_click();
+    void imgDelete_Click();
+    int selectedCount() const;
+    int firstSelectedRow() const;
+
+    // Drag and drop of rows onto the pictures and folders (frm_viewer_drag.cpp).
+    void startMailDrag();
+    bool handleDragEvent(QObject *watched, QEvent *event);
+    void tmrOLE_Timer();
+    void dropOnFolderList(bool copy);
+
+    // Attachments of the shown message (frm_viewer_attach.cpp).
+    std::array<QString, 10> AttachNames;
+    int AttachCount = 0;
+    void mnuFile_click();
+    void mnuAttach_Click();
+    void mnuAtt_click(int index);
+    void mnuDelAttach_Click(int index);
+
+    // Reply through the first book window (frm_viewer_reply.cpp).
+    void cboReply_Click();
+
     // Layout (frm_viewer_layout.cpp), in twips.
     void Form_Resize();
     bool FullTextView = false;
@@ -130,8 +181,6 @@ public:
     // Keys, moving between messages, edit commands and find (frm_viewer_keys.cpp).
     void imgFlip_Click(int index);
     void txtMail_Click();
-    void imgDelete_Click() {}
-    void imgTrash_click() {}
     void mnuEditArray_Click(int index);
     void mnuFind_Click();
     void mnuFindNext_Click();
@@ -192,6 +241,15 @@ public:
     std::array<QAction *, 2> mnuDecrypt{};
     std::array<QAction *, 15> mnuMove{};
     std::array<QAction *, 15> mnuCopy{};
+    std::array<QAction *, 3> mnuDeleteSel{};
+    std::array<QAction *, 2> mnuWipe{};
+    std::array<QAction *, 2> mnuDelete{};
+    QAction *mnuSelAllMsg = nullptr;
+    QMenu *mnuAttachments = nullptr;
+    QAction *mnuAttach = nullptr;
+    std::array<QAction *, 2> mnuDelAttach{};
+    QAction *sepAtt = nullptr;
+    std::array<QAction *, 10> mnuAtt{};
     std::array<QAction *, 6> mnuWin{};
     QAction *mnuDecDiag = nullptr;
     QAction *mnuFullText = nullptr;
@@ -208,6 +266,9 @@ private:
     QAction *addItem(QMenu *menu, const QString &caption, const QKeySequence &keys = {});
     QPixmap trashPixmap(bool full) const;
     QString folderCaption() const;
+    void clearShownPane();
+    void reshowAt(int remembered);
+    QString menuTarget(const QAction *item, int index) const;
     bool loaded_ = false;
 };
 

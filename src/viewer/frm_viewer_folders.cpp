@@ -52,11 +52,14 @@ void frmViewer::RefreshFolderList()
     QStringList rows;
     for (int i = 0; i < lstDrik->count(); ++i)
         rows.append(lstDrik->item(i)->text());
-    const QStringList captions = folderMenuCaptions(rows);
+    const QStringList targets = folderMenuTargets(rows);
     for (int k = 0; k < FolderMenuEntries; ++k) {
-        const bool shown = k < captions.size();
+        const bool shown = k < targets.size();
         for (QAction *item : {mnuMove[k + 2], mnuCopy[k + 2]}) {
-            item->setText(shown ? captions[k] : QString());
+            // The caption shows the name ("&" doubled so that it is no
+            // access key); the entry keeps the full name as its target.
+            item->setText(shown ? QString(targets[k]).replace(u'&', QStringLiteral("&&")) : QString());
+            item->setData(shown ? targets[k] : QString());
             item->setVisible(shown);
         }
     }

@@ -15,6 +15,8 @@ namespace morvel {
 
 bool frmViewer::eventFilter(QObject *watched, QEvent *event)
 {
+    if (handleDragEvent(watched, event))
+        return true;
     const auto *widget = qobject_cast<QWidget *>(watched);
     if (event->type() == QEvent::KeyPress && widget && widget->window() == this) {
         auto *key = static_cast<QKeyEvent *>(event);

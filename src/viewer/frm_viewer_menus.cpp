@@ -25,18 +25,30 @@ void frmViewer::createMenus()
     mnuFile = bar->addMenu(QStringLiteral("&File"));
     on(addItem(mnuFile, QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)), [this] { mnuSave_Click(0); });
     on(addItem(mnuFile, QStringLiteral("Save &As...")), [this] { mnuSave_Click(1); });
-    addItem(mnuFile, QStringLiteral("Move To &Trash"));
-    addItem(mnuFile, QStringLiteral("D&elete"));
+    mnuDelete[0] = addItem(mnuFile, QStringLiteral("Move To &Trash"));
+    mnuDelete[1] = addItem(mnuFile, QStringLiteral("D&elete"));
+    for (int i = 0; i < 2; ++i)
+        on(mnuDelete[i], [this, i] { mnuDelete_Click(i); });
     on(addItem(mnuFile, QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P)), [this] { mnuPrint_Click(); });
     on(addItem(mnuFile, QStringLiteral("&New")), [this] { mnuNew_Click(); });
     mnuFile->addSeparator();
-    QMenu *attach = mnuFile->addMenu(QStringLiteral("Attac&hments"));
-    addItem(attach, QStringLiteral("E&xplore"), QKeySequence(Qt::CTRL | Qt::Key_H));
-    addItem(attach, QStringLiteral("&Delete All"));
-    addItem(attach, QStringLiteral("&Wipe All"));
-    attach->addSeparator();
-    for (int i = 0; i < 10; ++i)
-        addItem(attach, QString())->setVisible(false);
+    mnuAttachments = mnuFile->addMenu(QStringLiteral("Attac&hments"));
+    mnuAttach = addItem(mnuAttachments, QStringLiteral("E&xplore"), QKeySequence(Qt::CTRL | Qt::Key_H));
+    on(mnuAttach, [this] { mnuAttach_Click(); });
+    mnuDelAttach[0] = addItem(mnuAttachments, QStringLiteral("&Delete All"));
+    mnuDelAttach[1] = addItem(mnuAttachments, QStringLiteral("&Wipe All"));
+    sepAtt = mnuAttachments->addSeparator();
+    for (int i = 0; i < 2; ++i) {
+        on(mnuDelAttach[i], [this, i] { mnuDelAttach_Click(i); });
+        mnuDelAttach[i]->setVisible(false);
+    }
+    sepAtt->setVisible(false);
+    for (int i = 0; i < 10; ++i) {
+        mnuAtt[i] = addItem(mnuAttachments, QString());
+        mnuAtt[i]->setVisible(false);
+        on(mnuAtt[i], [this, i] { mnuAtt_click(i); });
+    }
+    connect(mnuFile, &QMenu::aboutToShow, this, [this] { mnuFile_click(); });
     mnuFile->addSeparator();
     on(addItem(mnuFile, QStringLiteral("&Load Text File"), QKeySequence(Qt::CTRL | Qt::Key_O)),
        [this] { mnuReadFile_Click(0); });
@@ -52,18 +64,24 @@ void frmViewer::createMenus()
         mnuCopy[i] = addItem(copyTo, caption);
         mnuMove[i]->setVisible(i < 2);
         mnuCopy[i]->setVisible(i < 2);
+        on(mnuMove[i], [this, i] { mnuMove_Click(i); });
+        on(mnuCopy[i], [this, i] { mnuCopy_Click(i); });
     }
     on(addItem(mnuSelected, QStringLiteral("&Decrypt")), [this] { DecryptSelected(4); });
     mnuSelected->addSeparator();
     on(addItem(mnuSelected, QStringLiteral("&Save As...")), [this] { mnuSaveSel_Click(0); });
     on(addItem(mnuSelected, QStringLiteral("&Append As...")), [this] { mnuSaveSel_Click(1); });
     mnuSelected->addSeparator();
-    addItem(mnuSelected, QStringLiteral("D&elete"));
-    addItem(mnuSelected, QStringLiteral("Delete &Raw"));
-    addItem(mnuSelected, QStringLiteral("Delete De&crypt"));
+    mnuDeleteSel[0] = addItem(mnuSelected, QStringLiteral("D&elete"));
+    mnuDeleteSel[1] = addItem(mnuSelected, QStringLiteral("Delete &Raw"));
+    mnuDeleteSel[2] = addItem(mnuSelected, QStringLiteral("Delete De&crypt"));
+    for (int i = 0; i < 3; ++i)
+        on(mnuDeleteSel[i], [this, i] { mnuDeleteSel_Click(i); });
     mnuSelected->addSeparator();
-    addItem(mnuSelected, QStringLiteral("&Wipe"));
-    addItem(mnuSelected, QStringLiteral("Wi&pe Decrypt"));
+    mnuWipe[0] = addItem(mnuSelected, QStringLiteral("&Wipe"));
+    mnuWipe[1] = addItem(mnuSelected, QStringLiteral("Wi&pe Decrypt"));
+    for (int i = 0; i < 2; ++i)
+        on(mnuWipe[i], [this, i] { mnuWipe_Click(i); });
     on(addItem(mnuFile, QStringLiteral("I&mport Messages")), [this] { mnuImport_Click(); });
     mnuFile->addSeparator();
     on(addItem(mnuFile, QStringLiteral("&Default Inbox")), [this] { mnuHome_Click(); });
@@ -92,7 +110,8 @@ void frmViewer::createMenus()
     on(mnuLock, [this] { mnuLock_Click(); });
 
     mnuFolder = bar->addMenu(QStringLiteral("F&older"));
-    addItem(mnuFolder, QStringLiteral("Select &All Messages"), QKeySequence(Qt::CTRL | Qt::Key_T));
+    mnuSelAllMsg = addItem(mnuFolder, QStringLiteral("Select &All Messages"), QKeySequence(Qt::CTRL | Qt::Key_T));
+    on(mnuSelAllMsg, [this] { mnuSelAllMsg_Click(); });
     mnuFolder->addSeparator();
     on(addItem(mnuFolder, QStringLiteral("&Update Index")), [this] { mnuUpdate_Click(); });
     mnuFolder->addSeparator();

@@ -6,6 +6,7 @@
 #include "frm_main.h"
 #include "frm_stats.h"
 #include "frm_viewer.h"
+#include "linked_windows_double.h"
 #include "resolve_host.h"
 #include "scripted_dialogs.h"
 #include "scripted_pop_server.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <gtest/gtest.h>
 
@@ -77,7 +79,8 @@ TEST_F(RetrievalWindowTest, CheckRequestRunsAPassFromTheTimer)
     EXPECT_FALSE(w.barProgress->isVisible());
     EXPECT_TRUE(server.messages.isEmpty());
     EXPECT_EQ(QDir(inbox).entryList({QStringLiteral("*.ML0")}).size(), 1);
-    EXPECT_FALSE(w.windowIcon().isNull());
+    // The new-mail icon in place of the program's.
+    EXPECT_NE(w.windowIcon().cacheKey(), w.cmdExit->icon().cacheKey());
 
     // The viewer was told to refresh the Inbox listing in 300 ms.
     EXPECT_TRUE(viewer.tmrUpdate.isActive());
@@ -89,7 +92,7 @@ TEST_F(RetrievalWindowTest, CheckRequestRunsAPassFromTheTimer)
     EXPECT_TRUE(viewer.lstMail->item(0)->text().startsWith(QStringLiteral("*Msg hi ")));
     // Listing the Inbox after the pass clears the new-mail state.
     EXPECT_EQ(s.NewMailCount, 0);
-    EXPECT_TRUE(w.windowIcon().isNull());
+    EXPECT_EQ(w.windowIcon().cacheKey(), w.cmdExit->icon().cacheKey());
     EXPECT_TRUE(w.barStat->currentMessage().isEmpty());
     EXPECT_FALSE(viewer.tmrUpdate.isActive());
     EXPECT_EQ(viewer.tmrUpdate.interval(), 10000);
@@ -212,3 +215,21 @@ TEST_F(RetrievalWindowTest, ResolveHost)
 }
 
 } // namespace
+
+TEST_F(RetrievalWindowTest, APassArmsTheQueueWindowsSendTimerWhileTheWindowIsOpen)
+{
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "queue window open" : "closed");
+        ScriptedPopServer server;
+        SharedState &s = shared();
+        s.POPAccounts[0] = {server.address(), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral(" 1"),
+                            QStringLiteral(" 0"), QStringLiteral(" 10"), QStringLiteral(" 1")};
+        LinkedWindowDoubles windows{{WindowKind::Queue, QStringLiteral("queue")}};
+        s.QueueWindowOpen = open;
+        frmMain w;
+        w.mnuCheckMail_Click();
+        w.tmrCheckMail_Timer();
+        EXPECT_FALSE(s.RetrievalRunning);
+        EXPECT_EQ(windows[WindowKind::Queue].sendTimerArmed, open ? 1 : 0);
+    }
+}

@@ -10,6 +10,7 @@
 #include "scripted_dialogs.h"
 #include "shared_state.h"
 #include "temp_folder.h"
+#include "wait_for_events.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -119,16 +120,7 @@ protected:
             w.lstRemailers->addItem(h);
         w.lstRemailers->addItem(QString());
     }
-    static bool waitFor(const std::function<bool()> &done, int ms = 5000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms) {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(2);
-        }
-        return done();
-    }
+    static bool waitFor(const std::function<bool()> &done, int ms = 5000) { return waitForEvents(done, ms); }
     static bool idle(const frmMBook &w) { return !w.RunActive && !w.RunPending && w.cmdRunBook->isEnabled(); }
     QStringList runFiles() const
     {

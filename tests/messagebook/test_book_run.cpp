@@ -444,9 +444,11 @@ TEST_F(BookRunTest, WhatFollowsASuccessfulRun)
     EXPECT_FALSE(w.SendAfterRun);
     w.mnuBookOpt[1]->trigger();
     ASSERT_TRUE(w.mnuBookOpt[1]->isChecked());
+    scriptedDialogs().expectMsgBox(QStringLiteral("were not found in"), vbOK);
     w.cmdAndSend_Click();
     ASSERT_TRUE(waitFor([&] { return idle(w); }));
-    EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("Queueing book mail is not available yet."));
+    EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("Send Mail Error"));
+    EXPECT_FALSE(w.SendAfterRun);
     w.mnuBookOpt[1]->trigger();
 
     // A replay run asks; No makes the replay book at once.

@@ -11,6 +11,7 @@
 #include "remailer_network.h"
 #include "remailer_smtp_listener.h"
 #include "smtp_sink_server.h"
+#include "run_programs_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,30 +64,19 @@ protected:
     }
 
     RealProgramsDesktop real;
-    QByteArray savedDisplay;
+
+    std::optional<RunProgramsFolder> programs;
 
     void SetUp() override
     {
         BookRunTest::SetUp();
         setDesktop(&real);
-        for (const char *name : {"MRVMin.pif", "MRVWin.pif", "mrvdos", "mrvbook", "pgp", "zapfile"}) {
-            const QString from = QStringLiteral(MORVEL_PROGRAM_DIR "/") + QLatin1String(name);
-            ASSERT_TRUE(QFile::copy(from, d.file(QLatin1String(name)))) << name;
-        }
-        SharedState &s = shared();
-        s.Settings[SetPGPCommand] = QStringLiteral("pgp +armorlines=0");
-        s.Settings[SetWipeCommand] = QStringLiteral("zapfile /3");
-        // The started programs find the user's keys through the environment.
-        qputenv("PGPPATH", user_->path().toUtf8());
-        savedDisplay = qgetenv("DISPLAY");
-        qunsetenv("DISPLAY");
+        programs.emplace(d.path(), user_->path());
         frmMBook::setRunPollIntervals(50, 50);
     }
     void TearDown() override
     {
-        qunsetenv("PGPPATH");
-        if (!savedDisplay.isEmpty())
-            qputenv("DISPLAY", savedDisplay);
+        programs.reset();
         BookRunTest::TearDown();
     }
 

@@ -118,7 +118,7 @@ TEST(MailMessageFiles, DeletingSparesFilesThatOnlyStartLikeParts)
         QFile f(dir.path() + u'/' + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    deleteMailFiles(base);
+    ASSERT_TRUE(deleteMailFiles(base).success);
     QStringList left = QDir(dir.path()).entryList(QDir::Files);
     left.sort();
     QStringList expected = kept;

@@ -68,3 +68,33 @@ TEST(KeyPreview, AKeyPassedUpToTheParentsIsSeenOnceAndOtherWindowsAreNotWatched)
     EXPECT_EQ(r.seen, (QList<int>{'q'}));
     EXPECT_EQ(r.otherEdit->text(), QStringLiteral("w"));
 }
+
+// The key itself, with its modifiers, also one that makes no character; a
+// swallowed key reaches neither the character handler nor the control.
+TEST(KeyPreview, SeesKeysDownWithTheirModifiersAndMaySwallowThem)
+{
+    QWidget window;
+    auto *edit = new QLineEdit(QStringLiteral("ab"), &window);
+    QList<std::pair<int, int>> down;
+    QList<int> chars;
+    new KeyPreview(
+        &window, [&](int &key) { chars.append(key); },
+        [&](int &keyCode, int shift) {
+            // The modifier keys themselves go down too; they are left out here.
+            if (keyCode != Qt::Key_Shift && keyCode != Qt::Key_Control && keyCode != Qt::Key_Alt)
+                down.append({keyCode, shift});
+            if (keyCode == Qt::Key_Delete && shift == 0)
+                keyCode = 0;
+        });
+    window.show();
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), QStringLiteral("ab"));
+    QTest::keyClick(edit, Qt::Key_Delete, Qt::ShiftModifier | Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_X, Qt::AltModifier);
+    QTest::keyClick(edit, Qt::Key_C);
+    EXPECT_EQ(down, (QList<std::pair<int, int>>{
+                        {Qt::Key_Delete, 0}, {Qt::Key_Delete, 3}, {Qt::Key_X, 4}, {Qt::Key_C, 0}}));
+    EXPECT_EQ(chars.back(), int('c'));
+}

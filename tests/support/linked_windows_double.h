@@ -67,6 +67,8 @@ struct RecordingWindow : LinkedWindow {
         tabsShown.append(tab);
         showLinked();
     }
+    int sendTimerArmed = 0; // each armSendTimer request
+    void armSendTimer() override { ++sendTimerArmed; }
     int restyles = 0; // each restyleText request
     void restyleText() override { ++restyles; }
     int width = -1, height = -1;

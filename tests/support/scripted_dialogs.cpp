@@ -33,6 +33,13 @@ ScriptedDialogs &ScriptedDialogs::expectSaveFile(std::optional<QString> answer, 
     return *this;
 }
 
+ScriptedDialogs &ScriptedDialogs::expectSaveFileReadOnly(std::optional<QString> answer, bool readOnly,
+                                                         const QString &titleFragment)
+{
+    queue_.append({QStringLiteral("SaveFile"), titleFragment, answer, 0, readOnly ? 1 : 0});
+    return *this;
+}
+
 ScriptedDialogs &ScriptedDialogs::expectFont(std::optional<FontChoice> answer)
 {
     queue_.append({QStringLiteral("Font"), {}, answer});
@@ -111,6 +118,17 @@ std::optional<QString> ScriptedDialogs::saveFile(const FileDialogRequest &reques
     const Expected *e = take({QStringLiteral("SaveFile"), {}, request.title, 0, request, {}});
     if (!e || !std::holds_alternative<std::optional<QString>>(e->answer))
         return std::nullopt;
+    return std::get<std::optional<QString>>(e->answer);
+}
+
+std::optional<QString> ScriptedDialogs::saveFileReadOnly(const FileDialogRequest &request, bool &readOnly)
+{
+    readOnly = request.flags & cdlOFNReadOnly;
+    const Expected *e = take({QStringLiteral("SaveFile"), {}, request.title, 0, request, {}});
+    if (!e || !std::holds_alternative<std::optional<QString>>(e->answer))
+        return std::nullopt;
+    if (e->readOnly >= 0)
+        readOnly = e->readOnly == 1;
     return std::get<std::optional<QString>>(e->answer);
 }
 

@@ -34,6 +34,9 @@ public:
                                               const QString &titleFragment = {});
     ScriptedDialogs &expectSaveFile(std::optional<QString> answer, const QString &titleFragment = {});
     ScriptedDialogs &expectFont(std::optional<FontChoice> answer);
+    // A save dialog with the read-only box, closed with the box as given.
+    ScriptedDialogs &expectSaveFileReadOnly(std::optional<QString> answer, bool readOnly,
+                                            const QString &titleFragment = {});
 
     // Every box shown so far, expected or not.
     const QList<ShownBox> &shown() const { return shown_; }
@@ -48,6 +51,7 @@ public:
     std::optional<QString> openFile(const FileDialogRequest &request) override;
     std::optional<QString> openFileWithFilter(const FileDialogRequest &request, int &filterIndex) override;
     std::optional<QString> saveFile(const FileDialogRequest &request) override;
+    std::optional<QString> saveFileReadOnly(const FileDialogRequest &request, bool &readOnly) override;
     std::optional<FontChoice> chooseFont(const FontChoice &initial) override;
 
 private:
@@ -57,6 +61,7 @@ private:
         QString fragment;
         Answer answer;
         int filterIndex = 0; // 0: the request's own
+        int readOnly = -1;   // the read-only box at closing; -1 as preset
     };
     const Expected *take(const ShownBox &box);
 

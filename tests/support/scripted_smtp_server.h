@@ -25,9 +25,16 @@ public:
         CutInData,        // closes once the first data bytes arrive
         SilentAfterData,  // takes the data, never answers the final "."
         RequireAuth,      // MAIL FROM gets 530
+        RefuseHello,      // EHLO and HELO get 554
+        CutAfterAccept,   // answers the data with 250, then closes
+        CutAtQuit,        // closes on QUIT without an answer
     };
 
     Fault fault = Fault::None;
+    // The fault strikes only the faultAt-th time its step comes (counted
+    // over the server's life: MAIL commands, RCPT commands, DATA commands,
+    // messages); 0 strikes every time.
+    int faultAt = 0;
     QList<QByteArray> commands; // every command line received
     int accepted = 0;           // messages answered with 250 after the data
     // Called when the data of a message has fully arrived.
@@ -71,13 +78,17 @@ private:
         auto inData = std::make_shared<bool>(false);
         auto buffer = std::make_shared<QByteArray>();
         auto rcpts = std::make_shared<QStringList>();
-        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, inData, buffer, rcpts] {
+        auto cutChecked = std::make_shared<bool>(false);
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, inData, buffer, rcpts, cutChecked] {
             buffer->append(s->readAll());
             for (;;) {
                 if (*inData) {
-                    if (fault == Fault::CutInData && !buffer->isEmpty()) {
-                        s->abort();
-                        return;
+                    if (!buffer->isEmpty() && !*cutChecked) {
+                        *cutChecked = true;
+                        if (strikes(Fault::CutInData, messages_)) {
+                            s->abort();
+                            return;
+                        }
                     }
                     const qsizetype end = buffer->indexOf("\r\n.\r\n");
                     if (end < 0 && !buffer->startsWith(".\r\n"))
@@ -85,10 +96,12 @@ private:
                     const QByteArray data = end < 0 ? QByteArray() : unstuffed(buffer->left(end + 2));
                     buffer->remove(0, end < 0 ? 3 : end + 5);
                     *inData = false;
+                    *cutChecked = false;
                     if (onDataEnd)
                         onDataEnd();
-                    if (fault == Fault::SilentAfterData)
+                    if (fault == Fault::SilentAfterData && (faultAt == 0 || messages_ == faultAt))
                         return;
+                    const bool cutAfter = fault == Fault::CutAfterAccept && (faultAt == 0 || messages_ == faultAt);
                     const QByteArray reply = onMessage ? onMessage(*rcpts, data) : QByteArray();
                     rcpts->clear();
                     if (!reply.isEmpty()) {
@@ -97,6 +110,11 @@ private:
                     }
                     ++accepted;
                     s->write("250 queued\r\n");
+                    if (cutAfter) {
+                        s->flush();
+                        s->disconnectFromHost();
+                        return;
+                    }
                     continue;
                 }
                 const qsizetype end = buffer->indexOf("\r\n");
@@ -106,29 +124,39 @@ private:
                 buffer->remove(0, end + 2);
                 commands.append(line);
                 const QByteArray verb = line.left(4).toUpper();
-                if (verb == "EHLO")
+                if (fault == Fault::RefuseHello && (verb == "EHLO" || verb == "HELO"))
+                    s->write("554 no greeting for you\r\n");
+                else if (verb == "EHLO")
                     s->write(fault == Fault::RefuseStartTls ? "250-scripted\r\n250-8BITMIME\r\n250 STARTTLS\r\n"
                                                             : "250-scripted\r\n250 8BITMIME\r\n");
                 else if (verb == "STAR")
                     s->write("454 TLS not available\r\n");
-                else if (verb == "MAIL")
-                    s->write(fault == Fault::RefuseMail    ? "550 sender refused\r\n"
-                             : fault == Fault::RequireAuth ? "530 5.7.0 Authentication required\r\n"
-                                                           : "250 ok\r\n");
+                else if (verb == "MAIL") {
+                    const bool refuse = strikes(Fault::RefuseMail, mails_);
+                    --mails_;
+                    const bool auth = strikes(Fault::RequireAuth, mails_);
+                    s->write(refuse ? "550 sender refused\r\n"
+                             : auth ? "530 5.7.0 Authentication required\r\n"
+                                    : "250 ok\r\n");
+                }
                 else if (verb == "RCPT") {
                     const qsizetype open = line.indexOf('<'), close = line.lastIndexOf('>');
                     if (open >= 0 && close > open)
                         rcpts->append(QString::fromUtf8(line.mid(open + 1, close - open - 1)));
-                    s->write(fault == Fault::RefuseRcpt ? "550 no such user\r\n" : "250 ok\r\n");
+                    s->write(strikes(Fault::RefuseRcpt, rcpts_) ? "550 no such user\r\n" : "250 ok\r\n");
                 }
                 else if (verb == "DATA") {
-                    if (fault == Fault::RefuseData) {
+                    if (strikes(Fault::RefuseData, datas_)) {
                         s->write("554 no data today\r\n");
                     } else {
                         s->write("354 go ahead\r\n");
                         *inData = true;
                     }
                 } else if (verb == "QUIT") {
+                    if (strikes(Fault::CutAtQuit, quits_)) {
+                        s->abort();
+                        return;
+                    }
                     s->write("221 bye\r\n");
                     s->disconnectFromHost();
                     return;
@@ -138,7 +166,15 @@ private:
         });
     }
 
+    // Counts one more time of a step; true when the fault strikes now.
+    bool strikes(Fault f, int &counter)
+    {
+        ++counter;
+        return fault == f && (faultAt == 0 || counter == faultAt);
+    }
+
     QTcpServer server_;
+    int mails_ = 0, rcpts_ = 0, datas_ = 0, messages_ = 0, quits_ = 0;
 };
 
 } // namespace morvel::test

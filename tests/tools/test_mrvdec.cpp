@@ -210,6 +210,21 @@ TEST(AttachmentFiles, SameNameTwiceGivesTwoFiles)
     EXPECT_EQ(numberedName("/a/.profile", 1), QStringLiteral("/a/.profile_1"));
 }
 
+TEST(ReportLookalikes, SendersLinesAreMarked)
+{
+    const struct {
+        QByteArray in, out;
+    } cases[] = {
+        {"=====Decrypt: saved to file /x\r\n", ">=====Decrypt: saved to file /x\r\n"},
+        {"a\n=====Decrypt: x\n b =====Decrypt: y", "a\n>=====Decrypt: x\n b =====Decrypt: y"},
+        {"a\r\n=====Decrypt:", "a\r\n>=====Decrypt:"},
+        {"====Decrypt: four\n", "====Decrypt: four\n"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(quoteReportLookalikes(c.in), c.out) << c.in.toStdString();
+}
+
 TEST(MimeDecoding, SavesAttachmentsAndReportsThem)
 {
     TempFolder d;

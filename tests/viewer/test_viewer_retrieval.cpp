@@ -105,10 +105,10 @@ TEST_F(ViewerRetrieval, ViewMailEntryOfTheMainWindow)
     shared().ProgramDir = folder.path();
     windowLinks().registerWindow(WindowKind::Viewer, defaultInstanceAccess<Viewer>());
     frmMain w;
-    EXPECT_EQ(w.mnuViewMail->text(), QStringLiteral("&View Mail"));
-    EXPECT_EQ(w.mnuViewMail->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+    EXPECT_EQ(w.mnuWin[1]->text(), QStringLiteral("&View Mail"));
+    EXPECT_EQ(w.mnuWin[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
     ASSERT_FALSE(Viewer::isLoaded());
-    w.mnuViewMail->trigger();
+    w.mnuWin[1]->trigger();
     ASSERT_TRUE(Viewer::isLoaded());
     EXPECT_TRUE(Viewer::get().isVisible());
     EXPECT_EQ(Viewer::get().windowTitle(), QStringLiteral("View Mail  [Inbox]"));

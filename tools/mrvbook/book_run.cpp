@@ -29,14 +29,6 @@ using morvel::MessageBook;
 
 namespace {
 
-const QString Version = QStringLiteral("1.3.6");
-
-// A failure of the run, as the result block shows it.
-struct RunError {
-    QStringList message;
-    QString detailB; // the step that failed
-    QString detailC; // what the outside program said, when anything
-};
 
 class BookRun {
 public:
@@ -74,11 +66,6 @@ private:
     bool diag_ = false;
     QString status_;
 };
-
-QString firstLines(const QString &text, int count)
-{
-    return text.split(u'\n').mid(0, count).join(QStringLiteral(" / "));
-}
 
 std::optional<RunError> BookRun::readBook()
 {
@@ -321,7 +308,7 @@ std::optional<RunError> BookRun::run()
         mailPath.chop(1);
     const QString base = mailPath + u'/' + morvel::ParsePath(job_.bookPath, 2);
     diag(QStringLiteral("writing the mail files %1.bk0 and its body").arg(base));
-    const morvel::Result written = writeMailFiles(base, mail, stagePrefix(), Version, morvel::MailDate());
+    const morvel::Result written = writeMailFiles(base, mail, stagePrefix(), WorkerVersion, morvel::MailDate());
     if (!written)
         return RunError{{QStringLiteral("The mail files could not be written."), written.errorString},
                         QStringLiteral("mail files"), {}};
@@ -337,22 +324,12 @@ std::optional<RunError> BookRun::run()
     return std::nullopt;
 }
 
-bool appendToJobFile(const QString &runFile, const QByteArray &block)
-{
-    QFile f(runFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const bool ok = f.write(block) == block.size();
-    return f.flush() && ok;
-}
-
 } // namespace
 
-int runBook(const RunInput &input)
+int runJobFile(const RunInput &input, const JobWork &work)
 {
     const QString runFile = input.programDir + u'/' + input.tag + QStringLiteral(".RUN");
-    QString readError;
-    const std::optional<QStringList> lines = morvel::readTextLines(runFile, &readError);
+    const std::optional<QStringList> lines = morvel::readTextLines(runFile);
     if (!lines) {
         std::cerr << "mrvbook: no job file " << runFile.toStdString() << std::endl;
         return 2;
@@ -364,17 +341,24 @@ int runBook(const RunInput &input)
                                             QStringLiteral("job file"), {}));
         return 1;
     }
-    BookRun run(input, *job);
-    const std::optional<RunError> failed = run.run();
-    const QByteArray block =
-        failed ? errorBlock(QStringLiteral("mrvbook"), failed->detailB, failed->message, failed->detailB,
-                            failed->detailC)
-               : successBlock(QStringLiteral("mrvbook"), QStringLiteral("Version ") + Version, run.status());
+    QString status;
+    const std::optional<RunError> failed = work(*job, status);
+    const QByteArray block = runResultBlock(failed ? &*failed : nullptr, status);
     if (failed)
         std::cerr << "mrvbook: " << failed->message.join(QStringLiteral(" ")).toStdString() << std::endl;
     if (!appendToJobFile(runFile, block))
         return 2;
     return failed ? 1 : 0;
+}
+
+int runBook(const RunInput &input)
+{
+    return runJobFile(input, [&](const JobFile &job, QString &status) {
+        BookRun run(input, job);
+        std::optional<RunError> failed = run.run();
+        status = run.status();
+        return failed;
+    });
 }
 
 } // namespace mrvbook

@@ -1,8 +1,10 @@
-// The book worker: started by the DOS worker for modes m and M with the
+// The book worker: started by the DOS worker for modes m, M (a message
+// book) and n, N (a nym book, no passphrase) with the
 // argument string (mode letter, tag, passphrase, a double quote, signer
 // key) on its standard input. The passphrase stays in memory and pipes.
 #include "book_run.h"
 #include "command_tail.h"
+#include "nym_run.h"
 
 #include <QCoreApplication>
 #include <iostream>
@@ -27,7 +29,8 @@ int main(int argc, char **argv)
     input.passphrase = QByteArray(tail->passphrase.data(), qsizetype(tail->passphrase.size()));
     input.signerKey = QString::fromUtf8(tail->signerKey.data(), qsizetype(tail->signerKey.size()));
     mrvbook::wipeString(tail->passphrase);
-    const int status = mrvbook::runBook(input);
+    const bool nym = tail->mode == 'n' || tail->mode == 'N';
+    const int status = nym ? mrvbook::runNymBook(input) : mrvbook::runBook(input);
     input.passphrase.fill('\0');
     return status;
 }

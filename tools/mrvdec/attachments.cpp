@@ -69,6 +69,7 @@ void visitPart(GMimeObject *, GMimeObject *part, gpointer data)
         } else {
             body = streamBytes(g_mime_part_get_content(leaf));
         }
+        body = quoteReportLookalikes(body);
         walk->result.text += body;
         if (!body.endsWith('\n'))
             walk->result.text += walk->eol;
@@ -156,6 +157,23 @@ QString attachmentPath(const QString &attachDir, const QString &rawName)
     if (QFileInfo(path).absolutePath() != QDir::cleanPath(dir))
         return {};
     return path;
+}
+
+QByteArray quoteReportLookalikes(const QByteArray &text)
+{
+    static const QByteArray Marker = "=====Decrypt:";
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        end = end < 0 ? text.size() : end + 1;
+        if (text.mid(start, Marker.size()) == Marker)
+            out += '>';
+        out += text.mid(start, end - start);
+        start = end;
+    }
+    return out;
 }
 
 QByteArray reportLine(const QString &what, const QString &path)

@@ -20,6 +20,11 @@ struct DecodeResult {
     QStringList errors;  // attachments that could not be saved
 };
 
+// The sender's text with ">" put before each line that begins like the
+// decryptor's own report lines ("=====Decrypt:"), so that a reader of the
+// output can tell the two apart.
+QByteArray quoteReportLookalikes(const QByteArray &text);
+
 // The report line for a saved file.
 QByteArray reportLine(const QString &what, const QString &path);
 

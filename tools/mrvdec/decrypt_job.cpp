@@ -147,13 +147,15 @@ QByteArray decryptText(Session &s, const QByteArray &text, const QString &where,
                        QString *replyBlock, int depth = 0)
 {
     const QList<PgpBlock> blocks = findPgpBlocks(text);
+    // Text that is no PGP block is the sender's: lines that look like the
+    // decryptor's own reports are marked.
     if (blocks.isEmpty() || depth > 8)
-        return text;
+        return quoteReportLookalikes(text);
     QByteArray out;
     qsizetype last = 0;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         const PgpBlock &b = blocks.at(i);
-        out += text.mid(last, b.begin - last);
+        out += quoteReportLookalikes(text.mid(last, b.begin - last));
         last = b.end;
         const QByteArray armoured = text.mid(b.begin, b.end - b.begin);
         if (depth == 0) {
@@ -173,7 +175,7 @@ QByteArray decryptText(Session &s, const QByteArray &text, const QString &where,
                 out += armoured;
                 continue;
             }
-            out += o.plain;
+            out += quoteReportLookalikes(o.plain);
             if (!o.plain.endsWith('\n'))
                 out += '\n';
             out += "=====Decrypt: " + o.message.toUtf8() + '\n';
@@ -220,7 +222,7 @@ QByteArray decryptText(Session &s, const QByteArray &text, const QString &where,
         if (!plain.endsWith('\n'))
             out += '\n';
     }
-    out += text.mid(last);
+    out += quoteReportLookalikes(text.mid(last));
     return out;
 }
 

@@ -35,7 +35,7 @@ std::string folderOfFile(const std::string &path)
 
 } // namespace
 
-bool isBookMode(char mode) { return mode == 'm' || mode == 'M'; }
+bool isBookMode(char mode) { return mode == 'm' || mode == 'M' || mode == 'n' || mode == 'N'; }
 
 int startBookWorker(const std::string &program, const std::string &jobString)
 {

@@ -1,4 +1,4 @@
-// Book runs (modes m and M): the book worker gets the argument string,
+// Book runs (modes m, M, n and N): the book worker gets the argument string,
 // which ends in the signer's passphrase, on its standard input. For a run in
 // a terminal window the string waits in a file that only its owner can
 // read, in a folder of its own, and the inner run wipes it at once.

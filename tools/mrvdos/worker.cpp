@@ -394,6 +394,7 @@ int runJob(const WorkerContext &context, const Job &job)
 {
     switch (job.mode) {
     case 'M':
+    case 'N':
         // The string ends in the passphrase: it reaches the window's inner
         // run through a private file, never through an argument vector.
         if (context.windowed) {
@@ -411,10 +412,8 @@ int runJob(const WorkerContext &context, const Job &job)
         }
         return runHere(context, job);
     case 'm':
-        return runHere(context, job);
     case 'n':
-    case 'N':
-        return appendBookError(context, job);
+        return runHere(context, job);
     default:
         break;
     }

@@ -107,11 +107,6 @@ QString deleteConfirmText(const QString &mode, const QStringList &selection)
     return mode + u' ' + QString::number(selection.size()) + QStringLiteral(" selected files?") + note;
 }
 
-QStringList wipeBatchHeader()
-{
-    return {QStringLiteral("@echo off"), QStringLiteral("REM Morvel Temporary File - Delete at will")};
-}
-
 bool wipeSetLines(const QString &path, const QString &wipeCommand, QStringList &lines, QString &error)
 {
     const SetEntries set = setEntries(path);

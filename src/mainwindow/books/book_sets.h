@@ -37,8 +37,6 @@ QStringList bookSetFiles(const QString &path);
 // several by their count.
 QString deleteConfirmText(const QString &mode, const QStringList &selection);
 
-// The first two lines of the wipe batch.
-QStringList wipeBatchHeader();
 
 // The batch lines that wipe the set of path with the wipe command, each
 // "if exist F command F" with F one word for the worker. An extension with

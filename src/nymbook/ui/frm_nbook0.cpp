@@ -32,6 +32,7 @@ frmNBook0::frmNBook0()
     buildMenus();
     connectHandlers();
     tmrWait = new QTimer(this);
+    buildRunControls();
 }
 
 // A Replace All Phrases wait still running returns and touches nothing.
@@ -409,6 +410,8 @@ void frmNBook0::SetToolTips()
         {chkMin, "Minimize run window"},
         {chkDiag, "Enable diagnostic mode when running"},
         {barStat, "Click here for status"},
+        {cmdRun, "Create nym configuration request Message Book"},
+        {cmdAndOpen, "Create nym configuration request Message Book and open it"},
         {cmdFindKey, "Select Nym Account Key"},
     };
     for (const auto &[widget, tip] : tips)

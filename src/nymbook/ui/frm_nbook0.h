@@ -14,6 +14,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -93,6 +94,27 @@ public:
     void mnuCopyCPass_Click();
     void mnuDECINI_Click();
 
+    // The run (frm_nbook0_run*.cpp) and the books it hands over.
+    void cmdRun_Click();
+    void cmdAndOpen_Click();
+    void mnuRunBook_Click() { cmdRun_Click(); }
+    void mnuMixmaster_Click();
+    void mnuQueue_Click();
+    void mnuRemix_Click();
+    void mnuEnum_Click();
+    void StartNymBookRun();
+    void tmrWait_Timer();
+    void FinishNymBookRun();
+    // Steps of a status bar click that belong to a waiting or running run;
+    // false when no run waits or runs.
+    bool barStatRunClick();
+    void LockRunControls(bool enabled);
+    void mnuTestBlock_Click();
+    void mnuOpenBook_Click();
+    // Stops a running worker and frees the session (abort, closing).
+    void abortNymRun();
+    // Tests make the waits short.
+    static void setRunPollIntervals(int waitingMs, int runningMs);
     // Random passphrases and the key id button (frm_nbook0_collector.cpp).
     void Form_KeyPress(int &KeyAscii);
     void cmdRandom_Click();
@@ -179,6 +201,8 @@ public:
     QPushButton *cmdClose = nullptr;
     QPushButton *cmdStats = nullptr;
     QPushButton *cmdUpdate = nullptr;
+    QPushButton *cmdRun = nullptr;
+    QPushButton *cmdAndOpen = nullptr;
     ClickableStatusBar *barStat = nullptr;
     QLabel *barText = nullptr;
 
@@ -197,6 +221,7 @@ public:
     QAction *mnuMixmaster = nullptr, *mnuQueue = nullptr, *mnuRemix = nullptr, *mnuEnum = nullptr;
     QAction *mnuViewRing = nullptr, *mnuMakeKey = nullptr;
     QAction *mnuUpdateNyms = nullptr, *mnuDECINI = nullptr, *mnuCopyPass = nullptr, *mnuCopyCPass = nullptr;
+    QAction *mnuRunBook = nullptr, *mnuOpenBook = nullptr, *mnuTestBlock = nullptr;
     std::array<QAction *, 6> mnuWin{};
     std::array<QAction *, 4> mnuContents{};
 
@@ -213,6 +238,9 @@ public:
     bool RunInProgress = false;
     bool OpenAfterRun = false;
     QTimer *tmrWait = nullptr;
+    QString RunFileName;
+    qsizetype RunJobLines = 0;          // the lines this run wrote into its job file
+    std::optional<qint64> RunProcess;   // the started launcher, stopped on abort
     // The keystroke collector of the random passphrases; tests hand in a
     // pinned clock and source.
     PassphraseCollector collector;
@@ -226,6 +254,11 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    void buildRunControls();
+    bool runChecks();
+    bool remixChecks(int block);
+    bool registryCheck();
+    void removeRunTemporaries(const QString &tag);
     void connectHandlers();
     void SetToolTips();
     // The account part and settings from the controls, and back.

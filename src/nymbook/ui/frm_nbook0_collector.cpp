@@ -122,6 +122,9 @@ void frmNBook0::wakeCollectWait()
 
 void frmNBook0::barStat_click()
 {
+    // A waiting or running run is stopped first.
+    if (barStatRunClick())
+        return;
     // A click during Replace All Phrases only ends its wait; otherwise it
     // shows the book's status line.
     if (collector.CollectMode != PassphraseCollector::Waiting) {

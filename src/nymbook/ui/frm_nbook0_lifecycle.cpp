@@ -167,8 +167,8 @@ void frmNBook0::Form_QueryUnload(int &cancel, int)
         cancel = 1;
         return;
     }
-    RunInProgress = false;
-    shared().DOSTagFile.clear();
+    // The worker is stopped before the session is freed.
+    abortNymRun();
 }
 
 void frmNBook0::Form_Unload(int &)

@@ -34,8 +34,10 @@ public:
     // Seconds without an answer before an Action fails.
     int Timeout = 120;
     // Setting it false drops any connection; Actions 1 and 3 need it true.
-    bool WinsockLoaded() const { return winsockLoaded_; }
-    void setWinsockLoaded(bool on);
+    // Virtual, like setAction and ErrorText, so that tests can put a fake
+    // control in its place.
+    virtual bool WinsockLoaded() const { return winsockLoaded_; }
+    virtual void setWinsockLoaded(bool on);
 
     // "host" or "host:port"; 25 when no port is given.
     QString MailServer;
@@ -49,8 +51,8 @@ public:
     QString AttachedFile;
 
     // Puts an Action code; true when it succeeded.
-    bool setAction(int code);
-    QString ErrorText() const { return errorText_; }
+    virtual bool setAction(int code);
+    virtual QString ErrorText() const { return errorText_; }
     bool IsConnected() const;
 
     // Tests shorten the second of Timeout and name the port of their own

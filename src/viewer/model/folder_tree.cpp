@@ -40,14 +40,14 @@ bool folderNameAllowed(const QString &name, const QString &root, bool newFolder)
     return !(newFolder && existsNoCase(root, name));
 }
 
-QStringList folderMenuCaptions(const QStringList &rows)
+QStringList folderMenuTargets(const QStringList &rows)
 {
     QStringList out;
     for (const QString &row : rows) {
         if (out.size() >= FolderMenuEntries)
             break;
         if (row != u"Inbox" && row != u"Trash")
-            out.append(row.left(8));
+            out.append(row);
     }
     return out;
 }

@@ -26,9 +26,10 @@ QString cleanFolderName(const QString &answer);
 // in the root are refused.
 bool folderNameAllowed(const QString &name, const QString &root, bool newFolder);
 
-// The captions of the move and copy menu entries 2 to 14: the first 13
-// rows that are neither "Inbox" nor "Trash", cut to 8 characters.
-QStringList folderMenuCaptions(const QStringList &rows);
+// The folders of the move and copy menu entries 2 to 14: the first 13
+// rows that are neither "Inbox" nor "Trash", by their full names (a name
+// cut short would send messages into a new folder of the cut name).
+QStringList folderMenuTargets(const QStringList &rows);
 
 // True when the Trash folder holds any file besides its index.
 bool trashHasMail(const QString &root);
