@@ -49,6 +49,8 @@ frmMBook::frmMBook()
     buildExtraPanel();
     buildBottomRow(central);
     buildMenus();
+    buildBookCommands();
+    buildWindowControls();
     buildAttachMenu();
 
     barStat = new ClickableStatusBar;

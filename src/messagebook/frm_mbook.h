@@ -138,6 +138,40 @@ public:
     bool abortBookSend();
     BookMailSender &mailSender() { return *mailSender_; }
 
+    // The book file commands (frm_mbook_book_commands.cpp).
+    void cmdSaveBook_Click() { SaveOwnBook(); }
+    void mnuSave_Click() { cmdSaveBook_Click(); }
+    void cmdSaveAsBook_Click();
+    void mnuSaveAs_Click() { cmdSaveAsBook_Click(); }
+    void mnuReload_Click(int index);
+    void mnuLoad_Click(int index) { OpenBook(index); }
+    void cmdLoadBook_Click(int index) { OpenBook(index); }
+    void OpenBook(int index);
+    // True when the message text's length differs from the one last read or written.
+    bool textChangedSinceSave() const;
+
+    // The window's smaller controls (frm_mbook_controls.cpp) and Find
+    // (frm_mbook_find.cpp).
+    void BFrame_DblClick(int index);
+    void lblPlus_Click(int index);
+    void lblWork_Click();
+    void cboWorkWork_Change();
+    void chkDiag_Click();
+    void chkMin_Click();
+    void chkReplay_Click();
+    void mnuRunOption_Click(int index);
+    void cmdView_Click();
+    void cmdAddress_Click();
+    void cmdStats_Click();
+    void mnuWin_Click(int index);
+    void mnuBookOpts_Click();
+    void mnuContents_Click(int index);
+    void mnuCertKey_Click();
+    void mnuDecClip_Click(int index);
+    void mnuPrint_Click();
+    void cmdABrowse_Click();
+    void mnuFind_Click();
+    void mnuFindNext_Click();
     // Replies, quoting and the text tools (frm_mbook_reply.cpp,
     // frm_mbook_text*.cpp).
     void mnuReply_Click();
@@ -297,6 +331,17 @@ public:
     QAction *mnuSend = nullptr;
     QAction *mnuQueueMail = nullptr;
     std::array<QAction *, 5> mnuSMTP{};
+    std::array<QAction *, 3> mnuReload{};
+    std::array<QAction *, 3> mnuLoad{};
+    QAction *mnuSave = nullptr, *mnuSaveAs = nullptr;
+    std::array<QAction *, 4> mnuRunOption{}; // 1 to 3
+    std::array<QAction *, 3> mnuDecClip{};
+    std::array<QAction *, 6> mnuWin{};
+    std::array<QAction *, 4> mnuContents{};
+    QAction *mnuBookOpts = nullptr, *mnuCertKey = nullptr, *mnuPrint = nullptr;
+    QAction *mnuFind = nullptr, *mnuFindNext = nullptr;
+    QMenu *mnuWindow = nullptr, *mnuHelp = nullptr;
+    QPushButton *cmdView = nullptr, *cmdAddress = nullptr, *cmdStats = nullptr, *cmdABrowse = nullptr;
     QList<QAction *> mnuPgp; // the PGP menus' entries, in table order
 
     // The selected tab, 1 to 3.
@@ -312,6 +357,16 @@ private:
     void buildMessagePanel();
     void buildExtraPanel();
     void buildMenus();
+    // The book file commands' menu entries and buttons, and the smaller
+    // controls' menus, buttons and events.
+    void buildBookCommands();
+    void buildWindowControls();
+    // Full Text takes the text box out of the panel's layout and runs it
+    // over the whole frame, 24 twips past its right edge; leaving it puts the
+    // box back.
+    void fitFullText(bool full);
+    // Selects a match of the Find commands in the message text.
+    void selectFound(int position, int length);
     void buildAttachButtons(QGridLayout *grid, int row);
     void buildAttachMenu();
     // The chain editor's buttons beside the chain list, and its helpers.

@@ -146,6 +146,7 @@ void frmMBook::tabMB_Click()
     // Full Text gives the message text the whole panel.
     messageTop->setVisible(tab != 3);
     messageKeys->setVisible(tab != 3);
+    fitFullText(tab == 3);
     FocusTextBox();
     UpdateTabMarkers();
 }
