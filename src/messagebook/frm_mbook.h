@@ -123,7 +123,6 @@ public:
     // Queueing book mail and the queue mode (frm_mbook_queue.cpp).
     void mnuQueueMail_Click();
     void chkQue_Click();
-    void cmdView_Click();
 
     // Sending book mail (frm_mbook_send.cpp).
     void SendBookMail(int serverIndex);
@@ -341,7 +340,7 @@ public:
     QAction *mnuBookOpts = nullptr, *mnuCertKey = nullptr, *mnuPrint = nullptr;
     QAction *mnuFind = nullptr, *mnuFindNext = nullptr;
     QMenu *mnuWindow = nullptr, *mnuHelp = nullptr;
-    QPushButton *cmdView = nullptr, *cmdAddress = nullptr, *cmdStats = nullptr, *cmdABrowse = nullptr;
+    QPushButton *cmdAddress = nullptr, *cmdStats = nullptr, *cmdABrowse = nullptr;
     QList<QAction *> mnuPgp; // the PGP menus' entries, in table order
 
     // The selected tab, 1 to 3.

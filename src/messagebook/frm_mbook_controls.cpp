@@ -214,11 +214,9 @@ void frmMBook::buildWindowControls()
     }
     connect(cmdABrowse, &QPushButton::clicked, this, [this] { cmdABrowse_Click(); });
 
-    // View, Addresses and Stats sit at the right end of the bottom row.
-    cmdView = new QPushButton(QStringLiteral("V&iew"), cmdSaveBook->parentWidget());
+    // Addresses and Stats sit at the right end of the bottom row.
     cmdAddress = new QPushButton(QStringLiteral("Addr"), cmdSaveBook->parentWidget());
     cmdStats = new QPushButton(QStringLiteral("St&ats"), cmdSaveBook->parentWidget());
-    cmdView->setToolTip(QStringLiteral("View mail"));
     cmdAddress->setToolTip(QStringLiteral("Address list"));
     cmdStats->setToolTip(QStringLiteral("Remailer statistics"));
     if (auto *row = qobject_cast<QBoxLayout *>(cmdSaveBook->parentWidget()->layout()->itemAt(
@@ -226,9 +224,7 @@ void frmMBook::buildWindowControls()
         const int at = row->indexOf(chkReplay);
         row->insertWidget(at, cmdStats);
         row->insertWidget(at, cmdAddress);
-        row->insertWidget(at, cmdView);
     }
-    connect(cmdView, &QPushButton::clicked, this, [this] { cmdView_Click(); });
     connect(cmdAddress, &QPushButton::clicked, this, [this] { cmdAddress_Click(); });
     connect(cmdStats, &QPushButton::clicked, this, [this] { cmdStats_Click(); });
 

@@ -106,11 +106,4 @@ void frmMBook::chkQue_Click()
     cmdView->setText(queue ? QStringLiteral("Ma&il") : QStringLiteral("V&iew"));
 }
 
-void frmMBook::cmdView_Click()
-{
-    FocusTextBox();
-    // View Mail, or in queue mode the Mail Queue.
-    showWindowMenuTarget(cmdView->text() == u"V&iew" ? 1 : 5);
-}
-
 } // namespace morvel
