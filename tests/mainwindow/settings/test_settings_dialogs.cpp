@@ -258,6 +258,7 @@ TEST_F(SettingsDialogs, GlobalSettingsStoreWhatUpdateLeft)
     s.Settings[16] = QString();
     const QString books = prog.file("Books2");
     prog.write("Books2/Two.bk", "MRV_MSGBOOK\r\n");
+    main.cmdOpen->setToolTip(QStringLiteral("Open the selected book"));
     drive<frmGlobal>(
         [&](frmGlobal &d) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Global Settings  [") + s.UserDataPath + u']');
@@ -292,6 +293,7 @@ TEST_F(SettingsDialogs, GlobalSettingsStoreWhatUpdateLeft)
     EXPECT_EQ(s.Settings[17], prog.file("Queue"));
     EXPECT_EQ(s.Settings[18], QStringLiteral("6/"));
     EXPECT_EQ(s.IntSettings[0], 0);
+    EXPECT_TRUE(main.cmdOpen->toolTip().isEmpty()); // tool tips off at once
     // The panes follow the new folders, which exist now.
     EXPECT_EQ(main.dirMessage->Path(), books);
     EXPECT_TRUE(QFileInfo(books).isDir());
