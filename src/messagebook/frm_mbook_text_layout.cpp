@@ -109,8 +109,8 @@ void frmMBook::buildTextMenus()
     item(mnuEdit, "Clear &Book", [this] { mnuClear_Click(); });
     item(mnuEdit, "Clea&r All Text", [this] { mnuClearText_Click(); });
 
-    // Tools, after Book.
-    menuBar()->addMenu(mnuTools);
+    // Tools, after Book and before Window and Help.
+    menuBar()->insertMenu(mnuWindow ? mnuWindow->menuAction() : nullptr, mnuTools);
     item(mnuTools, "&Reply To Clipboard", [this] { mnuReply_Click(); });
     item(mnuTools, "F&ollow-Up Clipboard", [this] { mnuReplyPost_Click(); });
     mnuTools->addSeparator();

@@ -11,6 +11,7 @@
 #include "temp_folder.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -71,6 +72,15 @@ protected:
     }
     static QString status(const frmMBook &w) { return w.barStat->currentMessage(); }
 };
+
+TEST_F(BookCommandsTest, MenusInTheirOrderWithWindowAndHelpLast)
+{
+    frmMBook &w = open(0, book("Mine.bk"));
+    QStringList menus;
+    for (QAction *a : w.menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Book", "&Tools", "&Window", "&Help"}));
+}
 
 TEST_F(BookCommandsTest, SaveWritesTheOwnBookAndSaveAsCutsTheExtension)
 {
