@@ -103,18 +103,18 @@ ComposedBody serialise(GMimeObject *object)
 
 } // namespace
 
-std::optional<AttachmentSpec> parseAttachmentSpec(const QString &entry)
+std::optional<AttachmentChoice> parseAttachmentEntry(const QString &entry)
 {
     if (entry.trimmed().isEmpty())
         return std::nullopt;
-    AttachmentSpec spec;
-    spec.path = morvel::LeftOf(entry, morvel::OptionSeparator).trimmed();
-    spec.encrypt = morvel::GetBookField(entry, QStringLiteral("Encrypt: ")).trimmed();
-    spec.sign = morvel::GetBookField(entry, QStringLiteral("Sign: ")).trimmed();
-    spec.encode = morvel::GetBookField(entry, QStringLiteral("Encode: ")).trimmed();
-    if (spec.encode.isEmpty())
-        spec.encode = QStringLiteral("MIME Auto");
-    return spec;
+    AttachmentChoice choice;
+    choice.path = morvel::LeftOf(entry, morvel::OptionSeparator).trimmed();
+    choice.encrypt = morvel::GetBookField(entry, QStringLiteral("Encrypt: ")).trimmed();
+    choice.sign = morvel::GetBookField(entry, QStringLiteral("Sign: ")).trimmed();
+    choice.encode = morvel::GetBookField(entry, QStringLiteral("Encode: ")).trimmed();
+    if (choice.encode.isEmpty())
+        choice.encode = QStringLiteral("MIME Auto");
+    return choice;
 }
 
 bool isMimeEncoding(const QString &encode)

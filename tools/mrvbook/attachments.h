@@ -28,14 +28,14 @@
 namespace mrvbook {
 
 // One entry of "---Attachments".
-struct AttachmentSpec {
+struct AttachmentChoice {
     QString path;
     QString encrypt; // key ids to encrypt to, blank-separated
     QString sign;    // key to sign with
     QString encode;  // the encoding choice ("MIME Auto" when none is given)
 };
 // Null for an empty entry.
-std::optional<AttachmentSpec> parseAttachmentSpec(const QString &entry);
+std::optional<AttachmentChoice> parseAttachmentEntry(const QString &entry);
 
 // An attachment ready for the message: its name and its (sealed) bytes.
 struct ReadyAttachment {

@@ -28,26 +28,26 @@ std::optional<ExtraError> prepareAttachments(const QStringList &entries, const P
                                              const QByteArray &passphrase, QList<ReadyAttachment> &out)
 {
     for (const QString &entry : entries) {
-        const std::optional<AttachmentSpec> spec = parseAttachmentSpec(entry);
-        if (!spec)
+        const std::optional<AttachmentChoice> choice = parseAttachmentEntry(entry);
+        if (!choice)
             continue;
-        QFile f(spec->path);
-        if (!QFileInfo(spec->path).isFile() || !f.open(QIODevice::ReadOnly))
-            return ExtraError{QStringLiteral("The attachment %1 cannot be read.").arg(spec->path), {}};
-        ReadyAttachment ready{QFileInfo(spec->path).fileName(), spec->encode, f.readAll()};
-        if (spec->encode.startsWith(QStringLiteral("PGP")))
-            return ExtraError{QStringLiteral("The encoding %1 of %2 is not available.").arg(spec->encode, ready.fileName),
+        QFile f(choice->path);
+        if (!QFileInfo(choice->path).isFile() || !f.open(QIODevice::ReadOnly))
+            return ExtraError{QStringLiteral("The attachment %1 cannot be read.").arg(choice->path), {}};
+        ReadyAttachment ready{QFileInfo(choice->path).fileName(), choice->encode, f.readAll()};
+        if (choice->encode.startsWith(QStringLiteral("PGP")))
+            return ExtraError{QStringLiteral("The encoding %1 of %2 is not available.").arg(choice->encode, ready.fileName),
                               {}};
         PgpRequest request;
-        if (!spec->encrypt.isEmpty()) {
-            const std::optional<QString> ids = morvel::checkedKeyIds(spec->encrypt);
+        if (!choice->encrypt.isEmpty()) {
+            const std::optional<QString> ids = morvel::checkedKeyIds(choice->encrypt);
             if (!ids)
                 return ExtraError{QStringLiteral("The key to encrypt %1 to is no key id: %2")
-                                      .arg(ready.fileName, spec->encrypt),
+                                      .arg(ready.fileName, choice->encrypt),
                                   {}};
             request.recipients = ids->split(u' ');
         }
-        request.signer = spec->sign;
+        request.signer = choice->sign;
         request.text = false; // a file goes byte for byte
         if (!request.recipients.isEmpty() || !request.signer.isEmpty()) {
             const PgpResult r = pgp.run(request, ready.bytes, passphrase);
