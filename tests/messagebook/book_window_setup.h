@@ -26,4 +26,14 @@ inline QString setUpBookWindows(const TempFolder &d, MainWindowLink &main)
     return books;
 }
 
+// Opens window n on path as the main window's opener does.
+inline frmMBook &openBookWindow(int n, const QString &path)
+{
+    shared().BookPaths[n] = path;
+    frmMBook &w = n == 0 ? frmMBook0::get() : frmMBook1::get();
+    w.setFormTag(QString::number(n));
+    w.Form_Activate();
+    return w;
+}
+
 } // namespace morvel::test

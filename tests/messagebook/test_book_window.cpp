@@ -60,15 +60,7 @@ protected:
         test::DialogTest::TearDown();
     }
 
-    // Opens window n on path as the main window's opener does.
-    frmMBook &open(int n, const QString &path)
-    {
-        shared().BookPaths[n] = path;
-        frmMBook &w = n == 0 ? frmMBook0::get() : frmMBook1::get();
-        w.setFormTag(QString::number(n));
-        w.Form_Activate();
-        return w;
-    }
+    frmMBook &open(int n, const QString &path) { return test::openBookWindow(n, path); }
     // The sample book out of Mix mode, which needs no Mixmaster list.
     static MessageBook plainBook()
     {

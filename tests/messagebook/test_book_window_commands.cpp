@@ -48,14 +48,7 @@ protected:
         windowLinks().clear();
         test::DialogTest::TearDown();
     }
-    frmMBook &open(int n, const QString &path)
-    {
-        shared().BookPaths[n] = path;
-        frmMBook &w = n == 0 ? frmMBook0::get() : frmMBook1::get();
-        w.setFormTag(QString::number(n));
-        w.Form_Activate();
-        return w;
-    }
+    frmMBook &open(int n, const QString &path) { return test::openBookWindow(n, path); }
     // A book with the given text, out of Mix mode.
     QString writeBook(const QString &name, const QString &text)
     {
