@@ -2,6 +2,7 @@
 #include "stats_fetch.h"
 
 #include "dialogs.h"
+#include "msgwin.h"
 #include "resolve_host.h"
 #include "stats_text.h"
 
@@ -62,11 +63,22 @@ int StatsFetch::FetchHTTP(const QString &url)
         !HTTP1.put(QStringLiteral("URL"), target.url))
         return httpFailed();
     ReceiveBuffer.clear();
-    // Returns when the exchange is over; HTTP1_Transfer fills the buffer meanwhile.
-    // An abort from the status bar that comes while the control still
-    // connects ends the exchange as "Interrupted.": an abort, not an error.
-    if (!HTTP1.put(QStringLiteral("Action"), 1) && !(HTTPAborted && HTTP1.Err().number == 20302))
-        return httpFailed();
+    // A click on the status bar while the events ran above was meant for
+    // this source: its exchange is not started.
+    if (!HTTPAborted) {
+        // Returns when the exchange is over; HTTP1_Transfer fills the buffer
+        // meanwhile. An abort from the status bar that comes while the
+        // control still connects ends the exchange as "Interrupted.": an
+        // abort, not an error. So does the end of the program, which also
+        // ends the fetches still to come.
+        if (!HTTP1.put(QStringLiteral("Action"), 1)) {
+            const bool interrupted = HTTP1.Err().number == 20302;
+            if (interrupted && msgwin::EventLoopsEnded())
+                Ending = HTTPAborted = true;
+            if (!(HTTPAborted && interrupted))
+                return httpFailed();
+        }
+    }
     if (!HTTP1.put(QStringLiteral("WinsockLoaded"), false))
         return httpFailed();
     const int result = HTTPAborted ? 2 : 0;

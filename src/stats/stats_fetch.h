@@ -34,7 +34,8 @@ public:
     bool FingerDone = false;
     bool ListUpdateAborted = false;
     QString FingerUser, FingerHost;
-    // Set when the window is asked to close: fetches that start return at once.
+    // Set when the window is asked to close, or when the program ends during
+    // a web fetch: fetches that start return at once.
     bool Ending = false;
 
     // 0 fetched, 1 failed (a message was shown), 2 aborted.

@@ -10,6 +10,7 @@
 #include "http_peers.h"
 #include "linked_windows_double.h"
 #include "local_port.h"
+#include "raw_server.h"
 #include "stats_test_support.h"
 
 #include <QElapsedTimer>
@@ -107,6 +108,35 @@ TEST_F(StatsWebTest, StatusBarClickEndsAStalledFetchAndTheRunGoesOn)
     EXPECT_TRUE(w->txtStats[1]->Text().contains(QStringLiteral("Mixone ")));
     // An aborted run leaves the list as it was.
     EXPECT_FALSE(folder.exists(QStringLiteral("remailer.txt")));
+}
+
+TEST_F(StatsWebTest, AClickBeforeTheExchangeStartsAbortsThatSourceOnly)
+{
+    // A connection made to this server would wait in its queue, so the test
+    // sees whether the exchange started at all.
+    const RawServer stalled = RawServer::neverAccepting();
+    python.serve(QStringLiteral("mix.txt"), statsFixture("mix.txt"));
+    SharedState &s = shared();
+    s.Settings[7] = QStringLiteral("http://127.0.0.1:%1/cpunk.html").arg(stalled.port());
+    s.Settings[10] = url(python, "mix.txt");
+    // The click waits in the event queue until the fetch first lets events
+    // run: the fetch has begun, the control's exchange has not.
+    bool clickedDuringFetch = false;
+    QMetaObject::invokeMethod(
+        w.get(),
+        [&] {
+            clickedDuringFetch = w->fetch.HTTPBusy && w->fetch.HTTP1.isCreated();
+            w->barStat_click();
+        },
+        Qt::QueuedConnection);
+    w->cmdUpdate_Click();
+    EXPECT_TRUE(clickedDuringFetch);
+    EXPECT_TRUE(scriptedDialogs().shown().isEmpty());
+    EXPECT_TRUE(w->txtStats[0]->Text().contains(QStringLiteral("cpunk.html\r\n<<<Connection aborted.>>>")))
+        << w->txtStats[0]->Text().toStdString();
+    EXPECT_FALSE(stalled.connectionWaiting()) << "the aborted source was still asked for";
+    // The next source runs whole.
+    EXPECT_TRUE(w->txtStats[1]->Text().contains(QStringLiteral("Mixone "))) << w->txtStats[1]->Text().toStdString();
 }
 
 TEST_F(StatsWebTest, RefusedPortAndMissingPageShowHttpErrors)

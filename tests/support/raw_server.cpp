@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,6 +45,12 @@ RawServer RawServer::neverAccepting()
     RawServer server;
     server.listener_ = listenOn(0, 0, server.port_);
     return server;
+}
+
+bool RawServer::connectionWaiting() const
+{
+    pollfd p{listener_, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
 }
 
 RawServer::RawServer(RawServer &&other) noexcept

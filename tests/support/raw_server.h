@@ -13,8 +13,12 @@ public:
     // serve runs on the server's thread with the accepted descriptor and
     // closes it (closeFd or reset).
     explicit RawServer(std::function<void(int fd)> serve, int receiveBuffer = 0);
-    // A listening socket with a backlog of 0 that never accepts.
+    // A listening socket with a backlog of 0 that never accepts: the
+    // kernel takes a connection or so into its queue, and nothing answers.
     static RawServer neverAccepting();
+    // True when a connection waits in the queue of a server that never
+    // accepts (a client's connection was made).
+    bool connectionWaiting() const;
     ~RawServer();
     RawServer(RawServer &&other) noexcept;
 

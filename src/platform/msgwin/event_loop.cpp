@@ -20,6 +20,13 @@ namespace {
 
 const QEvent::Type DrainEvent = QEvent::Type(QEvent::registerEventType());
 
+// The codes with which a wait's own loop is ended; any other code (the
+// program's exit code, or -1 for a loop started after the program ended its
+// loops) means the program is ending.
+constexpr int Woken = 0x6d77;
+constexpr int TimedOut = 0x6d78;
+bool loopsEnded = false;
+
 // A wait sleeping in its own event loop, at the thread's loop level inside it.
 struct Sleeper {
     QEventLoop *loop;
@@ -44,7 +51,7 @@ protected:
             return;
         drainPosted = false;
         if (!sleepers.empty() && sleepers.back().level == loopLevel()) {
-            sleepers.back().loop->quit();
+            sleepers.back().loop->exit(Woken);
             return;
         }
         MSG msg;
@@ -78,18 +85,24 @@ void postDrain()
 void detail::messagePosted()
 {
     if (!sleepers.empty())
-        sleepers.back().loop->quit();
+        sleepers.back().loop->exit(Woken);
     postDrain();
 }
 
 void detail::windowDestroyed()
 {
+    WakeWaits();
+}
+
+void WakeWaits()
+{
     for (const Sleeper &s : sleepers)
-        s.loop->quit();
+        s.loop->exit(Woken);
 }
 
 bool WaitMessage(int timeoutMs)
 {
+    loopsEnded = false;
     if (HasMessage())
         return true;
     if (timeoutMs == 0)
@@ -98,17 +111,23 @@ bool WaitMessage(int timeoutMs)
     QTimer deadline;
     if (timeoutMs > 0) {
         deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&loop] { loop.exit(TimedOut); });
         deadline.start(timeoutMs);
     }
     sleepers.push_back({&loop, loopLevel() + 1});
-    loop.exec();
+    const int code = loop.exec();
     sleepers.pop_back();
+    loopsEnded = code != Woken && code != TimedOut;
     // A message left now belongs to whoever runs next: an enclosing wait,
     // or the event loop that dispatches it.
     if (HasMessage())
         postDrain();
     return HasMessage();
+}
+
+bool EventLoopsEnded()
+{
+    return loopsEnded;
 }
 
 struct FdWatch {

@@ -63,10 +63,18 @@ MSGWIN_API bool HasMessage();
 MSGWIN_API LRESULT DispatchMessage(const MSG &msg);
 
 // Sleeps in the event loop (other events run meanwhile) until a message is
-// queued, a window is destroyed or timeoutMs passes (negative: no
-// time-out). True when a message is queued. Returns at once when one
+// queued, a window is destroyed, timeoutMs passes (negative: no time-out) or
+// the program ends its event loops. True when a message is queued. Returns at once when one
 // already is.
 MSGWIN_API bool WaitMessage(int timeoutMs);
+// True when the last WaitMessage returned because the program ended the
+// thread's event loops (QCoreApplication::exit or quit). Until the
+// program's own loop has returned, every wait then returns at once without
+// sleeping and without new notifications, so a wait that loops must stop.
+MSGWIN_API bool EventLoopsEnded();
+// Wakes every sleeping wait, each as the stack unwinds to it, so that the
+// waiting code looks again at what it waits for.
+MSGWIN_API void WakeWaits();
 
 // Watching a file descriptor. proc runs from the event loop each time the
 // descriptor's state changes (edge-triggered): new data or room to write,

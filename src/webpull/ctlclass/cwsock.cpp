@@ -15,6 +15,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 int secondMs = 1000;
+std::uint64_t interrupts = 0;
 
 const char *const TextPortWhileConnected =
     "You cannot change the RemotePort at this time. A connection is in progress.";
@@ -522,6 +523,7 @@ Status cwsock::SendSome(const char *bytes, std::uint16_t length, int flags)
 Status cwsock::SendAll(const char *bytes, std::size_t length)
 {
     message_ = nullptr;
+    const std::uint64_t since = InterruptsSoFar();
     if (length > 0xffff) {
         // Lengths are 16 bits: a longer block is refused, never sent cut.
         Winsock().WSASetLastError(WSAEMSGSIZE);
@@ -539,7 +541,12 @@ Status cwsock::SendAll(const char *bytes, std::size_t length)
         if (sent == 0) {
             // Nothing went: sleep until a notification (FD_WRITE) or the limit.
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lastProgress_ + Seconds(60) - Clock::now());
-            bool woken = left.count() > 0 && msgwin::WaitMessage(int(left.count()));
+            bool woken = false;
+            if (left.count() > 0) {
+                woken = msgwin::WaitMessage(int(left.count()));
+                if (msgwin::EventLoopsEnded() || InterruptedSince(since))
+                    return ErrInterrupted; // the program is ending, or an interrupt came
+            }
             if (!*alive || !msgwin::IsWindow(hwnd))
                 return ErrInterrupted;
             if (!woken) {
@@ -549,7 +556,7 @@ Status cwsock::SendAll(const char *bytes, std::size_t length)
                 return WSAETIMEDOUT;
             }
         }
-        if (!PumpOneMessage(hwnd) || !*alive)
+        if (!PumpOneMessage(hwnd, since) || !*alive)
             return ErrInterrupted;
         bytes += sent;
         length -= sent;
@@ -564,17 +571,27 @@ Status cwsock::SendAll(const char *bytes, std::size_t length)
 
 // --- waiting ---
 
-bool cwsock::PumpOneMessage(msgwin::HWND hwnd)
+std::uint64_t cwsock::InterruptsSoFar()
 {
-    if (!msgwin::IsWindow(hwnd))
-        return false; // nothing is taken for a window that is gone
+    return interrupts;
+}
+
+std::uint64_t cwsock::NextInterrupt()
+{
+    return ++interrupts;
+}
+
+bool cwsock::PumpOneMessage(msgwin::HWND hwnd, std::uint64_t since)
+{
+    // Nothing is taken for a window that is gone or a wait that is over.
+    if (!msgwin::IsWindow(hwnd) || InterruptedSince(since))
+        return false;
     msgwin::MSG msg;
     if (!msgwin::PeekMessage(&msg))
         return true;
-    if (msg.message == WM_WAIT_INTERRUPT)
-        return false;
-    msgwin::DispatchMessage(msg);
-    return msgwin::IsWindow(hwnd);
+    if (msg.message != WM_WAIT_INTERRUPT)
+        msgwin::DispatchMessage(msg);
+    return msgwin::IsWindow(hwnd) && !InterruptedSince(since);
 }
 
 // --- default callbacks: the control's events ---

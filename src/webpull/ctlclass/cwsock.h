@@ -72,8 +72,14 @@ public:
     void HandleSocketMessage(msgwin::WPARAM wParam, msgwin::LPARAM lParam);
 
     // Takes one queued message, if any, and dispatches it. False when the
-    // window is gone or the message is the interrupt (1075).
-    static bool PumpOneMessage(msgwin::HWND hwnd);
+    // window is gone or an interrupt came after the wait began (since:
+    // InterruptsSoFar() at its start). The interrupt markers (1075) only
+    // wake the waits: whoever takes one drops it, so a marker left over
+    // ends no wait that starts later.
+    static bool PumpOneMessage(msgwin::HWND hwnd, std::uint64_t since);
+    // How many interrupts the thread has seen.
+    static std::uint64_t InterruptsSoFar();
+    static bool InterruptedSince(std::uint64_t since) { return InterruptsSoFar() > since; }
 
     // The time-outs: a connection is given 30 seconds; a send or a wait for
     // the close 60 seconds without progress. Tests shorten the second.
@@ -108,6 +114,8 @@ protected:
     void TimeOutConnection();
     std::chrono::steady_clock::time_point lastProgress_;
     static std::chrono::milliseconds Seconds(int n);
+    // Counts a new interrupt and gives its mark.
+    static std::uint64_t NextInterrupt();
 
     // Where received bytes come from and sent bytes go: the socket itself,
     // or a layer over it (TLS). They answer as recv and send do.

@@ -58,19 +58,20 @@ Status LineReader::SendProgress(std::uint32_t bytesSoFar)
     return sendProgress_ ? OnSendProgress(bytesSoFar) : 0;
 }
 
-LineReader::Step LineReader::WaitStep(msgwin::HWND hwnd, const Life &alive, Clock::time_point deadline)
+LineReader::Step LineReader::WaitStep(msgwin::HWND hwnd, const Life &alive, Clock::time_point deadline,
+                                     std::uint64_t since)
 {
     if (!msgwin::HasMessage()) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return Step::TimedOut;
         msgwin::WaitMessage(int(left) + 1);
-        if (!*alive)
+        if (!*alive || msgwin::EventLoopsEnded() || InterruptedSince(since))
             return Step::Gone;
         if (!msgwin::HasMessage())
             return msgwin::IsWindow(hwnd) ? Step::Again : Step::Gone;
     }
-    if (!PumpOneMessage(hwnd) || !*alive)
+    if (!PumpOneMessage(hwnd, since) || !*alive)
         return Step::Gone;
     return Step::Again;
 }
@@ -80,6 +81,7 @@ Status LineReader::ConnectAndWait()
     message_ = nullptr;
     if (connected_)
         return 0;
+    const std::uint64_t since = InterruptsSoFar();
     pending_ = 0;
     acceptData_ = false;
     Status code = SetConnected(true);
@@ -91,7 +93,7 @@ Status LineReader::ConnectAndWait()
     msgwin::HWND hwnd = Window();
     const auto deadline = Clock::now() + Seconds(30);
     while (!connected_ && pending_ == 0) {
-        Step step = WaitStep(hwnd, alive, deadline);
+        Step step = WaitStep(hwnd, alive, deadline, since);
         if (step == Step::Gone)
             return ErrInterrupted;
         if (step == Step::TimedOut) {
@@ -109,12 +111,13 @@ Status LineReader::WaitForDisconnect()
     message_ = nullptr;
     if (!connected_)
         return 0;
+    const std::uint64_t since = InterruptsSoFar();
     pending_ = 0;
     Life alive = life();
     msgwin::HWND hwnd = Window();
     while (connected_ && pending_ == 0) {
         // Anything from the peer moves the limit on.
-        Step step = WaitStep(hwnd, alive, lastProgress_ + Seconds(60));
+        Step step = WaitStep(hwnd, alive, lastProgress_ + Seconds(60), since);
         if (step == Step::Gone)
             return ErrInterrupted;
         if (step == Step::TimedOut) {
@@ -131,14 +134,14 @@ Status LineReader::WaitForDisconnect()
 Status LineReader::Interrupt()
 {
     message_ = nullptr;
+    // Counted first: every wait that began before this moment ends, however
+    // deeply nested, and none that begins after. The markers wake them.
+    NextInterrupt();
     msgwin::HWND hwnd = Window();
-    Life alive = life();
     for (int i = 0; i < 5; ++i)
         msgwin::PostMessage(hwnd, WM_WAIT_INTERRUPT, 0, 0);
-    while (msgwin::HasMessage() && PumpOneMessage(hwnd) && *alive) {
-    }
-    if (*alive)
-        message_ = "Interrupted.";
+    msgwin::WakeWaits();
+    message_ = "Interrupted.";
     return 0;
 }
 

@@ -4,11 +4,15 @@
 // wait for the close, interrupt.
 //
 // Every wait sleeps in the event loop until a message, an interrupt or its
-// time-out. An interrupt posts message 1075 five times: the first ends at
-// once, the others end up to four enclosing waits, each with 20302. A wait
-// also returns 20302 when the window or the object went away meanwhile;
-// after that return the caller must not touch the object unless its Life
-// token (life()) still reads true.
+// time-out. An interrupt ends every wait in progress on the thread, each
+// with 20302, and none that starts after it: the waits compare the count of
+// interrupts with the count at their start, and the five interrupt markers
+// (message 1075) it posts only wake them. So an interrupt with no wait
+// running (a host's abort that comes before its exchange) leaves nothing
+// that cuts the next exchange short. A wait also returns 20302 when the
+// window or the object went away meanwhile, or the program ended its event
+// loops; after that return the caller must not touch the object unless its
+// Life token (life()) still reads true.
 //
 // The seams for the engine: override Connected, Disconnected and DataIn and
 // call these versions from them; set SetSendProgressForward while a request
@@ -49,8 +53,11 @@ public:
 protected:
     enum class Step { Again, TimedOut, Gone };
     // One step of a wait: sleep for a message (or the deadline), then take
-    // one. Gone: interrupted, window gone or object destroyed.
-    Step WaitStep(msgwin::HWND hwnd, const Life &alive, std::chrono::steady_clock::time_point deadline);
+    // one.
+    // Gone: interrupted since `since`, window gone, object destroyed or the
+    // program ending.
+    Step WaitStep(msgwin::HWND hwnd, const Life &alive, std::chrono::steady_clock::time_point deadline,
+                  std::uint64_t since);
 
     Status pending_ = 0;
     char line_[1025] = {};

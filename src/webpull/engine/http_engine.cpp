@@ -317,12 +317,18 @@ Status HTTPEngine::startTls()
     tls_ = std::make_unique<TlsChannel>([this](char *b, int n) { return cwsock::RawRecv(b, n); },
                                         [this](const char *b, int n) { return cwsock::RawSend(b, n, 0); });
     const auto deadline = std::chrono::steady_clock::now() + Seconds(30);
+    const std::uint64_t since = InterruptsSoFar();
     bool gone = false;
     auto wait = [&](int ms) {
-        if (!msgwin::HasMessage())
+        if (!msgwin::HasMessage()) {
             msgwin::WaitMessage(ms);
+            if (msgwin::EventLoopsEnded() || InterruptedSince(since)) {
+                gone = true; // the program is ending, or an interrupt came
+                return false;
+            }
+        }
         while (*alive && msgwin::HasMessage()) {
-            if (!PumpOneMessage(hwnd)) {
+            if (!PumpOneMessage(hwnd, since)) {
                 gone = true;
                 return false;
             }

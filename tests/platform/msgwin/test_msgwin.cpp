@@ -139,6 +139,38 @@ TEST_F(MessageWindows, AWaitSleepsUntilItsTimeOut)
     EXPECT_FALSE(WaitMessage(0));
 }
 
+TEST_F(MessageWindows, TheProgramEndingItsEventLoopsEndsAWait)
+{
+    // A wait woken by a message or its time-out: the loops still run.
+    QTimer::singleShot(10, [this] { PostMessage(hwnd, 5, 0, 0); });
+    EXPECT_TRUE(WaitMessage(5000));
+    EXPECT_FALSE(EventLoopsEnded());
+    PeekMessage(nullptr);
+    EXPECT_FALSE(WaitMessage(10));
+    EXPECT_FALSE(EventLoopsEnded());
+
+    // The program quits while a wait sleeps: that wait ends, and one that
+    // starts before the program's own loop has returned ends at once.
+    bool first = true, second = true;
+    std::chrono::steady_clock::duration took{};
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(20, [] { QCoreApplication::exit(0); });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(WaitMessage(60000));
+        first = EventLoopsEnded();
+        EXPECT_FALSE(WaitMessage(60000));
+        second = EventLoopsEnded();
+        took = std::chrono::steady_clock::now() - start;
+    });
+    QCoreApplication::exec();
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    EXPECT_LT(took, std::chrono::seconds(30));
+    // Once the program's loop has returned, waits sleep again.
+    EXPECT_FALSE(WaitMessage(10));
+    EXPECT_FALSE(EventLoopsEnded());
+}
+
 TEST_F(MessageWindows, WatchingADescriptorReportsChangesOnce)
 {
     int pair[2];

@@ -287,6 +287,53 @@ TEST_F(SocketLayer, InterruptEndsTheWaitAndTheEnclosingOne)
     EXPECT_TRUE(a->IsConnected());
 }
 
+TEST_F(SocketLayer, AnInterruptEndsOnlyTheWaitsAlreadyRunning)
+{
+    cwsock::setSecondLengthMs(50); // 60 "seconds" = 3 s
+    ScriptServer silent({}, 0, false);
+    auto sock = makeSocket();
+    // No wait runs (a host's abort that comes before its exchange): four of
+    // the five markers stay queued, and they end none of the waits after it.
+    EXPECT_EQ(sock->Interrupt(), 0);
+    EXPECT_TRUE(msgwin::HasMessage());
+    ASSERT_EQ(connect(*sock, silent.port()), 0);
+    EXPECT_EQ(sock->WaitForDisconnect(), winsock::WSAETIMEDOUT);
+
+    // Inside a running wait the same holds for a wait that starts after the
+    // interrupt: the running one ends, the later one runs its course.
+    ScriptServer late({"late\r\n"}, 300);
+    auto other = makeSocket();
+    ASSERT_EQ(connect(*other, silent.port()), 0);
+    auto latecomer = makeSocket();
+    ASSERT_EQ(connect(*latecomer, late.port()), 0);
+    Status inner = -1;
+    QTimer::singleShot(50, [&] {
+        other->Interrupt();
+        inner = latecomer->WaitForDisconnect();
+    });
+    EXPECT_EQ(other->WaitForDisconnect(), ErrInterrupted);
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(latecomer->lines, std::vector<std::string>{"late"});
+}
+
+TEST_F(SocketLayer, TheProgramEndingItsEventLoopsEndsTheWaits)
+{
+    cwsock::setSecondLengthMs(50); // 60 "seconds" = 3 s
+    ScriptServer silent({}, 0, false);
+    auto sock = makeSocket();
+    ASSERT_EQ(connect(*sock, silent.port()), 0);
+    Status first = 0, second = 0;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(20, [] { QCoreApplication::exit(0); });
+        first = sock->WaitForDisconnect();
+        // A wait that starts while the program ends does not sleep either.
+        second = sock->WaitForDisconnect();
+    });
+    QCoreApplication::exec();
+    EXPECT_EQ(first, ErrInterrupted);
+    EXPECT_EQ(second, ErrInterrupted);
+}
+
 TEST_F(SocketLayer, APeerResettingDuringSendAllGivesAnError)
 {
     RawServer peer(

@@ -83,6 +83,28 @@ TEST_F(EngineTest, Nginx)
     checkServer(server);
 }
 
+TEST_F(EngineTest, AnAbortBeforeTheExchangeCutsNoLaterOneShort)
+{
+    // The host's abort can come while no exchange runs (its click landed
+    // before the next Action): there is nothing to end, and the exchanges
+    // after it run whole, on connections of their own.
+    PythonHttpServer server;
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    const QByteArray page = thirtyKilobytes();
+    server.serve(QStringLiteral("rlist.txt"), page);
+    RecordingSink sink;
+    sink.url("http://127.0.0.1:" + std::to_string(server.port()) + "/rlist.txt");
+    EXPECT_EQ(sink.engine->DoAction(int(TAction::a_Idle)), 0);
+    for (int round = 0; round < 2; ++round) {
+        sink.events.clear();
+        sink.body.clear();
+        EXPECT_EQ(sink.engine->DoAction(int(TAction::a_GetDocument)), 0) << round << ": " << sink.message();
+        EXPECT_EQ(sink.shape(), successfulGet) << round;
+        EXPECT_EQ(sink.body, page.toStdString()) << round;
+    }
+    EXPECT_EQ(server.log().size(), 2);
+}
+
 TEST_F(EngineTest, NginxOverHttpsChecksTheCertificate)
 {
     NginxServer server;
