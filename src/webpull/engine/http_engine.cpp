@@ -342,11 +342,14 @@ Status HTTPEngine::startTls()
     bool ok = tls_->handshake(std::string(URLServer.view()), trustFile(), wait);
     if (!*alive || gone)
         return ErrInterrupted;
-    acceptData_ = true;
-    if (ok)
+    if (ok) {
+        acceptData_ = true;
         return 0;
+    }
     tlsError_ = tls_->errorText();
     tls_.reset();
+    // What a refused server sent, still unread on the socket, is no answer:
+    // delivery stays off, so the close hands none of it up as a response.
     SetConnected(false);
     if (!*alive)
         return ErrInterrupted;

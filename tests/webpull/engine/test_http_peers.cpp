@@ -2,6 +2,7 @@
 // HTTP, and nginx over HTTPS with certificates of a test CA.
 #include "engine_fixture.h"
 #include "http_peers.h"
+#include "raw_server.h"
 #include "temp_folder.h"
 
 using namespace morvel::test;
@@ -146,4 +147,24 @@ TEST_F(EngineTest, NginxOverHttpsChecksTheCertificate)
         EXPECT_EQ(get.sink.engine->Socket(), winsock::INVALID_SOCKET);
     }
     HTTPEngine::setTrustFile({});
+}
+
+TEST_F(EngineTest, WhatARefusedTlsPeerSentIsNoAnswer)
+{
+    // A server that answers an https:// request in plain text: the
+    // handshake fails on the first bytes, and the rest, still unread on the
+    // socket, must not come up as a response (nor reach LocalFile).
+    RawServer plain([](int fd) {
+        RawServer::send(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nnot over TLS\r\n");
+        RawServer::sleepMs(500);
+        RawServer::closeFd(fd);
+    });
+    TempFolder folder;
+    const std::string localFile = folder.file(QStringLiteral("page.txt")).toStdString();
+    Fetch get("https://127.0.0.1:" + std::to_string(plain.port()) + "/rlist.txt", TAction::a_GetDocument, localFile);
+    EXPECT_EQ(get.code, ErrTls);
+    EXPECT_EQ(get.sink.message().rfind("The TLS handshake failed", 0), 0u) << get.sink.message();
+    EXPECT_EQ(get.sink.shape(), (std::vector<std::string>{"Connected 0 OK", "EndTransfer", "Disconnected 0 OK"}));
+    EXPECT_FALSE(folder.exists(QStringLiteral("page.txt")));
+    EXPECT_EQ(get.sink.engine->Socket(), winsock::INVALID_SOCKET);
 }
