@@ -28,11 +28,8 @@ Run runChild(const QString &mode)
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // Leaks are looked for here whatever the rest of the suite is run with;
-    // only the system's own libraries are let off (see the file).
+    // Leaks are looked for here whatever the rest of the suite is run with.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=1"));
-    env.insert(QStringLiteral("LSAN_OPTIONS"),
-               QStringLiteral("suppressions=" TEST_DATA_DIR "/stats/lsan_system_libraries.supp:print_suppressions=0"));
     env.insert(QStringLiteral("UBSAN_OPTIONS"), QStringLiteral("print_stacktrace=1"));
     child.setProcessEnvironment(env);
     child.start(QStringLiteral(STATS_ENDING_CHILD), {mode, folder.path()});
