@@ -191,6 +191,19 @@ HRESULT ControlBase::InternalQueryInterface(const IID &iid, void **out)
         p = static_cast<ISupportErrorInfo *>(this);
     else if (iid == IID_ControlFramework)
         p = this;
+    // Views, storage, quick activation, class information and pages.
+    else if (iid == IID_IViewObject || iid == IID_IViewObject2)
+        p = static_cast<IViewObjectEx *>(this);
+    else if (iid == IID_IPersistStorage)
+        p = static_cast<IPersistStorage *>(this);
+    else if (iid == IID_IQuickActivate)
+        p = static_cast<IQuickActivate *>(this);
+    else if (iid == IID_IPointerInactive)
+        p = static_cast<IPointerInactive *>(this);
+    else if (iid == IID_IProvideClassInfo)
+        p = static_cast<IProvideClassInfo *>(this);
+    else if (iid == IID_ISpecifyPropertyPages)
+        p = static_cast<ISpecifyPropertyPages *>(this);
     if (!p) {
         *out = nullptr;
         return E_NOINTERFACE;
@@ -336,6 +349,8 @@ HRESULT ControlBase::GetMiscStatus(std::uint32_t aspect, std::uint32_t *status)
 
 HRESULT ControlBase::Close()
 {
+    if (adviseHolder_)
+        adviseHolder_->SendOnClose();
     return S_OK;
 }
 
@@ -450,6 +465,8 @@ HRESULT ControlBase::Save(IStream *stream, bool clearDirty)
         h = SaveBinaryState(stream);
     if (Succeeded(h) && clearDirty)
         dirty_ = false;
+    if (Succeeded(h))
+        SendOnSave();
     return h;
 }
 
