@@ -2,6 +2,7 @@
 // never pointers).
 #include "com_interfaces.h"
 #include "simple_object.h"
+#include "sink_list.h"
 
 namespace morvel::com {
 
@@ -18,55 +19,33 @@ public:
         *cookie = 0;
         if (!sink)
             return E_INVALIDARG;
-        *cookie = next_++;
-        sinks_.emplace_back(*cookie, ComPtr<IAdviseSink>(sink));
+        *cookie = sinks_.add(ComPtr<IAdviseSink>(sink));
         return S_OK;
     }
     HRESULT Unadvise(std::uint32_t cookie) override
     {
-        for (auto it = sinks_.begin(); it != sinks_.end(); ++it) {
-            if (it->first == cookie) {
-                ComPtr<IAdviseSink> gone = std::move(it->second); // released after the list is consistent
-                sinks_.erase(it);
-                return S_OK;
-            }
-        }
-        return OLE_E_NOCONNECTION;
+        return sinks_.remove(cookie) ? S_OK : OLE_E_NOCONNECTION;
     }
     HRESULT EnumAdvise(std::vector<std::pair<IAdviseSink *, std::uint32_t>> &out) override
     {
-        out.clear();
-        for (auto &[cookie, sink] : sinks_) {
-            sink->AddRef();
-            out.emplace_back(sink.get(), cookie);
-        }
+        sinks_.enumerate(out);
         return S_OK;
     }
     HRESULT SendOnSave() override
     {
-        for (const ComPtr<IAdviseSink> &sink : held())
+        for (const ComPtr<IAdviseSink> &sink : sinks_.held())
             sink->OnSave();
         return S_OK;
     }
     HRESULT SendOnClose() override
     {
-        for (const ComPtr<IAdviseSink> &sink : held())
+        for (const ComPtr<IAdviseSink> &sink : sinks_.held())
             sink->OnClose();
         return S_OK;
     }
 
 private:
-    // A copy: a sink may unadvise while it is told.
-    std::vector<ComPtr<IAdviseSink>> held() const
-    {
-        std::vector<ComPtr<IAdviseSink>> out;
-        for (const auto &entry : sinks_)
-            out.push_back(entry.second);
-        return out;
-    }
-
-    std::uint32_t next_ = 1;
-    std::vector<std::pair<std::uint32_t, ComPtr<IAdviseSink>>> sinks_;
+    SinkList<IAdviseSink> sinks_;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "com_interfaces.h"
 #include "module.h"
+#include "sink_list.h"
 
 #include <memory>
 #include <vector>
@@ -34,15 +35,14 @@ public:
     com::HRESULT EnumConnections(std::vector<std::pair<com::IUnknown *, std::uint32_t>> &out) override;
 
     // The sinks now connected, each held for the caller.
-    std::vector<com::ComPtr<com::IUnknown>> sinks() const;
+    std::vector<com::ComPtr<com::IUnknown>> sinks() const { return sinks_.held(); }
     void clear() { sinks_.clear(); }
 
 private:
     ControlBase *owner_;
     com::IID iid_;
     bool events_;
-    std::uint32_t nextCookie_ = 1;
-    std::vector<std::pair<std::uint32_t, com::ComPtr<com::IUnknown>>> sinks_;
+    com::SinkList<com::IUnknown> sinks_;
 };
 
 class ControlBase : public com::IDualProperties,

@@ -3,6 +3,7 @@
 // its stream persistence, the dirty flag and the advise sinks around a save,
 // and the refusals of a storage without the stream or with a bad one.
 #include "control_container.h"
+#include "control_settings.h"
 #include "recording_sinks.h"
 #include "temp_folder.h"
 
@@ -12,32 +13,6 @@ using namespace morvel::com;
 namespace {
 
 const std::u16string Name = u"CONTROLSAVESTREAM";
-
-void setSettings(ControlContainer &c)
-{
-    ASSERT_EQ(c.put(u"ProxyServer", std::u16string(u"proxy.example")).result, S_OK);
-    ASSERT_EQ(c.put(u"UserAgent", std::u16string(u"Agent \u00e9")).result, S_OK);
-    ASSERT_EQ(c.put(u"LocalFile", std::u16string(u"/tmp/page.htm")).result, S_OK);
-    ASSERT_EQ(c.put(u"ProxyPort", std::int32_t(8080)).result, S_OK);
-    ASSERT_EQ(c.put(u"WinsockLoaded", true).result, S_OK);
-}
-
-void expectSettings(ControlContainer &c)
-{
-    EXPECT_EQ(c.text(u"ProxyServer"), "proxy.example");
-    EXPECT_EQ(c.text(u"UserAgent"), "Agent \u00e9");
-    EXPECT_EQ(c.text(u"LocalFile"), "/tmp/page.htm");
-    EXPECT_EQ(c.number(u"ProxyPort"), 8080);
-    EXPECT_EQ(c.get(u"WinsockLoaded").value, Variant(true));
-}
-
-std::string streamSaved(ControlContainer &c)
-{
-    ComPtr<IStream> stream;
-    CreateMemoryStream({}, stream.put());
-    EXPECT_EQ(c.as<IPersistStreamInit>(IID_IPersistStreamInit)->Save(stream.get(), false), S_OK);
-    return streamBytes(stream.get());
-}
 
 std::string storedBytes(IStorage *storage)
 {
@@ -57,7 +32,7 @@ TEST(ControlStorage, RoundTripThroughAStorageCarriesTheStreamBytes)
     std::vector<std::u16string> names;
     storage->EnumElements(names);
     EXPECT_EQ(names, std::vector<std::u16string>{Name});
-    EXPECT_EQ(storedBytes(storage.get()), streamSaved(first));
+    EXPECT_EQ(storedBytes(storage.get()), saved(first));
 
     ControlContainer second;
     ASSERT_EQ(second.as<IPersistStorage>(IID_IPersistStorage)->Load(storage.get()), S_OK);
@@ -65,7 +40,7 @@ TEST(ControlStorage, RoundTripThroughAStorageCarriesTheStreamBytes)
     // Saving again over the same storage replaces the stream.
     ASSERT_EQ(second.put(u"ProxyServer", std::u16string(u"other")).result, S_OK);
     ASSERT_EQ(second.as<IPersistStorage>(IID_IPersistStorage)->Save(storage.get(), true), S_OK);
-    EXPECT_EQ(storedBytes(storage.get()), streamSaved(second));
+    EXPECT_EQ(storedBytes(storage.get()), saved(second));
 }
 
 TEST(ControlStorage, RoundTripThroughAStorageFile)
@@ -85,7 +60,7 @@ TEST(ControlStorage, RoundTripThroughAStorageFile)
     ControlContainer second;
     ASSERT_EQ(second.as<IPersistStorage>(IID_IPersistStorage)->Load(storage.get()), S_OK);
     expectSettings(second);
-    EXPECT_EQ(storedBytes(storage.get()), streamSaved(first));
+    EXPECT_EQ(storedBytes(storage.get()), saved(first));
     // A read-only storage takes no save, and the control stays dirty.
     ASSERT_EQ(second.put(u"Accept", std::u16string(u"text/*")).result, S_OK);
     auto persist = second.as<IPersistStorage>(IID_IPersistStorage);
@@ -146,7 +121,7 @@ TEST(ControlStorage, StoragesWithoutASoundStreamAreRefused)
 
     // A stream with another header, and one cut after the header.
     ControlContainer source;
-    const std::string good = streamSaved(source);
+    const std::string good = saved(source);
     for (const std::string &bytes : {std::string("\x22\x43\x34\x12", 4) + good.substr(4), good.substr(0, 20)}) {
         ComPtr<IStream> stream;
         ASSERT_EQ(storage->CreateStream(Name, 0x1011, stream.put()), S_OK);
