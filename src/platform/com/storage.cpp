@@ -269,6 +269,17 @@ QString localPath(const std::string &path)
     return QString::fromUtf8(path.data(), qsizetype(path.size()));
 }
 
+// The new storage to the caller when it was set up, else gone again.
+HRESULT handOver(Storage *storage, HRESULT setUp, IStorage **out)
+{
+    if (Failed(setUp)) {
+        storage->Release();
+        return setUp;
+    }
+    *out = storage;
+    return S_OK;
+}
+
 } // namespace
 
 HRESULT CreateMemoryStorage(IStorage **out)
@@ -294,13 +305,7 @@ HRESULT CreateStorageFile(const std::string &path, std::uint32_t mode, IStorage 
         return STG_E_FILEALREADYEXISTS;
     auto *storage = new Storage(access, file);
     // The file exists, empty, from the start.
-    const HRESULT h = storage->write();
-    if (Failed(h)) {
-        storage->Release();
-        return h;
-    }
-    *out = storage;
-    return S_OK;
+    return handOver(storage, storage->write(), out);
 }
 
 HRESULT OpenStorageFile(const std::string &path, std::uint32_t mode, IStorage **out)
@@ -320,13 +325,7 @@ HRESULT OpenStorageFile(const std::string &path, std::uint32_t mode, IStorage **
         return STG_E_DOCFILECORRUPT;
     const QByteArray bytes = file.readAll();
     auto *storage = new Storage(access, file.fileName());
-    const HRESULT h = storage->parse(bytes);
-    if (Failed(h)) {
-        storage->Release();
-        return h;
-    }
-    *out = storage;
-    return S_OK;
+    return handOver(storage, storage->parse(bytes), out);
 }
 
 } // namespace morvel::com
