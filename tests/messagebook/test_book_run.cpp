@@ -125,6 +125,13 @@ TEST_F(BookRunTest, RefusalsAndQuestionsOfTheRunCommand)
              w.cboArchiveFile->setEditText(work + QStringLiteral(" (remark)"));
          },
          QStringLiteral("The file specified in Message Archive is a directory, not a file."), vbCritical, vbOK, false},
+        {"archive folder that cannot be made",
+         [this](frmMBook &w) {
+             w.optArchive[0]->click();
+             w.cboArchiveFolder->setEditText(d.write("plain", "a file") + QStringLiteral("/Sent     (Sent Folder)"));
+         },
+         QStringLiteral("Unable to access or create directory"), vbCritical, vbOK, false,
+         QStringLiteral("Path Access Error")},
         {"an attachment that exists runs",
          [attachment](frmMBook &w) {
              w.lstAttach->addItem(attachment + QStringLiteral("     ;Sign: key"));
@@ -148,7 +155,7 @@ TEST_F(BookRunTest, RefusalsAndQuestionsOfTheRunCommand)
         if (!c.fragment.isEmpty() && !scriptedDialogs().shown().isEmpty()) {
             const ShownBox &box = scriptedDialogs().shown().first();
             EXPECT_EQ(box.style, c.style);
-            EXPECT_EQ(box.title, c.style == vbCritical ? QStringLiteral("Run Error") : c.title);
+            EXPECT_EQ(box.title, c.title.isEmpty() ? QStringLiteral("Run Error") : c.title);
         }
         if (c.runs) {
             EXPECT_EQ(runs.size(), before + 1);
