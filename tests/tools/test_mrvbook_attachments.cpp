@@ -252,11 +252,13 @@ TEST_F(AttachmentRunTest, PgpEncodingsThatCannotBeMadeEndTheRunWithAnError)
         bool windowed;
         QByteArray typed;
         QString message;
+        QString detail = {}; // what PGP said
     };
     const QList<Case> cases = {
         {"two different pass phrases", "Encode: PGP Conv", true, "one phrase\nanother phrase",
-         "PGP could not encrypt the attachment secret.bin."},
-        {"an empty pass phrase", "Encode: PGP Conv", true, "\n", "PGP could not encrypt the attachment secret.bin."},
+         "PGP could not encrypt the attachment secret.bin.", "Pass phrases were different"},
+        {"an empty pass phrase", "Encode: PGP Conv", true, "\n", "PGP could not encrypt the attachment secret.bin.",
+         "Invalid passphrase"},
         {"a run without a window to ask in", "Encode: PGP Conv", false, {},
          "The pass phrase for secret.bin (PGP Conv) is typed in the run's window, and this run has none."},
         {"armour with a signature", "Sign: " + nymId_ + "     ;Encode: PGP Armor", false, {},
@@ -278,6 +280,8 @@ TEST_F(AttachmentRunTest, PgpEncodingsThatCannotBeMadeEndTheRunWithAnError)
         EXPECT_TRUE(folder_.marker());
         EXPECT_EQ(folder_.result().value(0), "MRV_BOOKERROR");
         EXPECT_TRUE(folder_.result().contains(c.message)) << folder_.result().join('\n').toStdString();
+        EXPECT_TRUE(folder_.result().join('\n').contains(c.detail))
+            << folder_.result().join('\n').toStdString();
         EXPECT_FALSE(folder_.mailFiles());
     }
 }

@@ -93,8 +93,10 @@ int messageOperation(Session &s)
         }
         s.say(QStringLiteral("You need a pass phrase to encrypt the file.\n"));
         passphrase = askPassphrase(QStringLiteral("Enter pass phrase: "), true);
-        if (!passphrase)
+        if (!passphrase) {
+            s.fail(QStringLiteral("Error:  Pass phrases were different, or none was entered.\n"));
             return exitcode::conventional;
+        }
     }
 
     Output out(outPath);
