@@ -249,6 +249,23 @@ TEST_F(BookRunTest, ARunHandsTheJobToTheWorkerAndFinishes)
     EXPECT_EQ(w.barStat->currentMessage(), warning);
 }
 
+// The pass phrase of a conventionally encrypted attachment is typed in the
+// run's window, so such a run is never minimised.
+TEST_F(BookRunTest, AConventionallyEncryptedAttachmentRunsInAWindow)
+{
+    frmMBook &w = openRunnable(0);
+    w.chkMin->setChecked(true);
+    w.lstAttach->clear();
+    w.lstAttach->addItem(d.write("doc.bin", "bytes") + QStringLiteral("     ;Encode: PGP Conv"));
+    w.lstAttach->addItem(QString());
+    w.cmdRunBook_Click();
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].mode, u'M');
+    EXPECT_TRUE(desk.started[0].program.endsWith(QStringLiteral("/MRVWin.pif")));
+    ASSERT_TRUE(waitFor([&] { return idle(w); }));
+    EXPECT_FALSE(w.chkMin->isChecked());
+}
+
 TEST_F(BookRunTest, TheSignerComesFromTheRegistryAndOnlyThroughStandardInput)
 {
     SharedState &s = shared();
