@@ -8,6 +8,7 @@
 
 #include "com_interfaces.h"
 #include "module.h"
+#include "sink_list.h"
 
 #include <memory>
 #include <vector>
@@ -34,15 +35,14 @@ public:
     com::HRESULT EnumConnections(std::vector<std::pair<com::IUnknown *, std::uint32_t>> &out) override;
 
     // The sinks now connected, each held for the caller.
-    std::vector<com::ComPtr<com::IUnknown>> sinks() const;
+    std::vector<com::ComPtr<com::IUnknown>> sinks() const { return sinks_.held(); }
     void clear() { sinks_.clear(); }
 
 private:
     ControlBase *owner_;
     com::IID iid_;
     bool events_;
-    std::uint32_t nextCookie_ = 1;
-    std::vector<std::pair<std::uint32_t, com::ComPtr<com::IUnknown>>> sinks_;
+    com::SinkList<com::IUnknown> sinks_;
 };
 
 class ControlBase : public com::IDualProperties,
@@ -52,7 +52,14 @@ class ControlBase : public com::IDualProperties,
                     public com::IPersistStreamInit,
                     public com::IPersistPropertyBag,
                     public com::IConnectionPointContainer,
-                    public com::ISupportErrorInfo {
+                    public com::ISupportErrorInfo,
+                    // Storage, quick activation, pointer policy, class
+                    // information and pages.
+                    public com::IPersistStorage,
+                    public com::IQuickActivate,
+                    public com::IPointerInactive,
+                    public com::IProvideClassInfo,
+                    public com::ISpecifyPropertyPages {
 public:
     ControlBase(com::IUnknown *outer, ObjectEntry *entry);
     virtual ~ControlBase();
@@ -114,6 +121,56 @@ public:
     // ISupportErrorInfo.
     com::HRESULT InterfaceSupportsErrorInfo(const com::IID &iid) override;
 
+    // Views, storage, quick activation, class information and pages ------
+    // IViewObject, IViewObject2 and the rest of IViewObjectEx. Drawing
+    // covers the content, opaque and transparent aspects.
+    com::HRESULT Draw(std::uint32_t aspect, std::int32_t lindex, void *aspectInfo, const com::DeviceTarget *target,
+                      com::DeviceContext *targetInfo, com::DeviceContext *draw, const com::Rect *bounds,
+                      const com::Rect *windowBounds, com::ContinueDrawing keepGoing,
+                      std::uintptr_t keepGoingArgument) override;
+    com::HRESULT GetColorSet(std::uint32_t aspect, std::int32_t lindex, void *aspectInfo,
+                             const com::DeviceTarget *target, com::DeviceContext *targetInfo,
+                             com::ColourSet *colours) override;
+    com::HRESULT Freeze(std::uint32_t, std::int32_t, void *, std::uint32_t *) override { return com::E_NOTIMPL; }
+    com::HRESULT Unfreeze(std::uint32_t) override { return com::E_NOTIMPL; }
+    com::HRESULT SetAdvise(std::uint32_t aspects, std::uint32_t flags, com::IAdviseSink *sink) override;
+    com::HRESULT GetAdvise(std::uint32_t *aspects, std::uint32_t *flags, com::IAdviseSink **sink) override;
+    com::HRESULT GetExtent(std::uint32_t aspect, std::int32_t lindex, const com::DeviceTarget *target,
+                           com::Size *himetric) override;
+    com::HRESULT GetViewStatus(std::uint32_t *status) override;
+    com::HRESULT GetNaturalExtent(std::uint32_t, com::Size *) override { return com::E_NOTIMPL; }
+
+    // IOleObject's advise sinks.
+    com::HRESULT Advise(com::IAdviseSink *sink, std::uint32_t *cookie) override;
+    com::HRESULT Unadvise(std::uint32_t cookie) override;
+    com::HRESULT EnumAdvise(std::vector<std::pair<com::IAdviseSink *, std::uint32_t>> &out) override;
+
+    // IPersistStorage: the stream persistence in the storage's stream
+    // "CONTROLSAVESTREAM".
+    com::HRESULT InitNew(com::IStorage *storage) override;
+    com::HRESULT Load(com::IStorage *storage) override;
+    com::HRESULT Save(com::IStorage *storage, bool sameAsLoad) override;
+    com::HRESULT SaveCompleted(com::IStorage *newStorage) override;
+    com::HRESULT HandsOffStorage() override { return com::S_OK; }
+
+    // IQuickActivate.
+    com::HRESULT QuickActivate(const com::QAContainer *container, com::QAControl *control) override;
+
+    // IPointerInactive.
+    com::HRESULT GetActivationPolicy(std::uint32_t *policy) override;
+    com::HRESULT OnInactiveMouseMove(const com::Rect &, std::int32_t, std::int32_t, std::uint32_t) override
+    {
+        return com::S_OK;
+    }
+    com::HRESULT OnInactiveSetCursor(const com::Rect &, std::int32_t, std::int32_t, std::uint32_t, bool) override
+    {
+        return com::S_OK;
+    }
+
+    // IProvideClassInfo, ISpecifyPropertyPages.
+    com::HRESULT GetClassInfo(com::ITypeInfo **out) override;
+    com::HRESULT GetPages(std::vector<com::CLSID> &pages) override;
+
     const ObjectEntry &Entry() const { return *entry_; }
 
 protected:
@@ -137,6 +194,23 @@ protected:
     // A size in pixels; false refuses it.
     virtual bool OnSetExtent(const com::Size &) { return true; }
     virtual void AmbientPropertyChanged(com::DISPID) {}
+
+    // Views and saves ----------------------------------------------------
+    // Paints the control into bounds (the device's pixels). The device
+    // context's state is restored afterwards.
+    virtual void OnDraw(com::DeviceContext &, const com::Rect &) {}
+    // The colours the control draws with; false when it keeps no set.
+    virtual bool OnGetColorSet(com::ColourSet &) { return false; }
+    // Tells the view's advise sink that the look changed.
+    void ViewChanged();
+    // Tells the advise sinks of a save.
+    void SendOnSave();
+    // The message-reflect ambient as a quick activation noted it.
+    bool MessageReflectNoted(bool &reflect) const
+    {
+        reflect = messageReflect_;
+        return messageReflectFetched_;
+    }
 
 private:
     // Answers for the object; the one place that knows its interfaces.
@@ -167,6 +241,16 @@ private:
     bool dirty_ = false;
     bool userModeFetched_ = false;
     bool userMode_ = true;
+
+    // Views, saves and quick activation.
+    com::ComPtr<com::IOleAdviseHolder> adviseHolder_; // made on the first Advise
+    com::ComPtr<com::IAdviseSink> viewSink_;
+    std::uint32_t viewAspects_ = 0;
+    std::uint32_t viewFlags_ = 0;
+    bool storageSaved_ = false; // the last storage save succeeded
+    bool messageReflectFetched_ = false;
+    bool messageReflect_ = false;
+    com::LCID locale_ = 0;
 
     friend class ConnectionPoint;
 };
