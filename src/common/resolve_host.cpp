@@ -3,11 +3,11 @@
 
 #include "shared_state.h"
 
+#include "event_wait.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QPointer>
-#include <QTimer>
 
 namespace morvel {
 
@@ -58,16 +58,18 @@ QString ResolveHost(const QString &host)
     control->setHostName(host.trimmed());
     s.HostLookupRequest = control->RequestId();
 
-    // Wait for the matching completion, the windows running meanwhile.
-    const QDeadlineTimer deadline(resolveWaitMs);
-    while (!s.HostLookupDone && !deadline.hasExpired() && control) {
-        QEventLoop loop;
-        QTimer::singleShot(deadline.remainingTime(), &loop, &QEventLoop::quit);
-        QObject::connect(control, &HostLookup::RequestComplete, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        QObject::connect(control, &QObject::destroyed, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (!control)
+    // Wait for the matching completion, the windows running meanwhile. The
+    // completion handler above runs before the wake; the end of the
+    // program ends the wait as well (the name then stays as it is).
+    EventWait wait;
+    const QMetaObject::Connection completed =
+        QObject::connect(control, &HostLookup::RequestComplete, control, [&wait] { wait.wake(); });
+    const QMetaObject::Connection gone = QObject::connect(control, &QObject::destroyed, [&wait] { wait.wake(); });
+    const EventWait::Outcome outcome =
+        wait.until([&] { return s.HostLookupDone || !control; }, QDeadlineTimer(resolveWaitMs));
+    QObject::disconnect(completed);
+    QObject::disconnect(gone);
+    if (!control || outcome == EventWait::Outcome::LoopEnded)
         return host;
     const QString address = control->HostAddress();
     if (s.HostLookupDone && address != u"0.0.0.0" && !address.isEmpty())

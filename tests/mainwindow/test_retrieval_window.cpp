@@ -7,6 +7,7 @@
 #include "frm_stats.h"
 #include "frm_viewer.h"
 #include "linked_windows_double.h"
+#include "processor_time.h"
 #include "resolve_host.h"
 #include "scripted_dialogs.h"
 #include "scripted_pop_server.h"
@@ -18,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace morvel;
@@ -212,6 +214,27 @@ TEST_F(RetrievalWindowTest, ResolveHost)
     Hostlook1_RequestComplete(6);
     EXPECT_FALSE(s.HostLookupDone);
     EXPECT_EQ(s.HostLookupRequest, 0);
+}
+
+TEST_F(RetrievalWindowTest, ResolveHostEndsWithTheProgram)
+{
+    // A lookup that the program's end overtakes gives the name back at
+    // once, without turning in place until the wait's limit.
+    setResolveWaitMs(3000);
+    QString got;
+    double spent = 0;
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::exit(0);
+        const double cpu = processorSeconds();
+        got = ResolveHost(QStringLiteral("localhost"));
+        spent = processorSeconds() - cpu;
+    });
+    QCoreApplication::exec();
+    setResolveWaitMs(0);
+    EXPECT_EQ(got, QStringLiteral("localhost"));
+    EXPECT_LT(spent, 1.0);
+    // Lookups work again once the program's loop has returned.
+    EXPECT_EQ(ResolveHost(QStringLiteral(" localhost ")), QStringLiteral("127.0.0.1"));
 }
 
 } // namespace
