@@ -10,8 +10,9 @@
 // window and the control library are taken down, and a sanitizer build
 // checks the whole way for bad accesses and leaks.
 //
-// Exit code 0 when it ended so; 3 when a message box was shown, 4 when
-// the closed window stayed loaded, 2 on bad arguments or set-up.
+// Exit code 0 when it ended so, the fetch ended as an abort; 3 when a
+// message box was shown, 4 when the closed window stayed loaded, 5 when the
+// update's page does not show the fetch aborted, 2 on bad arguments.
 #include "dialogs.h"
 #include "frm_stats.h"
 #include "program_run.h"
@@ -19,6 +20,7 @@
 #include "shared_state.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 
@@ -76,8 +78,12 @@ int main(int argc, char **argv)
             window->close();
     });
     watch.start(20);
-    QTimer::singleShot(0, window, [window, quit] {
+    QString page;
+    QTimer::singleShot(0, window, [window, quit, &page] {
+        QPointer<frmStats> alive = window;
         window->cmdUpdate_Click();
+        if (alive)
+            page = alive->txtStats[0]->Text();
         // Closed: the window went when the update returned; the program ends
         // as the user would end it next.
         if (!quit)
@@ -86,6 +92,8 @@ int main(int argc, char **argv)
     int code = app.exec();
     if (dialogs.boxes > 0)
         code = 3;
+    else if (!page.contains(QStringLiteral("cpunk.html\r\n<<<Connection aborted.>>>")))
+        code = 5;
     else if (!quit && StatsWindow::isLoaded())
         code = 4;
     setDialogs(nullptr);
