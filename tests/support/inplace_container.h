@@ -8,6 +8,7 @@
 
 #include "com_interfaces.h"
 #include "msgwin.h"
+#include "simple_object.h"
 
 #include <atomic>
 #include <optional>
@@ -36,31 +37,12 @@ inline std::string rectText(const Rect &r)
            std::to_string(r.bottom);
 }
 
-class InPlaceContainer;
-
 // The frame and the document window.
-class InPlaceFrame final : public IOleInPlaceFrame {
+class InPlaceFrame final : public SimpleObject<IOleInPlaceFrame> {
 public:
-    InPlaceFrame(std::vector<std::string> &log, const char *name) : log_(log), name_(name) {}
-    virtual ~InPlaceFrame() = default;
-    HRESULT QueryInterface(const IID &iid, void **out) override
+    InPlaceFrame(std::vector<std::string> &log, const char *name)
+        : SimpleObject(IID_IOleInPlaceFrame), log_(log), name_(name)
     {
-        if (iid == IID_IUnknown || iid == IID_IOleWindow || iid == IID_IOleInPlaceUIWindow ||
-            iid == IID_IOleInPlaceFrame) {
-            *out = static_cast<IOleInPlaceFrame *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (!left)
-            delete this;
-        return left;
     }
     HRESULT GetWindow(msgwin::HWND *) override { return E_NOTIMPL; }
     HRESULT ContextSensitiveHelp(bool) override { return E_NOTIMPL; }
@@ -81,7 +63,6 @@ public:
 private:
     std::vector<std::string> &log_;
     const char *name_;
-    std::atomic<ULONG> refs_{1};
 };
 
 class InPlaceContainer final : public IOleClientSite,

@@ -1,7 +1,9 @@
-// Hidden message windows for code written against a window-message model:
-// window classes with pointer-sized extra data, a queue of posted messages,
-// file-descriptor watching, and waits that sleep in the Qt event loop until
-// a message is posted or a time-out passes (never a busy loop).
+// Windows for code written against a window-message model, never shown on
+// screen: window classes with pointer-sized extra data, hidden message
+// windows, child windows with their parents, places and regions, a queue of
+// posted messages and messages sent at once, file-descriptor watching, and
+// waits that sleep in the Qt event loop until a message is posted or a
+// time-out passes (never a busy loop).
 //
 // One thread: everything here runs on the thread of the QCoreApplication.
 // While nobody waits, posted messages are dispatched by whatever Qt event

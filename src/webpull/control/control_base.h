@@ -274,7 +274,7 @@ msgwin::HWND ParkingWindow();
 void DestroyFrameworkWindows();
 extern const char *const ParkingClassName;  // "CtlFrameWork_Parking"
 extern const char *const ReflectClassName;  // "CtlFrameWork_ReflectWindow"
-// Whether the reflector hands message to the control's window (as
+// Whether the reflector hands a message on to the control's window (as
 // message + 0x2000).
 bool IsReflectedMessage(msgwin::UINT message);
 
