@@ -27,6 +27,7 @@ struct InPlaceOptions {
     bool userMode = true;
     Rect pos{10, 20, 110, 70};
     std::optional<Rect> clip; // absent: the position
+    HRESULT canInPlaceActivate = S_OK;
     HRESULT propertyFrame = E_NOTIMPL;
     HRESULT translateAccelerator = S_FALSE;
 };
@@ -161,7 +162,11 @@ public:
         return window ? S_OK : E_FAIL;
     }
     HRESULT ContextSensitiveHelp(bool) override { return E_NOTIMPL; }
-    HRESULT CanInPlaceActivate() override { return note("CanInPlaceActivate"); }
+    HRESULT CanInPlaceActivate() override
+    {
+        note("CanInPlaceActivate");
+        return options.canInPlaceActivate;
+    }
     HRESULT OnInPlaceActivate() override { return note("OnInPlaceActivate"); }
     HRESULT OnUIActivate() override { return note("OnUIActivate"); }
     HRESULT GetWindowContext(IOleInPlaceFrame **f, IOleInPlaceUIWindow **d, Rect *pos, Rect *clip) override

@@ -369,7 +369,7 @@ TEST(ControlInPlace, ParkingWindowHoldsWindowsWithoutAContainerWindowAndCountsIn
     EXPECT_EQ(webpull::ModuleObjectCount(), 0);
 }
 
-TEST(ControlInPlace, FailingAfterCreateHookFailsActivationAndLeavesNoWindow)
+TEST(ControlInPlace, FailedActivationLeavesNoWindow)
 {
     for (std::optional<bool> reflect : {std::optional<bool>(true), std::optional<bool>(false)}) {
         InPlaceOptions options;
@@ -386,6 +386,14 @@ TEST(ControlInPlace, FailingAfterCreateHookFailsActivationAndLeavesNoWindow)
         msgwin::HWND none = reinterpret_cast<msgwin::HWND>(1);
         EXPECT_EQ(e.as<IOleWindow>(IID_IOleWindow)->GetWindow(&none), E_FAIL);
     }
+    // A site that cannot activate the object is told nothing more.
+    InPlaceOptions refusing;
+    refusing.canInPlaceActivate = S_FALSE;
+    Embedded e(refusing);
+    EXPECT_EQ(e.verb(OLEIVERB_INPLACEACTIVATE), E_FAIL);
+    EXPECT_EQ(e.container->log, std::vector<std::string>{"CanInPlaceActivate"});
+    EXPECT_TRUE(msgwin::ChildWindows(e.container->window).empty());
+    EXPECT_FALSE(e.control->inPlaceActive());
 }
 
 TEST(ControlInPlace, ObjectRectsSetARegionOnlyWhenTheClipCutsThePosition)
