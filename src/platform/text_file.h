@@ -3,6 +3,7 @@
 // file that is renamed over the old one, so a failed write leaves it intact.
 #pragma once
 
+#include "atomic_save.h"
 #include "result.h"
 
 #include <QByteArray>
@@ -55,21 +56,11 @@ private:
     QByteArray buffer_;
 };
 
-// Writes bytes to a temporary file beside path and renames it over path.
-Result saveAtomically(const QString &path, const QByteArray &bytes);
-
-// As saveAtomically, but the file is readable and writable by its owner
-// only, from its first byte on.
-Result savePrivateAtomically(const QString &path, const QByteArray &bytes);
-
 // Writes a fresh file that only its owner can read or write (for plain text
 // and passphrases on their way to an outside program). Any earlier file is
 // removed first so its permissions are not inherited; a failed write leaves
 // no partial file.
 Result writePrivateFile(const QString &path, const QByteArray &bytes);
 
-// saveAtomically for a file that only its owner may read or write, whatever
-// the old file's permissions were.
-Result savePrivateAtomically(const QString &path, const QByteArray &bytes);
 
 } // namespace morvel

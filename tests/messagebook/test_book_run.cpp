@@ -125,6 +125,13 @@ TEST_F(BookRunTest, RefusalsAndQuestionsOfTheRunCommand)
              w.cboArchiveFile->setEditText(work + QStringLiteral(" (remark)"));
          },
          QStringLiteral("The file specified in Message Archive is a directory, not a file."), vbCritical, vbOK, false},
+        {"archive folder that cannot be made",
+         [this](frmMBook &w) {
+             w.optArchive[0]->click();
+             w.cboArchiveFolder->setEditText(d.write("plain", "a file") + QStringLiteral("/Sent     (Sent Folder)"));
+         },
+         QStringLiteral("Unable to access or create directory"), vbCritical, vbOK, false,
+         QStringLiteral("Path Access Error")},
         {"an attachment that exists runs",
          [attachment](frmMBook &w) {
              w.lstAttach->addItem(attachment + QStringLiteral("     ;Sign: key"));
@@ -148,7 +155,7 @@ TEST_F(BookRunTest, RefusalsAndQuestionsOfTheRunCommand)
         if (!c.fragment.isEmpty() && !scriptedDialogs().shown().isEmpty()) {
             const ShownBox &box = scriptedDialogs().shown().first();
             EXPECT_EQ(box.style, c.style);
-            EXPECT_EQ(box.title, c.style == vbCritical ? QStringLiteral("Run Error") : c.title);
+            EXPECT_EQ(box.title, c.title.isEmpty() ? QStringLiteral("Run Error") : c.title);
         }
         if (c.runs) {
             EXPECT_EQ(runs.size(), before + 1);
@@ -240,6 +247,23 @@ TEST_F(BookRunTest, ARunHandsTheJobToTheWorkerAndFinishes)
     ASSERT_TRUE(waitFor([&] { return idle(w); }));
     EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("Book File Remains"));
     EXPECT_EQ(w.barStat->currentMessage(), warning);
+}
+
+// The pass phrase of a conventionally encrypted attachment is typed in the
+// run's window, so such a run is never minimised.
+TEST_F(BookRunTest, AConventionallyEncryptedAttachmentRunsInAWindow)
+{
+    frmMBook &w = openRunnable(0);
+    w.chkMin->setChecked(true);
+    w.lstAttach->clear();
+    w.lstAttach->addItem(d.write("doc.bin", "bytes") + QStringLiteral("     ;Encode: PGP Conv"));
+    w.lstAttach->addItem(QString());
+    w.cmdRunBook_Click();
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].mode, u'M');
+    EXPECT_TRUE(desk.started[0].program.endsWith(QStringLiteral("/MRVWin.pif")));
+    ASSERT_TRUE(waitFor([&] { return idle(w); }));
+    EXPECT_FALSE(w.chkMin->isChecked());
 }
 
 TEST_F(BookRunTest, TheSignerComesFromTheRegistryAndOnlyThroughStandardInput)

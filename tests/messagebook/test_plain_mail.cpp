@@ -191,6 +191,22 @@ TEST_F(PlainMailTest, CopyToFolderMakesANewMessageFileEachTimeWithExtraHeadersAp
               "   (Archive appended)");
 }
 
+TEST_F(PlainMailTest, ACopyToAFolderThatCannotBeMadeIsNotReportedAndTheMailStillGoes)
+{
+    frmMBook &w = openPlain();
+    const QString folder = d.write("plain", "a file") + "/Sent";
+    w.cboArchiveFolder->setEditText(folder + "     (Sent Folder)");
+    scriptedDialogs().expectMsgBox("Unable to access or create directory " + folder, vbOK);
+    send(w);
+    EXPECT_EQ(scriptedDialogs().last().title, "Path Access Error");
+    ASSERT_TRUE(sink.waitForMessages(1));
+    EXPECT_TRUE(sink.messages().first().data.contains("Line one")); // nothing lost
+    EXPECT_EQ(w.barStat->currentMessage(), "Message sent successfully.  (This message has no mail message files.)");
+    EXPECT_EQ(d.read("plain"), "a file");
+    EXPECT_TRUE(w.cmdSend->isEnabled());
+    EXPECT_TRUE(w.windowTitle().endsWith("Message Book"));
+}
+
 TEST_F(PlainMailTest, AFailedSendShowsItsErrorAndKeepsNoArchive)
 {
     frmMBook &w = openPlain();

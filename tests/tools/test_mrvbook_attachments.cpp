@@ -53,6 +53,26 @@ protected:
         const ProgramRun run = folder_.runLauncher(input, user_->path());
         EXPECT_EQ(folder_.result().value(0), "MRV_BOOKSUCCESS")
             << folder_.result().join('\n').toStdString() << run.err.toStdString();
+        return deliver();
+    }
+    // Runs the book through MRVWin.pif in a terminal window where the user
+    // types the lines of `typed` at each pass phrase question.
+    ProgramRun runInWindow(const MessageBook &book, const QByteArray &typed)
+    {
+        folder_.writeBook(book);
+        folder_.writeJob(network_->listLines());
+        const QString terminal = folder_.folder.file("x-terminal-emulator");
+        QFile::copy(ANSWERING_TERMINAL, terminal);
+        QFile::setPermissions(terminal, QFile::permissions(ANSWERING_TERMINAL));
+        QProcessEnvironment env = folder_.environment(user_->path());
+        env.insert("DISPLAY", ":99");
+        env.insert("MORVEL_TEST_TYPED", QString::fromUtf8(typed));
+        QByteArray input = BookRunFolder::jobString();
+        input[0] = 'M';
+        return runProgram(folder_.folder.file("MRVWin.pif"), {}, input, env, {}, 180000);
+    }
+    RemailerNetwork::Delivery deliver()
+    {
         const qsizetype before = network_->deliveries().size();
         QString error;
         EXPECT_TRUE(network_->receive(folder_.mailTo(), folder_.body(), &error)) << error.toStdString();
@@ -113,6 +133,15 @@ RemailerNetwork *AttachmentRunTest::network_ = nullptr;
 GpgHome *AttachmentRunTest::user_ = nullptr;
 QByteArray AttachmentRunTest::nymId_;
 QByteArray AttachmentRunTest::bobId_;
+
+// The armoured block that follows the text.
+QByteArray pgpBlock(const QByteArray &text)
+{
+    const QByteArray endLine = "-----END PGP MESSAGE-----";
+    const qsizetype begin = text.indexOf("-----BEGIN PGP MESSAGE-----");
+    const qsizetype end = text.indexOf(endLine, begin);
+    return begin < 0 || end < 0 ? QByteArray() : text.mid(begin, end + endLine.size() - begin) + '\n';
+}
 
 QByteArray allBytes()
 {
@@ -176,6 +205,85 @@ TEST_F(AttachmentRunTest, AnAttachmentEncryptedToTheRecipientAndSignedByTheNymDe
     EXPECT_EQ(open.exitCode, 0) << open.err.toStdString();
     EXPECT_TRUE(open.err.contains("Good signature")) << open.err.toStdString();
     EXPECT_EQ(open.out, allBytes().left(300));
+}
+
+TEST_F(AttachmentRunTest, PgpArmorFollowsTheTextAndOpensToTheBytes)
+{
+    MessageBook book = plainBook({chainEntry("alpha")});
+    const QString file = attachment("all bytes.bin", allBytes());
+    book.attachments = {file + "     ;Encode: PGP Armor", QString()};
+    const RemailerNetwork::Delivery got = runAndDeliver(book);
+    EXPECT_TRUE(got.text.startsWith("Hello Bob,\nsee you at noon.\n-----BEGIN PGP MESSAGE-----\n"))
+        << got.text.left(200).toStdString();
+    const ProgramRun open = user_->run({"--status-fd", "2", "--decrypt"}, pgpBlock(got.text));
+    EXPECT_EQ(open.exitCode, 0) << open.err.toStdString();
+    EXPECT_EQ(open.out, allBytes());
+    EXPECT_FALSE(open.err.contains("DECRYPTION_")) << "armoured only, not encrypted";
+}
+
+TEST_F(AttachmentRunTest, PgpConvTakesThePassphraseTypedInTheRunWindow)
+{
+    MessageBook book = plainBook({chainEntry("alpha")});
+    const QString file = attachment("secret.bin", allBytes().left(500));
+    book.attachments = {file + "     ;Encode: PGP Conv", QString()};
+    const QByteArray pass = "typed at the window 7";
+    const ProgramRun run = runInWindow(book, pass + '\n' + pass);
+    ASSERT_EQ(folder_.result().value(0), "MRV_BOOKSUCCESS")
+        << folder_.result().join('\n').toStdString() << run.err.toStdString();
+    for (const QString &name : QDir(folder_.folder.path()).entryList(QDir::Files))
+        EXPECT_FALSE(folder_.folder.read(name).contains(pass)) << name.toStdString();
+    EXPECT_FALSE(folder_.body().contains(pass));
+    const RemailerNetwork::Delivery got = deliver();
+    EXPECT_TRUE(got.text.startsWith("Hello Bob,\nsee you at noon.\n-----BEGIN PGP MESSAGE-----\n"));
+    TempFolder out;
+    const QString block = out.write("block.asc", pgpBlock(got.text));
+    const QStringList decrypt{"--pinentry-mode", "loopback", "--no-symkey-cache", "--passphrase-fd", "0", "--decrypt", block};
+    EXPECT_NE(user_->run(decrypt, "some other phrase\n").exitCode, 0);
+    const ProgramRun open = user_->run(decrypt, pass + '\n');
+    EXPECT_EQ(open.exitCode, 0) << open.err.toStdString();
+    EXPECT_EQ(open.out, allBytes().left(500));
+}
+
+TEST_F(AttachmentRunTest, PgpEncodingsThatCannotBeMadeEndTheRunWithAnError)
+{
+    struct Case {
+        const char *name;
+        QString options;
+        bool windowed;
+        QByteArray typed;
+        QString message;
+        QString detail = {}; // what PGP said
+    };
+    const QList<Case> cases = {
+        {"two different pass phrases", "Encode: PGP Conv", true, "one phrase\nanother phrase",
+         "PGP could not encrypt the attachment secret.bin.", "Pass phrases were different"},
+        {"an empty pass phrase", "Encode: PGP Conv", true, "\n", "PGP could not encrypt the attachment secret.bin.",
+         "Invalid passphrase"},
+        {"a run without a window to ask in", "Encode: PGP Conv", false, {},
+         "The pass phrase for secret.bin (PGP Conv) is typed in the run's window, and this run has none."},
+        {"armour with a signature", "Sign: " + nymId_ + "     ;Encode: PGP Armor", false, {},
+         "The attachment secret.bin cannot be encrypted or signed with the encoding PGP Armor."},
+    };
+    const QString file = attachment("secret.bin", "secret\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder_.folder.file(RunTag + ".TAG"));
+        MessageBook book = plainBook({chainEntry("alpha")});
+        book.attachments = {file + "     ;" + c.options, QString()};
+        if (c.windowed) {
+            runInWindow(book, c.typed);
+        } else {
+            folder_.writeBook(book);
+            folder_.writeJob(network_->listLines());
+            folder_.runLauncher(BookRunFolder::jobString(), user_->path());
+        }
+        EXPECT_TRUE(folder_.marker());
+        EXPECT_EQ(folder_.result().value(0), "MRV_BOOKERROR");
+        EXPECT_TRUE(folder_.result().contains(c.message)) << folder_.result().join('\n').toStdString();
+        EXPECT_TRUE(folder_.result().join('\n').contains(c.detail))
+            << folder_.result().join('\n').toStdString();
+        EXPECT_FALSE(folder_.mailFiles());
+    }
 }
 
 TEST_F(AttachmentRunTest, EightBitTextArrivesAsDeclaredUtf8)

@@ -162,4 +162,21 @@ TEST_F(BookRunErrors, WipeBookRemovesTheBookFile)
     EXPECT_FALSE(QFileInfo::exists(folder_.bookPath()));
 }
 
+// The run's copy for a folder that cannot be made: the run fails, its mail
+// files go, and the book stays although it asked to be wiped.
+TEST_F(BookRunErrors, AnArchiveFolderThatCannotBeMadeFailsTheRunAndKeepsTheBook)
+{
+    MessageBook book = plainBook({});
+    book.setSwitch(BookSwitch::WipeBook, true);
+    book.archiveMode = 0;
+    const QString folder = folder_.folder.write("plain", "a file") + "/Sent";
+    book[BookField::ArchiveFolder] = folder + "     (Sent Folder)";
+    const QStringList result = runWith(book, List);
+    EXPECT_EQ(result.value(0), "MRV_BOOKERROR");
+    EXPECT_TRUE(result.contains("The archive folder " + folder + " cannot be made.")) << result.join('\n').toStdString();
+    EXPECT_FALSE(folder_.mailFiles());
+    EXPECT_TRUE(QFileInfo::exists(folder_.bookPath()));
+    EXPECT_EQ(folder_.folder.read("plain"), "a file");
+}
+
 } // namespace

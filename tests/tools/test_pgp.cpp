@@ -169,6 +169,27 @@ TEST_F(PgpTest, FilterModeUsesStdinAndStdout)
     EXPECT_TRUE(QDir(dir_.path()).isEmpty()); // filter mode writes no file
 }
 
+TEST_F(PgpTest, ArmourAloneGivesAMessageThatPlainGpgOpensToTheBytes)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i);
+    dir_.write("all.bin", bytes);
+    ProgramRun r = pgp({"+bat", "-a", "all.bin"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Transport armor file: all.asc"));
+    const QByteArray armoured = dir_.read("all.asc");
+    EXPECT_TRUE(armoured.startsWith("-----BEGIN PGP MESSAGE-----")) << armoured.toStdString();
+    ProgramRun g = gpg({"--status-fd", "2", "--decrypt", dir_.file("all.asc")});
+    EXPECT_EQ(g.out, bytes);
+    EXPECT_FALSE(g.err.contains("DECRYPTION")) << "nothing was encrypted";
+    EXPECT_FALSE(g.err.contains("SIG")) << "nothing was signed";
+
+    r = pgp({"+bat", "-fa"}, bytes);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(pgp({"+bat", "-f"}, r.out).out, bytes);
+}
+
 TEST_F(PgpTest, FailuresLeaveNoOutputAndTheInputUntouched)
 {
     dir_.write("plain.txt", "keep me\n");

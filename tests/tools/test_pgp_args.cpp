@@ -50,6 +50,9 @@ TEST(PgpArgs, CommandLinesOfTheProgram)
         {{"-ka", "keys.asc", "-u", "alice"}, Action::KeyAdd, false, false, false, false, false, false, "alice", "", {"keys.asc"}},
         {{"-u", "alice", "/w/MRVKey.tmp"}, Action::Default, false, false, false, false, false, false, "alice", "", {"/w/MRVKey.tmp"}},
         {{"-kg"}, Action::KeyGenerate, false, false, false, false, false, false, "", "", {}},
+        // "a" alone armours; with a key command it stays the key command's.
+        {{"+bat", "-fa"}, Action::Armor, true, false, false, true, false, false, "", "", {}},
+        {{"-a", "f.bin", "-o", "out"}, Action::Armor, true, false, false, false, false, false, "", "out", {"f.bin"}},
         // Data that begins with "-" or holds blanks stays data.
         {{"-e", "-my file.txt", "-Joe Bloggs", "-o", "-out"},
          Action::Encrypt, false, false, false, false, false, false, "", "-out", {"-my file.txt", "-Joe Bloggs"}},
@@ -145,6 +148,8 @@ TEST(PgpArgs, GpgArgumentVectors)
     EXPECT_EQ(messageGpgArgs(r, "in").first(), "--sign");
     r = parse({"-cf", "+compress=off"});
     EXPECT_EQ(messageGpgArgs(r, ""), (QStringList{"--symmetric", "--compress-level=0", "--output=-"}));
+    r = parse({"-fa", "+compress=off"});
+    EXPECT_EQ(messageGpgArgs(r, ""), (QStringList{"--store", "--armor", "--compress-level=0", "--output=-"}));
     r = parse({"-feat", "bob"});
     EXPECT_TRUE(messageGpgArgs(r, "").contains("--recipient=bob"));
     EXPECT_EQ(decryptGpgArgs("-x.asc"), (QStringList{"--decrypt", "--output=-", "--", "-x.asc"}));

@@ -6,6 +6,11 @@
 // The encodings:
 //   None            the file's bytes follow the text as they are
 //   UUEncode        a "begin 644 <name>" block follows the text
+//   PGP Armor       the file armoured by PGP, neither encrypted nor signed,
+//                   follows the text as a PGP message block
+//   PGP Conv        the file encrypted conventionally by PGP and armoured
+//                   follows the text; PGP asks for the pass phrase in the
+//                   run's window (such runs are windowed)
 //   MIME Auto       a MIME part: text/plain when the file is UTF-8 text
 //                   without control characters, else application/octet-stream
 //   MIME TXT        text/plain       MIME JPG   image/jpeg

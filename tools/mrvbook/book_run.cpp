@@ -6,6 +6,7 @@
 #include "job_file.h"
 #include "layering.h"
 #include "mail_files.h"
+#include "mail_message_files.h"
 #include "message_parts.h"
 #include "mix_args.h"
 #include "pgp/pgp_front_end.h"
@@ -313,9 +314,14 @@ std::optional<RunError> BookRun::run()
         return RunError{{QStringLiteral("The mail files could not be written."), written.errorString},
                         QStringLiteral("mail files"), {}};
 
+    // A run whose archive copy the book asks for and cannot get fails as a
+    // whole: its mail files go again, so nothing is sent unrecorded, and the
+    // book stays.
     if (std::optional<ExtraError> e =
-            writeRunArchive(book_, job_.bookPath, base + QStringLiteral(".bk0"), pgp_, QDateTime::currentDateTime()))
+            writeRunArchive(book_, job_.bookPath, base + QStringLiteral(".bk0"), pgp_, QDateTime::currentDateTime())) {
+        (void)morvel::deleteMailFiles(base);
         return RunError{{e->message}, QStringLiteral("archive"), e->detailC};
+    }
 
     if (book_.switchOn(BookSwitch::WipeBook)) {
         if (wipe(job_.bookPath))

@@ -49,6 +49,15 @@ std::optional<QStringList> pgpFilterArgs(const PgpRequest &request)
 {
     const bool sign = !request.signer.isEmpty();
     const bool encrypt = !request.recipients.isEmpty();
+    if (request.armorOnly || request.conventional) {
+        if (sign || encrypt || (request.armorOnly && request.conventional))
+            return std::nullopt;
+        const QString letters = QLatin1String(request.conventional ? "-fca" : "-fa")
+                                + QLatin1String(request.text ? "t" : "");
+        if (request.conventional)
+            return QStringList{letters};
+        return QStringList{QStringLiteral("+batchmode"), letters};
+    }
     if (!sign && !encrypt)
         return std::nullopt;
     QStringList args{QStringLiteral("+batchmode")};

@@ -23,11 +23,17 @@ struct PgpRequest {
     QStringList recipients; // encrypt to these (checked ids, addresses, quoted user ids)
     QString signer;         // sign with this key (checked), when not empty
     bool text = true;       // text mode (line ends made canonical); off for files
+    bool armorOnly = false; // neither encrypted nor signed, only armoured
+    // Encrypted with a pass phrase that PGP asks its user for on the
+    // terminal (the run's window); no recipients, no signer.
+    bool conventional = false;
 };
 
 // The arguments after the command's own words: batch mode, the filter
 // letters, the signer and, after "--", the recipients. Null when a
-// recipient or the signer is neither a key id nor a checked address.
+// recipient or the signer is neither a key id nor a checked address, or
+// when there is nothing to do. Conventional encryption runs without batch
+// mode, so that PGP asks for the pass phrase itself.
 std::optional<QStringList> pgpFilterArgs(const PgpRequest &request);
 
 class PgpRunner {

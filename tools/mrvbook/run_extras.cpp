@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <iostream>
 
 namespace mrvbook {
 
@@ -20,6 +21,47 @@ namespace {
 QString firstLines(const QString &text)
 {
     return text.split(u'\n').mid(0, 3).join(QStringLiteral(" / "));
+}
+
+// mrvdos sets this for what runs in a run's terminal window.
+bool inRunWindow()
+{
+    return qEnvironmentVariable("MRVDOS_WINDOW") == u"1";
+}
+
+// "PGP Armor": the bytes armoured without encryption. "PGP Conv": encrypted
+// conventionally and armoured; PGP asks for the pass phrase in the run's
+// window, the only place it may come from, and hands it to gpg itself.
+std::optional<ExtraError> pgpEncoded(const AttachmentChoice &choice, const PgpRunner &pgp, ReadyAttachment &ready)
+{
+    if (!choice.encrypt.isEmpty() || !choice.sign.isEmpty())
+        return ExtraError{QStringLiteral("The attachment %1 cannot be encrypted or signed with the encoding %2.")
+                              .arg(ready.fileName, choice.encode),
+                          {}};
+    PgpRequest request;
+    request.text = false;
+    if (choice.encode == u"PGP Armor") {
+        request.armorOnly = true;
+    } else if (choice.encode == u"PGP Conv") {
+        if (!inRunWindow())
+            return ExtraError{QStringLiteral("The pass phrase for %1 (PGP Conv) is typed in the run's window, "
+                                             "and this run has none.")
+                                  .arg(ready.fileName),
+                              {}};
+        request.conventional = true;
+        std::cout << "Conventional encryption of " << ready.fileName.toStdString() << ":" << std::endl;
+    } else {
+        return ExtraError{QStringLiteral("The encoding %1 of %2 is not available.").arg(choice.encode, ready.fileName),
+                          {}};
+    }
+    const PgpResult r = pgp.run(request, ready.bytes, {});
+    if (!r.ok)
+        return ExtraError{QStringLiteral("PGP could not %1 the attachment %2.")
+                              .arg(request.conventional ? QStringLiteral("encrypt") : QStringLiteral("armour"),
+                                   ready.fileName),
+                          firstLines(r.error)};
+    ready.bytes = r.out;
+    return std::nullopt;
 }
 
 } // namespace
@@ -35,9 +77,12 @@ std::optional<ExtraError> prepareAttachments(const QStringList &entries, const P
         if (!QFileInfo(choice->path).isFile() || !f.open(QIODevice::ReadOnly))
             return ExtraError{QStringLiteral("The attachment %1 cannot be read.").arg(choice->path), {}};
         ReadyAttachment ready{QFileInfo(choice->path).fileName(), choice->encode, f.readAll()};
-        if (choice->encode.startsWith(QStringLiteral("PGP")))
-            return ExtraError{QStringLiteral("The encoding %1 of %2 is not available.").arg(choice->encode, ready.fileName),
-                              {}};
+        if (choice->encode.startsWith(QStringLiteral("PGP"))) {
+            if (std::optional<ExtraError> e = pgpEncoded(*choice, pgp, ready))
+                return e;
+            out << ready;
+            continue;
+        }
         PgpRequest request;
         if (!choice->encrypt.isEmpty()) {
             const std::optional<QString> ids = morvel::checkedKeyIds(choice->encrypt);

@@ -34,6 +34,7 @@ int main(int argc, char **argv)
     if (::chdir(context.programDir.c_str()) != 0) {
         std::cerr << "mrvdos: cannot enter the program folder " << context.programDir << std::endl;
     }
+    ::unsetenv("MRVDOS_WINDOW"); // set again only inside a run's window
     const char *path = std::getenv("PATH");
     const std::string searchPath = context.programDir + (path && *path ? ":" + std::string(path) : "");
     ::setenv("PATH", searchPath.c_str(), 1);

@@ -430,6 +430,9 @@ int runJob(const WorkerContext &context, const Job &job)
 
 int runInWindow(const WorkerContext &context, const Job &job)
 {
+    // What runs here may ask its user on this window's terminal (the book
+    // worker's conventional pass phrases); nothing else may.
+    ::setenv("MRVDOS_WINDOW", "1", 1);
     const std::string work = context.programDir + "/" + job.tag + ".WRK";
     {
         std::ofstream out(work);

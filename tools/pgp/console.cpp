@@ -53,7 +53,9 @@ struct Tty {
         const QByteArray b = text.toLocal8Bit();
         [[maybe_unused]] const ssize_t n = write(fd, b.constData(), size_t(b.size()));
     }
-    std::optional<QByteArray> line(bool echo) const
+    // The prompt shows once echo is off and typed-ahead input is dropped,
+    // so an answer typed after the prompt is never lost.
+    std::optional<QByteArray> line(const QString &prompt, bool echo) const
     {
         termios old{};
         const bool isTerm = tcgetattr(fd, &old) == 0;
@@ -62,6 +64,7 @@ struct Tty {
             quiet.c_lflag &= ~tcflag_t(ECHO);
             tcsetattr(fd, TCSAFLUSH, &quiet);
         }
+        say(prompt);
         QByteArray data;
         char c;
         bool got = false;
@@ -113,12 +116,10 @@ std::optional<QByteArray> askPassphrase(const QString &prompt, bool confirm)
     Tty tty;
     if (tty.fd < 0)
         return std::nullopt;
-    tty.say(prompt);
-    const std::optional<QByteArray> first = tty.line(false);
+    const std::optional<QByteArray> first = tty.line(prompt, false);
     if (!first || !confirm)
         return first;
-    tty.say(QStringLiteral("Enter same pass phrase again: "));
-    const std::optional<QByteArray> second = tty.line(false);
+    const std::optional<QByteArray> second = tty.line(QStringLiteral("Enter same pass phrase again: "), false);
     if (second != first) {
         tty.say(QStringLiteral("\nError: Pass phrases were different.\n"));
         return std::nullopt;
@@ -131,8 +132,7 @@ bool askYesNo(const QString &question)
     Tty tty;
     if (tty.fd < 0)
         return false;
-    tty.say(question);
-    const std::optional<QByteArray> answer = tty.line(true);
+    const std::optional<QByteArray> answer = tty.line(question, true);
     return answer && answer->trimmed().toLower().startsWith('y');
 }
 

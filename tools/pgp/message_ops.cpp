@@ -1,5 +1,5 @@
-// Encrypting, signing, conventional encryption, and the default action on a
-// file: decrypt or verify it, or add the keys it holds.
+// Encrypting, signing, conventional encryption, armour alone, and the
+// default action on a file: decrypt or verify it, or add the keys it holds.
 #include "pgp_session.h"
 
 #include <QDateTime>
@@ -93,14 +93,19 @@ int messageOperation(Session &s)
         }
         s.say(QStringLiteral("You need a pass phrase to encrypt the file.\n"));
         passphrase = askPassphrase(QStringLiteral("Enter pass phrase: "), true);
-        if (!passphrase)
+        if (!passphrase) {
+            s.fail(QStringLiteral("Error:  Pass phrases were different, or none was entered.\n"));
             return exitcode::conventional;
+        }
     }
 
     Output out(outPath);
     const GpgResult g = runWithPassphrase(s, messageGpgArgs(r, input), out, r.filter, passphrase);
+    // gpg reports no status line for a message that is only stored.
+    const bool armorOnly = r.action == Action::Armor;
     const bool ok = g.started && g.exitCode == 0
-                    && (g.hasStatus(QStringLiteral("END_ENCRYPTION")) || g.hasStatus(QStringLiteral("SIG_CREATED")));
+                    && (g.hasStatus(QStringLiteral("END_ENCRYPTION")) || g.hasStatus(QStringLiteral("SIG_CREATED"))
+                        || armorOnly);
     if (!ok || !out.commit()) {
         out.discard();
         const bool signing = r.action == Action::Sign || r.action == Action::EncryptSign
@@ -123,6 +128,8 @@ int messageOperation(Session &s)
             s.showGpgMessages(g);
         if (mentionsPgp2(g))
             s.fail(QStringLiteral("This is an old PGP 2.x key (RSA/IDEA); GnuPG cannot use it.\n"));
+        if (armorOnly)
+            return exitcode::invalidFile;
         return signing && !conventional && r.action != Action::EncryptSign ? exitcode::signature
                : conventional                                            ? exitcode::conventional
                                                                          : exitcode::encrypt;

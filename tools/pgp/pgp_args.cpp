@@ -152,6 +152,8 @@ ParseResult parseCommandLine(const QStringList &args)
         r.action = s ? Action::ConventionalSign : Action::Conventional;
     else if (s)
         r.action = Action::Sign;
+    else if (r.armor)
+        r.action = Action::Armor;
     else
         r.action = Action::Default;
 
@@ -272,6 +274,8 @@ QStringList messageGpgArgs(const Request &r, const QString &input)
 
     if (clear)
         a << QStringLiteral("--clearsign");
+    else if (r.action == Action::Armor)
+        a << QStringLiteral("--store") << QStringLiteral("--armor");
     else {
         if (encrypt)
             a << QStringLiteral("--encrypt");

@@ -19,6 +19,7 @@ enum class Action {
     EncryptSign,      // -es / -se
     Conventional,     // -c
     ConventionalSign, // -sc
+    Armor,            // -a alone: the file armoured, neither encrypted nor signed
     KeyAdd,           // -ka
     KeyView,          // -kv
     KeyViewSigs,      // -kvv
@@ -87,8 +88,8 @@ std::optional<KeyOperands> keyOperands(const Request &r,
 // passphrases (the runner adds the pipe's descriptor), status lines on
 // stderr, no key lookups on the network, and the faked time when one is set.
 QStringList commonGpgArgs(const QString &home, const QString &fakedTime);
-// Encrypt, sign, conventional and their combinations; output to stdout,
-// input from the file (after "--") or from stdin when input is empty.
+// Encrypt, sign, conventional, their combinations and armour only; output
+// to stdout, input from the file (after "--") or from stdin when input is empty.
 QStringList messageGpgArgs(const Request &r, const QString &input);
 // Decrypting or verifying a file (stdin when input is empty) to stdout.
 QStringList decryptGpgArgs(const QString &input);

@@ -3,8 +3,8 @@
 // Usage: pgp [options] file [userid...] [-u signer] [-o output]
 //   -e encrypt, -s sign, -c conventional, -es/-sc both; letters a (armour),
 //   t (text), w (wipe the plain input after success), f (filter:
-//   stdin to stdout); no letter: decrypt or verify the file, or add the keys
-//   it holds. Key commands: -ka file [ring], -kv[v] [userid] [ring],
+//   stdin to stdout); -a alone: the file armoured, neither encrypted nor
+//   signed; no letter: decrypt or verify the file, or add the keys it holds. Key commands: -ka file [ring], -kv[v] [userid] [ring],
 //   -kx[a] userid keyfile [ring], -kr userid [ring], -ks userid [-u signer]
 //   [ring], -kg. Settings: +batchmode, +force, +clearsig=on, +verbose=N,
 //   +compress=off; other +name=value settings are ignored.
@@ -54,6 +54,7 @@ const char usage[] =
     "Usage: pgp [options] file [userid...] [-u signer] [-o output]\n"
     "  -e encrypt   -s sign   -c conventional   -es, -sc both\n"
     "  letters: a armour, t text, w wipe input after success, f filter\n"
+    "  -a alone: armour the file without encrypting or signing it\n"
     "  no command: decrypt or verify file, or add the keys it holds\n"
     "  -ka file [ring]   -kv[v] [userid] [ring]   -kx[a] userid keyfile [ring]\n"
     "  -kr userid [ring]   -ks userid [-u signer] [ring]   -kg\n"
@@ -102,6 +103,7 @@ int main(int argc, char **argv)
     case Action::EncryptSign:
     case Action::Conventional:
     case Action::ConventionalSign:
+    case Action::Armor:
         return messageOperation(s);
     default:
         return keyOperation(s);

@@ -1,7 +1,8 @@
-// The advise holder: an object's advise sinks with their cookies, each told
-// of a save, a close or a rename in the order it was connected.
+// The advise sinks of an object, each under a cookie of its own (counters,
+// never pointers).
 #include "com_interfaces.h"
 #include "simple_object.h"
+#include "sink_list.h"
 
 namespace morvel::com {
 
@@ -13,50 +14,38 @@ public:
 
     HRESULT Advise(IAdviseSink *sink, std::uint32_t *cookie) override
     {
-        if (!sink || !cookie)
+        if (!cookie)
+            return E_POINTER;
+        *cookie = 0;
+        if (!sink)
             return E_INVALIDARG;
-        *cookie = nextCookie_++;
-        sinks_.emplace_back(*cookie, ComPtr<IAdviseSink>(sink));
+        *cookie = sinks_.add(ComPtr<IAdviseSink>(sink));
         return S_OK;
     }
     HRESULT Unadvise(std::uint32_t cookie) override
     {
-        for (auto it = sinks_.begin(); it != sinks_.end(); ++it) {
-            if (it->first == cookie) {
-                ComPtr<IAdviseSink> gone = std::move(it->second);
-                sinks_.erase(it);
-                return S_OK;
-            }
-        }
-        return hr(0x80040003); // OLE_E_NOCONNECTION
+        return sinks_.remove(cookie) ? S_OK : OLE_E_NOCONNECTION;
     }
     HRESULT EnumAdvise(std::vector<std::pair<IAdviseSink *, std::uint32_t>> &out) override
     {
-        out.clear();
-        for (auto &[cookie, sink] : sinks_) {
-            sink->AddRef();
-            out.emplace_back(sink.get(), cookie);
-        }
+        sinks_.enumerate(out);
         return S_OK;
     }
-    HRESULT SendOnSave() override { return tell(&IAdviseSink::OnSave); }
-    HRESULT SendOnClose() override { return tell(&IAdviseSink::OnClose); }
-    HRESULT SendOnRename() override { return tell(&IAdviseSink::OnRename); }
+    HRESULT SendOnSave() override
+    {
+        for (const ComPtr<IAdviseSink> &sink : sinks_.held())
+            sink->OnSave();
+        return S_OK;
+    }
+    HRESULT SendOnClose() override
+    {
+        for (const ComPtr<IAdviseSink> &sink : sinks_.held())
+            sink->OnClose();
+        return S_OK;
+    }
 
 private:
-    // A copy of the list: a sink may unadvise while it is told.
-    HRESULT tell(void (IAdviseSink::*what)())
-    {
-        std::vector<ComPtr<IAdviseSink>> now;
-        for (auto &entry : sinks_)
-            now.push_back(entry.second);
-        for (auto &sink : now)
-            (sink.get()->*what)();
-        return S_OK;
-    }
-
-    std::uint32_t nextCookie_ = 1;
-    std::vector<std::pair<std::uint32_t, ComPtr<IAdviseSink>>> sinks_;
+    SinkList<IAdviseSink> sinks_;
 };
 
 } // namespace

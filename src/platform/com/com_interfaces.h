@@ -6,8 +6,11 @@
 #include "com_base.h"
 #include "msgwin.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
+
+class QPainter;
 
 namespace morvel::com {
 
@@ -29,6 +32,17 @@ MRVCOM_IID(IOleControl, 0x0C75BC3C, 0x5757, 0x4B67, 0x82, 0x9F, 0xE0, 0x95, 0xA7
 MRVCOM_IID(IViewObjectEx, 0x6703893C, 0x2F64, 0x4020, 0xB6, 0x53, 0x51, 0x2B, 0xBE, 0x2A, 0x3A, 0x96)
 MRVCOM_IID(ISupportErrorInfo, 0xFC2E1732, 0x707D, 0x4035, 0x9E, 0x6B, 0xEE, 0x7E, 0x43, 0xC6, 0xA7, 0xFB)
 MRVCOM_IID(IPropertyNotifySink, 0xAD15BBAA, 0xC32B, 0x4C04, 0x90, 0x5C, 0x39, 0xC9, 0x60, 0x18, 0xAA, 0x31)
+// Views, storages, quick activation and class information.
+MRVCOM_IID(IViewObject, 0x8C0D2B98, 0xE228, 0x4712, 0x86, 0xF3, 0x61, 0xCF, 0xE4, 0x60, 0x2A, 0xB6)
+MRVCOM_IID(IViewObject2, 0xFE8854B7, 0xA0D9, 0x493F, 0xB8, 0x42, 0xB9, 0x8E, 0x09, 0xDF, 0xAF, 0x3E)
+MRVCOM_IID(IAdviseSink, 0x3AA233BC, 0x3AA8, 0x4547, 0xB0, 0x61, 0x65, 0x2E, 0xCA, 0xC6, 0x63, 0xE4)
+MRVCOM_IID(IOleAdviseHolder, 0x964A633C, 0x7DE2, 0x4A0F, 0x8B, 0xA1, 0x84, 0xF4, 0xF4, 0x99, 0xF1, 0x16)
+MRVCOM_IID(IStorage, 0xA19C7BB5, 0x54A3, 0x4409, 0xAE, 0x1B, 0x7A, 0xB8, 0x87, 0x39, 0x0E, 0x34)
+MRVCOM_IID(IPersistStorage, 0xEA9A5429, 0xCA80, 0x4CD6, 0x81, 0x95, 0x98, 0x73, 0x8B, 0x0C, 0x52, 0x92)
+MRVCOM_IID(IQuickActivate, 0xF79DFF4F, 0xA346, 0x4109, 0x8E, 0x07, 0x34, 0x94, 0x03, 0xFE, 0x57, 0xF3)
+MRVCOM_IID(IPointerInactive, 0x3AAFCF20, 0xBA93, 0x46A0, 0xB9, 0x79, 0xCF, 0x8D, 0x20, 0x9F, 0x07, 0xC4)
+MRVCOM_IID(IProvideClassInfo, 0x4BE01C90, 0x4051, 0x4726, 0xB2, 0xEB, 0x13, 0x40, 0xE5, 0x10, 0x90, 0xD7)
+MRVCOM_IID(ISpecifyPropertyPages, 0x18B36C3E, 0xE91B, 0x408D, 0xAA, 0x2E, 0xB2, 0xED, 0x14, 0x86, 0x1D, 0xFA)
 #undef MRVCOM_IID
 
 struct IClassFactory : IUnknown {
@@ -92,6 +106,9 @@ struct ITypeInfo : IUnknown {
     virtual HRESULT Invoke(IDualProperties *object, DISPID id, std::uint16_t flags, DispParams &params,
                            Variant *result, ExcepInfo *excep, unsigned *argErr) = 0;
     virtual HRESULT GetDocumentation(DISPID id, std::u16string *name, std::u16string *help) = 0;
+    // A class's interfaces, each with its IMPLTYPEFLAG_* bits; none for an
+    // interface's own information.
+    virtual HRESULT GetImplementedTypes(std::vector<std::pair<std::uint32_t, ComPtr<ITypeInfo>>> &out) = 0;
 };
 
 enum StreamSeek { STREAM_SEEK_SET = 0, STREAM_SEEK_CUR = 1, STREAM_SEEK_END = 2 };
@@ -100,6 +117,9 @@ struct IStream : IUnknown {
     virtual HRESULT Write(const void *buffer, ULONG size, ULONG *written) = 0;
     virtual HRESULT Seek(std::int64_t move, StreamSeek origin, std::uint64_t *position) = 0;
     virtual HRESULT Stat(std::uint64_t *size) = 0;
+    // Makes the written bytes durable where the stream has a medium behind
+    // it (a file); a stream over memory has nothing to do.
+    virtual HRESULT Commit() = 0;
 };
 
 struct IErrorLog;
@@ -162,14 +182,63 @@ struct Rect {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-struct IAdviseSink;
+// Views, advise sinks and the device a view draws on ----------------------
+// Drawing goes through a painter: over an image, a widget or a printer.
+// There are no metafile devices.
+using DeviceContext = QPainter;
+// A target device's description; nothing here describes one, so views
+// take it for the screen.
+struct DeviceTarget;
+
+enum : std::uint32_t { ADVF_PRIMEFIRST = 2, ADVF_ONLYONCE = 4 };
+enum : std::uint32_t { VIEWSTATUS_OPAQUE = 1 };
+
+// The container's sink for changes of an object: its view, its saves, its
+// closing.
+struct IAdviseSink : IUnknown {
+    virtual void OnViewChange(std::uint32_t aspect, std::int32_t lindex) = 0;
+    virtual void OnSave() = 0;
+    virtual void OnClose() = 0;
+};
+// The sinks of an object with their cookies (counters).
+struct IOleAdviseHolder : IUnknown {
+    virtual HRESULT Advise(IAdviseSink *sink, std::uint32_t *cookie) = 0;
+    // OLE_E_NOCONNECTION for an unknown cookie.
+    virtual HRESULT Unadvise(std::uint32_t cookie) = 0;
+    // Pairs of sink and cookie (sinks add-referenced).
+    virtual HRESULT EnumAdvise(std::vector<std::pair<IAdviseSink *, std::uint32_t>> &out) = 0;
+    virtual HRESULT SendOnSave() = 0;
+    virtual HRESULT SendOnClose() = 0;
+};
+
+// A logical palette: colours as 0x00BBGGRR.
+using ColourSet = std::vector<std::uint32_t>;
+// Asked now and then during a long drawing; false stops it.
+using ContinueDrawing = bool (*)(std::uintptr_t argument);
+
+struct IViewObject : IUnknown {
+    // Bounds and window bounds in the device's pixels.
+    virtual HRESULT Draw(std::uint32_t aspect, std::int32_t lindex, void *aspectInfo, const DeviceTarget *target,
+                         DeviceContext *targetInfo, DeviceContext *draw, const Rect *bounds,
+                         const Rect *windowBounds, ContinueDrawing keepGoing, std::uintptr_t keepGoingArgument) = 0;
+    // S_FALSE and an empty set when the object draws with no set of its own.
+    virtual HRESULT GetColorSet(std::uint32_t aspect, std::int32_t lindex, void *aspectInfo,
+                                const DeviceTarget *target, DeviceContext *targetInfo, ColourSet *colours) = 0;
+    virtual HRESULT Freeze(std::uint32_t aspect, std::int32_t lindex, void *aspectInfo, std::uint32_t *freeze) = 0;
+    virtual HRESULT Unfreeze(std::uint32_t freeze) = 0;
+    virtual HRESULT SetAdvise(std::uint32_t aspects, std::uint32_t flags, IAdviseSink *sink) = 0;
+    // Each output may be null.
+    virtual HRESULT GetAdvise(std::uint32_t *aspects, std::uint32_t *flags, IAdviseSink **sink) = 0;
+};
+struct IViewObject2 : IViewObject {
+    virtual HRESULT GetExtent(std::uint32_t aspect, std::int32_t lindex, const DeviceTarget *target,
+                              Size *himetric) = 0;
+};
+
 struct IOleObject : IUnknown {
     // Runs a verb: the standard ones are the OLEIVERB_ values below.
     virtual HRESULT DoVerb(std::int32_t verb, const msgwin::MSG *msg, IOleClientSite *activeSite,
                            std::int32_t index, msgwin::HWND parent, const Rect *pos) = 0;
-    virtual HRESULT Advise(IAdviseSink *sink, std::uint32_t *cookie) = 0;
-    virtual HRESULT Unadvise(std::uint32_t cookie) = 0;
-    virtual HRESULT EnumAdvise(std::vector<std::pair<IAdviseSink *, std::uint32_t>> &out) = 0;
     virtual HRESULT SetClientSite(IOleClientSite *site) = 0;
     virtual HRESULT GetClientSite(IOleClientSite **site) = 0;
     virtual HRESULT EnumVerbs(std::vector<std::int32_t> &verbs) = 0;
@@ -178,6 +247,10 @@ struct IOleObject : IUnknown {
     virtual HRESULT GetExtent(std::uint32_t aspect, Size *himetric) = 0;
     virtual HRESULT GetMiscStatus(std::uint32_t aspect, std::uint32_t *status) = 0;
     virtual HRESULT Close() = 0;
+    // The container's advise sinks, kept in an OLE advise holder.
+    virtual HRESULT Advise(IAdviseSink *sink, std::uint32_t *cookie) = 0;
+    virtual HRESULT Unadvise(std::uint32_t cookie) = 0;
+    virtual HRESULT EnumAdvise(std::vector<std::pair<IAdviseSink *, std::uint32_t>> &out) = 0;
 };
 struct ControlInfo {
     std::uint32_t accelerators = 0; // how many keys the control answers
@@ -190,16 +263,140 @@ struct IOleControl : IUnknown {
     virtual HRESULT FreezeEvents(bool freeze) = 0;
 };
 enum : std::uint32_t { HITRESULT_OUTSIDE = 0, HITRESULT_HIT = 3 };
-struct IViewObjectEx : IUnknown {
+struct IViewObjectEx : IViewObject2 {
     virtual HRESULT GetRect(std::uint32_t aspect, Rect *rect) = 0;
     virtual HRESULT QueryHitPoint(std::uint32_t aspect, const Rect &bounds, std::int32_t x, std::int32_t y,
                                   std::uint32_t *hit) = 0;
     virtual HRESULT QueryHitRect(std::uint32_t aspect, const Rect &bounds, const Rect &test,
                                  std::uint32_t *hit) = 0;
+    // VIEWSTATUS_* bits.
+    virtual HRESULT GetViewStatus(std::uint32_t *status) = 0;
+    virtual HRESULT GetNaturalExtent(std::uint32_t aspect, Size *himetric) = 0;
 };
 
 struct ISupportErrorInfo : IUnknown {
     virtual HRESULT InterfaceSupportsErrorInfo(const IID &iid) = 0;
+};
+
+// Storages, quick activation, pointer policy, class information, pages ---
+// Access, sharing and creation modes of storages and streams.
+enum : std::uint32_t {
+    STGM_READ = 0x0,
+    STGM_WRITE = 0x1,
+    STGM_READWRITE = 0x2,
+    STGM_SHARE_DENY_NONE = 0x40,
+    STGM_SHARE_DENY_READ = 0x30,
+    STGM_SHARE_DENY_WRITE = 0x20,
+    STGM_SHARE_EXCLUSIVE = 0x10,
+    STGM_CREATE = 0x1000,
+};
+constexpr HRESULT STG_E_ACCESSDENIED = hr(0x80030005);
+constexpr HRESULT STG_E_WRITEFAULT = hr(0x8003001D);
+constexpr HRESULT STG_E_FILEALREADYEXISTS = hr(0x80030050);
+constexpr HRESULT STG_E_MEDIUMFULL = hr(0x80030070);
+constexpr HRESULT STG_E_INVALIDHEADER = hr(0x800300FB);
+constexpr HRESULT STG_E_INVALIDNAME = hr(0x800300FC);
+constexpr HRESULT STG_E_INVALIDFLAG = hr(0x800300FF);
+constexpr HRESULT STG_E_DOCFILECORRUPT = hr(0x80030109);
+constexpr HRESULT OLE_E_NOCONNECTION = hr(0x80040004);
+
+// Named streams in one container. A stream is opened with
+// STGM_SHARE_EXCLUSIVE and by one opener at a time; names are 1 to 31
+// UTF-16 units without "/", "\\", ":" or "!".
+struct IStorage : IUnknown {
+    // Without STGM_CREATE an existing stream gives STG_E_FILEALREADYEXISTS;
+    // with it, the stream starts empty.
+    virtual HRESULT CreateStream(const std::u16string &name, std::uint32_t mode, IStream **out) = 0;
+    // A missing stream gives STG_E_FILENOTFOUND.
+    virtual HRESULT OpenStream(const std::u16string &name, std::uint32_t mode, IStream **out) = 0;
+    virtual HRESULT EnumElements(std::vector<std::u16string> &names) = 0;
+    // Writes the storage to its medium (a storage file); memory has none.
+    virtual HRESULT Commit() = 0;
+};
+
+struct IPersistStorage : IPersist {
+    virtual HRESULT IsDirty() = 0;
+    virtual HRESULT InitNew(IStorage *storage) = 0;
+    virtual HRESULT Load(IStorage *storage) = 0;
+    virtual HRESULT Save(IStorage *storage, bool sameAsLoad) = 0;
+    virtual HRESULT SaveCompleted(IStorage *newStorage) = 0;
+    virtual HRESULT HandsOffStorage() = 0;
+};
+
+enum : std::uint32_t {
+    QACONTAINER_SHOWHATCHING = 0x1,
+    QACONTAINER_SHOWGRABHANDLES = 0x2,
+    QACONTAINER_USERMODE = 0x4,
+    QACONTAINER_DISPLAYASDEFAULT = 0x8,
+    QACONTAINER_UIDEAD = 0x10,
+    QACONTAINER_AUTOCLIP = 0x20,
+    QACONTAINER_MESSAGEREFLECT = 0x40,
+    QACONTAINER_SUPPORTSMNEMONICS = 0x80,
+};
+// The records of quick activation. size tells how much of the record the
+// other side knows, in the record's published sizes: a container record
+// of 56 bytes ends with the locale, 64 bytes is the whole of it; a control
+// record is 24 bytes.
+constexpr std::uint32_t QAContainerMinSize = 56;
+constexpr std::uint32_t QAContainerFullSize = 64;
+constexpr std::uint32_t QAControlSize = 24;
+struct QAContainer {
+    std::uint32_t size = QAContainerFullSize;
+    IOleClientSite *clientSite = nullptr;
+    IAdviseSink *adviseSink = nullptr;
+    IPropertyNotifySink *propertyNotifySink = nullptr;
+    IUnknown *eventSink = nullptr;
+    std::uint32_t ambientFlags = 0;
+    std::uint32_t foreColour = 0;
+    std::uint32_t backColour = 0;
+    IUnknown *font = nullptr;
+    IUnknown *undoManager = nullptr;
+    std::uint32_t appearance = 0;
+    LCID lcid = 0;
+    // In the full record only.
+    std::uintptr_t palette = 0;
+    IUnknown *bindHost = nullptr;
+};
+struct QAControl {
+    std::uint32_t size = QAControlSize;
+    std::uint32_t miscStatus = 0;
+    std::uint32_t viewStatus = 0;
+    std::uint32_t eventCookie = 0;
+    std::uint32_t propertyNotifyCookie = 0;
+    std::uint32_t pointerActivationPolicy = 0;
+};
+struct IQuickActivate : IUnknown {
+    virtual HRESULT QuickActivate(const QAContainer *container, QAControl *control) = 0;
+};
+
+struct IPointerInactive : IUnknown {
+    // POINTERINACTIVE_* bits.
+    virtual HRESULT GetActivationPolicy(std::uint32_t *policy) = 0;
+    virtual HRESULT OnInactiveMouseMove(const Rect &bounds, std::int32_t x, std::int32_t y,
+                                        std::uint32_t keyState) = 0;
+    virtual HRESULT OnInactiveSetCursor(const Rect &bounds, std::int32_t x, std::int32_t y, std::uint32_t message,
+                                        bool setAlways) = 0;
+};
+
+// A creatable class as its type information describes it: the interfaces
+// it implements, flagged default and source.
+enum : std::uint32_t { IMPLTYPEFLAG_FDEFAULT = 1, IMPLTYPEFLAG_FSOURCE = 2 };
+struct ImplementedInterface {
+    const InterfaceDesc *desc;
+    std::uint32_t flags;
+};
+struct ClassDesc {
+    CLSID clsid;
+    const char *name;
+    const char *help;
+    std::vector<ImplementedInterface> interfaces;
+};
+struct IProvideClassInfo : IUnknown {
+    virtual HRESULT GetClassInfo(ITypeInfo **out) = 0;
+};
+
+struct ISpecifyPropertyPages : IUnknown {
+    virtual HRESULT GetPages(std::vector<CLSID> &pages) = 0;
 };
 
 // In-place activation -------------------------------------------------------
@@ -218,8 +415,6 @@ MRVCOM_IID(IOleInPlaceUIWindow, 0x0E83B7F5, 0xA96C, 0x42D0, 0x87, 0x4A, 0xE1, 0x
 MRVCOM_IID(IOleInPlaceFrame, 0x5C21D98A, 0x3F47, 0x4E1B, 0x90, 0xD6, 0x27, 0xA4, 0x8B, 0x13, 0x6E, 0x5F)
 MRVCOM_IID(IOleControlSite, 0x7F3A5B26, 0xD0E9, 0x4C84, 0xA3, 0x71, 0x46, 0xBC, 0x0D, 0x92, 0x5E, 0x18)
 MRVCOM_IID(ISimpleFrameSite, 0xA8C46E13, 0x1B72, 0x4F5A, 0x8D, 0xE0, 0x93, 0x37, 0x2F, 0xC5, 0x61, 0x0A)
-MRVCOM_IID(IAdviseSink, 0xC61D08B4, 0x8E35, 0x4A97, 0xB6, 0x2C, 0x05, 0xF9, 0x7D, 0x41, 0xA3, 0xE8)
-MRVCOM_IID(IOleAdviseHolder, 0x3D97F2C0, 0x640B, 0x4E3F, 0x81, 0x5A, 0xCB, 0x66, 0x12, 0x9E, 0x07, 0xD4)
 #undef MRVCOM_IID
 
 // The standard verbs.
@@ -301,24 +496,6 @@ struct ISimpleFrameSite : IUnknown {
     virtual HRESULT PostMessageFilter(const msgwin::MSG *msg, msgwin::LRESULT *result) = 0;
 };
 
-// Told of an object's changes: saved, closed, renamed.
-struct IAdviseSink : IUnknown {
-    virtual void OnSave() = 0;
-    virtual void OnClose() = 0;
-    virtual void OnRename() = 0;
-};
-// Keeps the advise sinks of one object and tells them all.
-struct IOleAdviseHolder : IUnknown {
-    virtual HRESULT Advise(IAdviseSink *sink, std::uint32_t *cookie) = 0;
-    virtual HRESULT Unadvise(std::uint32_t cookie) = 0;
-    // The sinks and their cookies (sinks add-referenced).
-    virtual HRESULT EnumAdvise(std::vector<std::pair<IAdviseSink *, std::uint32_t>> &out) = 0;
-    virtual HRESULT SendOnSave() = 0;
-    virtual HRESULT SendOnClose() = 0;
-    virtual HRESULT SendOnRename() = 0;
-};
-MRVCOM_API HRESULT CreateOleAdviseHolder(IOleAdviseHolder **out);
-
 // The property frame: pages of one or more objects in a dialog of their
 // own. A hook stands in for the dialog, so that hosts and tests decide what
 // happens (and tests record the request).
@@ -340,9 +517,18 @@ MRVCOM_API HRESULT CreatePropertyFrame(const PropertyFrameRequest &request);
 MRVCOM_API HRESULT CreateMemoryStream(std::string_view bytes, IStream **out);
 // The whole content of a stream, whatever its position.
 MRVCOM_API std::string streamBytes(IStream *stream);
+// Storages in memory and in a storage file, and a stream over a file.
+// Paths are UTF-8.
+MRVCOM_API HRESULT CreateMemoryStorage(IStorage **out);
+MRVCOM_API HRESULT CreateStorageFile(const std::string &path, std::uint32_t mode, IStorage **out);
+MRVCOM_API HRESULT OpenStorageFile(const std::string &path, std::uint32_t mode, IStorage **out);
+MRVCOM_API HRESULT CreateFileStream(const std::string &path, std::uint32_t mode, IStream **out);
+MRVCOM_API HRESULT CreateOleAdviseHolder(IOleAdviseHolder **out);
 // A property bag in memory.
 MRVCOM_API HRESULT CreateMemoryPropertyBag(IPropertyBag **out);
 // Type information over a description held by the caller for its lifetime.
 MRVCOM_API HRESULT CreateTypeInfo(const InterfaceDesc *desc, ITypeInfo **out);
+// Type information of a class over its description (held by the caller).
+MRVCOM_API HRESULT CreateClassTypeInfo(const ClassDesc *desc, ITypeInfo **out);
 
 } // namespace morvel::com

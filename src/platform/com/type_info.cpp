@@ -10,6 +10,48 @@ namespace morvel::com {
 
 namespace {
 
+HRESULT documentType(const char *typeName, const char *typeHelp, std::u16string *name, std::u16string *help)
+{
+    if (name)
+        *name = QString::fromLatin1(typeName).toStdU16String();
+    if (help)
+        *help = QString::fromLatin1(typeHelp).toStdU16String();
+    return S_OK;
+}
+
+// A class: its name, its help text and its interfaces; no members of its
+// own, so nothing to name or call.
+class ClassTypeInfo final : public SimpleObject<ITypeInfo> {
+public:
+    explicit ClassTypeInfo(const ClassDesc *desc)
+        : SimpleObject(IID_ITypeInfo), desc_(desc), self_{desc->clsid, desc->name, desc->help, {}}
+    {
+    }
+
+    const InterfaceDesc &Describe() override { return self_; }
+    HRESULT GetIDsOfNames(const std::u16string *names, unsigned count, DISPID *ids) override
+    {
+        if (!names || !ids)
+            return E_POINTER;
+        for (unsigned i = 0; i < count; ++i)
+            ids[i] = DISPID_UNKNOWN;
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(IDualProperties *, DISPID, std::uint16_t, DispParams &, Variant *, ExcepInfo *, unsigned *) override
+    {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    HRESULT GetDocumentation(DISPID id, std::u16string *name, std::u16string *help) override
+    {
+        return id == DISPID_UNKNOWN ? documentType(desc_->name, desc_->help, name, help) : DISP_E_MEMBERNOTFOUND;
+    }
+    HRESULT GetImplementedTypes(std::vector<std::pair<std::uint32_t, ComPtr<ITypeInfo>>> &out) override;
+
+private:
+    const ClassDesc *desc_;
+    InterfaceDesc self_;
+};
+
 class TypeInfo final : public SimpleObject<ITypeInfo> {
 public:
     explicit TypeInfo(const InterfaceDesc *desc) : SimpleObject(IID_ITypeInfo), desc_(desc) {}
@@ -80,6 +122,8 @@ public:
 
     HRESULT GetDocumentation(DISPID id, std::u16string *name, std::u16string *help) override
     {
+        if (id == DISPID_UNKNOWN) // the interface itself
+            return documentType(desc_->name, desc_->help, name, help);
         const MemberDesc *member = find(id);
         if (!member)
             return DISP_E_MEMBERNOTFOUND;
@@ -87,6 +131,12 @@ public:
             *name = QString::fromLatin1(member->name).toStdU16String();
         if (help)
             *help = QString::fromLatin1(member->help).toStdU16String();
+        return S_OK;
+    }
+
+    HRESULT GetImplementedTypes(std::vector<std::pair<std::uint32_t, ComPtr<ITypeInfo>>> &out) override
+    {
+        out.clear();
         return S_OK;
     }
 
@@ -101,6 +151,17 @@ private:
     const InterfaceDesc *desc_;
 };
 
+HRESULT ClassTypeInfo::GetImplementedTypes(std::vector<std::pair<std::uint32_t, ComPtr<ITypeInfo>>> &out)
+{
+    out.clear();
+    for (const ImplementedInterface &i : desc_->interfaces) {
+        ComPtr<ITypeInfo> info;
+        *info.put() = new TypeInfo(i.desc);
+        out.emplace_back(i.flags, std::move(info));
+    }
+    return S_OK;
+}
+
 } // namespace
 
 HRESULT CreateTypeInfo(const InterfaceDesc *desc, ITypeInfo **out)
@@ -110,6 +171,16 @@ HRESULT CreateTypeInfo(const InterfaceDesc *desc, ITypeInfo **out)
     if (!desc)
         return E_INVALIDARG;
     *out = new TypeInfo(desc);
+    return S_OK;
+}
+
+HRESULT CreateClassTypeInfo(const ClassDesc *desc, ITypeInfo **out)
+{
+    if (!out)
+        return E_POINTER;
+    if (!desc)
+        return E_INVALIDARG;
+    *out = new ClassTypeInfo(desc);
     return S_OK;
 }
 

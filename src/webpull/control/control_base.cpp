@@ -95,39 +95,19 @@ HRESULT ConnectionPoint::Advise(IUnknown *sink, std::uint32_t *cookie)
         h = sink->QueryInterface(IID_IDispatch, held.putVoid());
     if (Failed(h))
         return CONNECT_E_NOCONNECTION == h ? h : hr(0x80040202); // CONNECT_E_CANNOTCONNECT
-    *cookie = nextCookie_++;
-    sinks_.emplace_back(*cookie, std::move(held));
+    *cookie = sinks_.add(std::move(held));
     return S_OK;
 }
 
 HRESULT ConnectionPoint::Unadvise(std::uint32_t cookie)
 {
-    for (auto it = sinks_.begin(); it != sinks_.end(); ++it) {
-        if (it->first == cookie) {
-            ComPtr<IUnknown> gone = std::move(it->second); // released after the list is consistent
-            sinks_.erase(it);
-            return S_OK;
-        }
-    }
-    return CONNECT_E_NOCONNECTION;
+    return sinks_.remove(cookie) ? S_OK : CONNECT_E_NOCONNECTION;
 }
 
 HRESULT ConnectionPoint::EnumConnections(std::vector<std::pair<IUnknown *, std::uint32_t>> &out)
 {
-    out.clear();
-    for (auto &[cookie, sink] : sinks_) {
-        sink->AddRef();
-        out.emplace_back(sink.get(), cookie);
-    }
+    sinks_.enumerate(out);
     return S_OK;
-}
-
-std::vector<ComPtr<IUnknown>> ConnectionPoint::sinks() const
-{
-    std::vector<ComPtr<IUnknown>> out;
-    for (const auto &entry : sinks_)
-        out.push_back(entry.second);
-    return out;
 }
 
 // Identity ----------------------------------------------------------------
@@ -196,6 +176,19 @@ HRESULT ControlBase::InternalQueryInterface(const IID &iid, void **out)
         p = static_cast<ISupportErrorInfo *>(this);
     else if (iid == IID_ControlFramework)
         p = this;
+    // Views, storage, quick activation, class information and pages.
+    else if (iid == IID_IViewObject || iid == IID_IViewObject2)
+        p = static_cast<IViewObjectEx *>(this);
+    else if (iid == IID_IPersistStorage)
+        p = static_cast<IPersistStorage *>(this);
+    else if (iid == IID_IQuickActivate)
+        p = static_cast<IQuickActivate *>(this);
+    else if (iid == IID_IPointerInactive)
+        p = static_cast<IPointerInactive *>(this);
+    else if (iid == IID_IProvideClassInfo)
+        p = static_cast<IProvideClassInfo *>(this);
+    else if (iid == IID_ISpecifyPropertyPages)
+        p = static_cast<ISpecifyPropertyPages *>(this);
     if (!p) {
         *out = nullptr;
         return E_NOINTERFACE;
@@ -469,8 +462,8 @@ HRESULT ControlBase::Save(IStream *stream, bool clearDirty)
         h = SaveBinaryState(stream);
     if (Succeeded(h) && clearDirty)
         dirty_ = false;
-    if (Succeeded(h) && adviseHolder_)
-        adviseHolder_->SendOnSave();
+    if (Succeeded(h))
+        SendOnSave();
     return h;
 }
 

@@ -8,6 +8,7 @@
 
 #include "com_interfaces.h"
 #include "module.h"
+#include "sink_list.h"
 
 #include <memory>
 #include <string>
@@ -35,15 +36,14 @@ public:
     com::HRESULT EnumConnections(std::vector<std::pair<com::IUnknown *, std::uint32_t>> &out) override;
 
     // The sinks now connected, each held for the caller.
-    std::vector<com::ComPtr<com::IUnknown>> sinks() const;
+    std::vector<com::ComPtr<com::IUnknown>> sinks() const { return sinks_.held(); }
     void clear() { sinks_.clear(); }
 
 private:
     ControlBase *owner_;
     com::IID iid_;
     bool events_;
-    std::uint32_t nextCookie_ = 1;
-    std::vector<std::pair<std::uint32_t, com::ComPtr<com::IUnknown>>> sinks_;
+    com::SinkList<com::IUnknown> sinks_;
 };
 
 class ControlBase : public com::IDualProperties,
@@ -55,7 +55,14 @@ class ControlBase : public com::IDualProperties,
                     public com::IPersistStreamInit,
                     public com::IPersistPropertyBag,
                     public com::IConnectionPointContainer,
-                    public com::ISupportErrorInfo {
+                    public com::ISupportErrorInfo,
+                    // Storage, quick activation, pointer policy, class
+                    // information and pages.
+                    public com::IPersistStorage,
+                    public com::IQuickActivate,
+                    public com::IPointerInactive,
+                    public com::IProvideClassInfo,
+                    public com::ISpecifyPropertyPages {
 public:
     ControlBase(com::IUnknown *outer, ObjectEntry *entry);
     virtual ~ControlBase();
@@ -90,9 +97,6 @@ public:
     com::HRESULT Close() override;
     com::HRESULT DoVerb(std::int32_t verb, const msgwin::MSG *msg, com::IOleClientSite *activeSite,
                         std::int32_t index, msgwin::HWND parent, const com::Rect *pos) override;
-    com::HRESULT Advise(com::IAdviseSink *sink, std::uint32_t *cookie) override;
-    com::HRESULT Unadvise(std::uint32_t cookie) override;
-    com::HRESULT EnumAdvise(std::vector<std::pair<com::IAdviseSink *, std::uint32_t>> &out) override;
 
     // IOleControl.
     com::HRESULT GetControlInfo(com::ControlInfo *info) override;
@@ -149,6 +153,55 @@ public:
     // The window procedure of the control's window (control_windows.cpp).
     msgwin::LRESULT ControlWindowMessage(msgwin::HWND hwnd, msgwin::UINT message, msgwin::WPARAM wParam,
                                          msgwin::LPARAM lParam);
+    // Views, storage, quick activation, class information and pages ------
+    // IViewObject, IViewObject2 and the rest of IViewObjectEx. Drawing
+    // covers the content, opaque and transparent aspects.
+    com::HRESULT Draw(std::uint32_t aspect, std::int32_t lindex, void *aspectInfo, const com::DeviceTarget *target,
+                      com::DeviceContext *targetInfo, com::DeviceContext *draw, const com::Rect *bounds,
+                      const com::Rect *windowBounds, com::ContinueDrawing keepGoing,
+                      std::uintptr_t keepGoingArgument) override;
+    com::HRESULT GetColorSet(std::uint32_t aspect, std::int32_t lindex, void *aspectInfo,
+                             const com::DeviceTarget *target, com::DeviceContext *targetInfo,
+                             com::ColourSet *colours) override;
+    com::HRESULT Freeze(std::uint32_t, std::int32_t, void *, std::uint32_t *) override { return com::E_NOTIMPL; }
+    com::HRESULT Unfreeze(std::uint32_t) override { return com::E_NOTIMPL; }
+    com::HRESULT SetAdvise(std::uint32_t aspects, std::uint32_t flags, com::IAdviseSink *sink) override;
+    com::HRESULT GetAdvise(std::uint32_t *aspects, std::uint32_t *flags, com::IAdviseSink **sink) override;
+    com::HRESULT GetExtent(std::uint32_t aspect, std::int32_t lindex, const com::DeviceTarget *target,
+                           com::Size *himetric) override;
+    com::HRESULT GetViewStatus(std::uint32_t *status) override;
+    com::HRESULT GetNaturalExtent(std::uint32_t, com::Size *) override { return com::E_NOTIMPL; }
+
+    // IOleObject's advise sinks.
+    com::HRESULT Advise(com::IAdviseSink *sink, std::uint32_t *cookie) override;
+    com::HRESULT Unadvise(std::uint32_t cookie) override;
+    com::HRESULT EnumAdvise(std::vector<std::pair<com::IAdviseSink *, std::uint32_t>> &out) override;
+
+    // IPersistStorage: the stream persistence in the storage's stream
+    // "CONTROLSAVESTREAM".
+    com::HRESULT InitNew(com::IStorage *storage) override;
+    com::HRESULT Load(com::IStorage *storage) override;
+    com::HRESULT Save(com::IStorage *storage, bool sameAsLoad) override;
+    com::HRESULT SaveCompleted(com::IStorage *newStorage) override;
+    com::HRESULT HandsOffStorage() override { return com::S_OK; }
+
+    // IQuickActivate.
+    com::HRESULT QuickActivate(const com::QAContainer *container, com::QAControl *control) override;
+
+    // IPointerInactive.
+    com::HRESULT GetActivationPolicy(std::uint32_t *policy) override;
+    com::HRESULT OnInactiveMouseMove(const com::Rect &, std::int32_t, std::int32_t, std::uint32_t) override
+    {
+        return com::S_OK;
+    }
+    com::HRESULT OnInactiveSetCursor(const com::Rect &, std::int32_t, std::int32_t, std::uint32_t, bool) override
+    {
+        return com::S_OK;
+    }
+
+    // IProvideClassInfo, ISpecifyPropertyPages.
+    com::HRESULT GetClassInfo(com::ITypeInfo **out) override;
+    com::HRESULT GetPages(std::vector<com::CLSID> &pages) override;
 
     const ObjectEntry &Entry() const { return *entry_; }
 
@@ -196,6 +249,23 @@ protected:
     msgwin::HWND ReflectorWindow() const { return reflector_; }
     bool InPlaceActive() const { return inPlaceActive_; }
     bool UIActive() const { return uiActive_; }
+
+    // Views and saves ----------------------------------------------------
+    // Paints the control into bounds (the device's pixels). The device
+    // context's state is restored afterwards.
+    virtual void OnDraw(com::DeviceContext &, const com::Rect &) {}
+    // The colours the control draws with; false when it keeps no set.
+    virtual bool OnGetColorSet(com::ColourSet &) { return false; }
+    // Tells the view's advise sink that the look changed.
+    void ViewChanged();
+    // Tells the advise sinks of a save.
+    void SendOnSave();
+    // The message-reflect ambient as a quick activation noted it.
+    bool MessageReflectNoted(bool &reflect) const
+    {
+        reflect = messageReflect_;
+        return messageReflectFetched_;
+    }
 
 private:
     // Answers for the object; the one place that knows its interfaces.
@@ -249,7 +319,6 @@ private:
     com::ComPtr<com::IOleInPlaceSiteEx> inPlaceSiteEx_; // when the site offers it
     com::ComPtr<com::IOleInPlaceFrame> frame_;
     com::ComPtr<com::IOleInPlaceUIWindow> document_;
-    com::ComPtr<com::IOleAdviseHolder> adviseHolder_;
     msgwin::HWND containerWindow_ = nullptr;
     msgwin::HWND hwnd_ = nullptr;
     msgwin::HWND reflector_ = nullptr;
@@ -259,9 +328,16 @@ private:
     bool uiActive_ = false;
     bool windowless_ = false;
     bool visible_ = false;
-    bool reflectFetched_ = false;
-    bool messageReflect_ = false;
     bool creatingWindow_ = false;
+    // Views, saves and quick activation.
+    com::ComPtr<com::IOleAdviseHolder> adviseHolder_; // made on the first Advise
+    com::ComPtr<com::IAdviseSink> viewSink_;
+    std::uint32_t viewAspects_ = 0;
+    std::uint32_t viewFlags_ = 0;
+    bool storageSaved_ = false; // the last storage save succeeded
+    bool messageReflectFetched_ = false;
+    bool messageReflect_ = false;
+    com::LCID locale_ = 0;
 
     friend class ConnectionPoint;
 };

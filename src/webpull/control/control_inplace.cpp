@@ -2,7 +2,7 @@
 // (under the container's window, or the parking window when there is none)
 // or windowless in the container's, UI activation, the in-place object's
 // and active object's members, the control's part of the keyboard
-// interface, and closing with the advise sinks told.
+// interface, and closing.
 #include "control_base.h"
 
 #include <QString>
@@ -75,8 +75,13 @@ HRESULT ControlBase::ShowProperties()
     request.owner = containerWindow_;
     request.caption = QString::fromLatin1(entry_->name).toStdU16String();
     request.objects = {static_cast<IOleObject *>(this)};
+    GetPages(request.pages);
+    // The locale a quick activation noted, else the container's ambient one.
     Variant locale = std::int32_t(0);
-    request.locale = Ambient(DISPID_AMBIENT_LOCALEID, locale) ? LCID(std::get<std::int32_t>(locale)) : DefaultLocale;
+    if (locale_)
+        request.locale = locale_;
+    else
+        request.locale = Ambient(DISPID_AMBIENT_LOCALEID, locale) ? LCID(std::get<std::int32_t>(locale)) : DefaultLocale;
     // The frame is modal: the in-place frame's modeless windows wait.
     ComPtr<IOleInPlaceFrame> frame = frame_;
     if (frame)
@@ -215,29 +220,6 @@ HRESULT ControlBase::Close()
     if (adviseHolder_)
         adviseHolder_->SendOnClose();
     return S_OK;
-}
-
-// Advise sinks ----------------------------------------------------------------
-
-HRESULT ControlBase::Advise(IAdviseSink *sink, std::uint32_t *cookie)
-{
-    if (!adviseHolder_) {
-        const HRESULT h = CreateOleAdviseHolder(adviseHolder_.put());
-        if (Failed(h))
-            return h;
-    }
-    return adviseHolder_->Advise(sink, cookie);
-}
-
-HRESULT ControlBase::Unadvise(std::uint32_t cookie)
-{
-    return adviseHolder_ ? adviseHolder_->Unadvise(cookie) : hr(0x80040003); // OLE_E_NOCONNECTION
-}
-
-HRESULT ControlBase::EnumAdvise(std::vector<std::pair<IAdviseSink *, std::uint32_t>> &out)
-{
-    out.clear();
-    return adviseHolder_ ? adviseHolder_->EnumAdvise(out) : S_OK;
 }
 
 // The in-place object --------------------------------------------------------

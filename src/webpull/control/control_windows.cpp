@@ -111,10 +111,10 @@ void DestroyFrameworkWindows()
 
 bool ControlBase::MessageReflect()
 {
-    if (!reflectFetched_) {
+    if (!messageReflectFetched_) {
         Variant reflect = false;
         messageReflect_ = Ambient(DISPID_AMBIENT_MESSAGEREFLECT, reflect) && std::get<bool>(reflect);
-        reflectFetched_ = true;
+        messageReflectFetched_ = true;
     }
     return messageReflect_;
 }

@@ -43,6 +43,7 @@ protected:
     com::HRESULT SaveBinaryState(com::IStream *stream) override;
     com::HRESULT LoadTextState(com::IPropertyBag *bag, com::IErrorLog *log) override;
     com::HRESULT SaveTextState(com::IPropertyBag *bag, bool saveAll) override;
+    void OnDraw(com::DeviceContext &dc, const com::Rect &bounds) override;
 
 private:
     HTTP(com::IUnknown *outer, ObjectEntry *entry);

@@ -42,6 +42,8 @@ struct ObjectEntry {
 
 // The dispatch interface a class's type information describes.
 const com::InterfaceDesc &DispatchDescription(const ObjectEntry &entry);
+// The class as its type information describes it (interfaces, source).
+const com::ClassDesc &ClassDescription(const ObjectEntry &entry);
 
 // The table, ended by an entry of kind KindEnd.
 ObjectEntry *ObjectTable();

@@ -93,6 +93,18 @@ const com::InterfaceDesc &DispatchDescription(const ObjectEntry &)
     return HttpTypeLibrary().dispatch;
 }
 
+const com::ClassDesc &ClassDescription(const ObjectEntry &)
+{
+    static const com::ClassDesc http{
+        CLSID_HTTP,
+        HttpTypeLibrary().coclassName,
+        HttpTypeLibrary().coclassHelp,
+        {{&HttpTypeLibrary().dispatch, com::IMPLTYPEFLAG_FDEFAULT},
+         {&HttpTypeLibrary().events, com::IMPLTYPEFLAG_FDEFAULT | com::IMPLTYPEFLAG_FSOURCE}},
+    };
+    return http;
+}
+
 namespace {
 QString folderOf(const std::string &modulePath)
 {

@@ -542,9 +542,9 @@ struct AdviseLog final : IAdviseSink {
     }
     ULONG AddRef() override { return ULONG(++refs); }
     ULONG Release() override { return ULONG(--refs); }
+    void OnViewChange(std::uint32_t, std::int32_t) override { seen.push_back("view"); }
     void OnSave() override { seen.push_back("save"); }
     void OnClose() override { seen.push_back("close"); }
-    void OnRename() override { seen.push_back("rename"); }
 };
 
 TEST(ControlInPlace, ExtentCloseAndTheAdviseSinks)
@@ -552,7 +552,7 @@ TEST(ControlInPlace, ExtentCloseAndTheAdviseSinks)
     Embedded e;
     AdviseLog sink;
     std::uint32_t cookie = 0;
-    EXPECT_EQ(e.ole->Unadvise(1), hr(0x80040003));
+    EXPECT_EQ(e.ole->Unadvise(1), OLE_E_NOCONNECTION);
     ASSERT_EQ(e.ole->Advise(&sink, &cookie), S_OK);
     ASSERT_EQ(e.verb(OLEIVERB_UIACTIVATE), S_OK);
 
@@ -585,7 +585,7 @@ TEST(ControlInPlace, ExtentCloseAndTheAdviseSinks)
     EXPECT_EQ(sinks[0].first, &sink);
     sinks[0].first->Release();
     EXPECT_EQ(e.ole->Unadvise(cookie), S_OK);
-    EXPECT_EQ(e.ole->Unadvise(cookie), hr(0x80040003));
+    EXPECT_EQ(e.ole->Unadvise(cookie), OLE_E_NOCONNECTION);
     EXPECT_EQ(sink.refs, 1);
 }
 

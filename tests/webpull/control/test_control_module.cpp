@@ -111,7 +111,9 @@ TEST_F(ControlModule, AggregationHandsOutOnlyTheInnerUnknown)
 TEST_F(ControlModule, OnlyTheFourEntryPointsAreVisible)
 {
     QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), libraryPath});
+    // Global symbols only: local ones in the dynamic table are not visible.
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--extern-only"), QStringLiteral("--defined-only"),
+                                    libraryPath});
     ASSERT_TRUE(nm.waitForFinished(10000));
     QStringList names;
     for (const QString &line : QString::fromLatin1(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
