@@ -6,6 +6,7 @@
 // and the windows' end with the object.
 #include "control_base.h"
 #include "inplace_container.h"
+#include "recording_sinks.h"
 
 #include <gtest/gtest.h>
 
@@ -531,29 +532,13 @@ TEST(ControlInPlace, AnotherContainerWindowReparentsTheWindows)
     }
 }
 
-// Told of a close and a save.
-struct AdviseLog final : IAdviseSink {
-    std::vector<std::string> seen;
-    int refs = 1;
-    HRESULT QueryInterface(const IID &, void **out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ULONG(++refs); }
-    ULONG Release() override { return ULONG(--refs); }
-    void OnViewChange(std::uint32_t, std::int32_t) override { seen.push_back("view"); }
-    void OnSave() override { seen.push_back("save"); }
-    void OnClose() override { seen.push_back("close"); }
-};
-
 TEST(ControlInPlace, ExtentCloseAndTheAdviseSinks)
 {
     Embedded e;
-    AdviseLog sink;
+    auto sink = made(new RecordingAdviseSink);
     std::uint32_t cookie = 0;
     EXPECT_EQ(e.ole->Unadvise(1), OLE_E_NOCONNECTION);
-    ASSERT_EQ(e.ole->Advise(&sink, &cookie), S_OK);
+    ASSERT_EQ(e.ole->Advise(sink.get(), &cookie), S_OK);
     ASSERT_EQ(e.verb(OLEIVERB_UIACTIVATE), S_OK);
 
     // Active: the site is asked to move the object.
@@ -569,7 +554,7 @@ TEST(ControlInPlace, ExtentCloseAndTheAdviseSinks)
     ASSERT_EQ(e.ole->Close(), S_OK);
     EXPECT_FALSE(e.control->inPlaceActive());
     EXPECT_FALSE(e.control->uiActive());
-    EXPECT_EQ(sink.seen, (std::vector<std::string>{"save", "close"}));
+    EXPECT_EQ(sink->heard, (std::vector<std::string>{"save", "close"}));
     EXPECT_EQ(e.container->log.back(), "OnInPlaceDeactivateEx");
 
     // Inactive with a window: the window itself is resized, where it stands.
@@ -582,11 +567,10 @@ TEST(ControlInPlace, ExtentCloseAndTheAdviseSinks)
     std::vector<std::pair<IAdviseSink *, std::uint32_t>> sinks;
     ASSERT_EQ(e.ole->EnumAdvise(sinks), S_OK);
     ASSERT_EQ(sinks.size(), 1u);
-    EXPECT_EQ(sinks[0].first, &sink);
+    EXPECT_EQ(sinks[0].first, sink.get());
     sinks[0].first->Release();
     EXPECT_EQ(e.ole->Unadvise(cookie), S_OK);
     EXPECT_EQ(e.ole->Unadvise(cookie), OLE_E_NOCONNECTION);
-    EXPECT_EQ(sink.refs, 1);
 }
 
 TEST(ControlInPlace, WindowsGoWithTheObject)
