@@ -197,6 +197,25 @@ TEST(ControlInPlace, ReflectorStandsBetweenOnlyWhenTheContainerDoesNotReflect)
     }
 }
 
+TEST(ControlInPlace, QuickActivationNotesTheMessageReflectFlag)
+{
+    // The flag the container passes stands for the ambient, which then is
+    // not asked again.
+    for (bool reflects : {true, false}) {
+        InPlaceOptions options;
+        options.messageReflect = !reflects;
+        Embedded e(options);
+        auto quick = e.as<IQuickActivate>(IID_IQuickActivate);
+        QAContainer container;
+        container.clientSite = static_cast<IOleClientSite *>(e.container.get());
+        container.ambientFlags = reflects ? std::uint32_t(QACONTAINER_MESSAGEREFLECT) : 0u;
+        QAControl control;
+        ASSERT_EQ(quick->QuickActivate(&container, &control), S_OK);
+        ASSERT_EQ(e.verb(OLEIVERB_INPLACEACTIVATE), S_OK);
+        EXPECT_EQ(e.control->reflector() != nullptr, !reflects);
+    }
+}
+
 TEST(ControlInPlace, ReflectorHandsOnExactlyTheListedMessages)
 {
     InPlaceOptions options;
