@@ -1,11 +1,12 @@
 // The scripted HTTP server.
 #include "scripted_http_server.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
-#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,15 +25,15 @@ bool readable(int fd, int ms, const std::atomic<bool> &stop)
     return false;
 }
 
+// The body's length, wherever its header stands: a caller's header line
+// without a line end runs the Content-Length line on, and the body must
+// still be waited for.
 std::size_t contentLength(const std::string &head)
 {
-    std::size_t at = 0;
-    while ((at = head.find("\r\n", at)) != std::string::npos) {
-        at += 2;
-        if (strncasecmp(head.c_str() + at, "Content-Length:", 15) == 0)
-            return std::stoul(head.substr(at + 15));
-    }
-    return 0;
+    std::string lower(head.size(), '\0');
+    std::transform(head.begin(), head.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::size_t at = lower.find("content-length:");
+    return at == std::string::npos ? 0 : std::stoul(head.substr(at + 15));
 }
 
 } // namespace

@@ -4,9 +4,10 @@
 #pragma once
 
 #include "com_base.h"
+#include "msgwin.h"
 
 #include <cstdint>
-
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -235,6 +236,9 @@ struct IViewObject2 : IViewObject {
 };
 
 struct IOleObject : IUnknown {
+    // Runs a verb: the standard ones are the OLEIVERB_ values below.
+    virtual HRESULT DoVerb(std::int32_t verb, const msgwin::MSG *msg, IOleClientSite *activeSite,
+                           std::int32_t index, msgwin::HWND parent, const Rect *pos) = 0;
     virtual HRESULT SetClientSite(IOleClientSite *site) = 0;
     virtual HRESULT GetClientSite(IOleClientSite **site) = 0;
     virtual HRESULT EnumVerbs(std::vector<std::int32_t> &verbs) = 0;
@@ -248,7 +252,13 @@ struct IOleObject : IUnknown {
     virtual HRESULT Unadvise(std::uint32_t cookie) = 0;
     virtual HRESULT EnumAdvise(std::vector<std::pair<IAdviseSink *, std::uint32_t>> &out) = 0;
 };
+struct ControlInfo {
+    std::uint32_t accelerators = 0; // how many keys the control answers
+    std::uint32_t flags = 0;
+};
 struct IOleControl : IUnknown {
+    virtual HRESULT GetControlInfo(ControlInfo *info) = 0;
+    virtual HRESULT OnMnemonic(const msgwin::MSG *msg) = 0;
     virtual HRESULT OnAmbientPropertyChange(DISPID id) = 0;
     virtual HRESULT FreezeEvents(bool freeze) = 0;
 };
@@ -388,6 +398,120 @@ struct IProvideClassInfo : IUnknown {
 struct ISpecifyPropertyPages : IUnknown {
     virtual HRESULT GetPages(std::vector<CLSID> &pages) = 0;
 };
+
+// In-place activation -------------------------------------------------------
+// The object's and the container's interfaces for a control that is active
+// in a window of the container (or, windowless, in the container's own).
+
+#define MRVCOM_IID(name, d1, d2, d3, ...) inline constexpr IID IID_##name{d1, d2, d3, {__VA_ARGS__}};
+MRVCOM_IID(IOleWindow, 0x8C2B6D40, 0x51E4, 0x4A8F, 0x9C, 0x0B, 0x3E, 0x61, 0x7A, 0x12, 0xD4, 0x95)
+MRVCOM_IID(IOleInPlaceObject, 0x1F0A93E2, 0x6B5C, 0x4D17, 0xA8, 0x34, 0x70, 0x2D, 0xC6, 0x4E, 0x19, 0xB8)
+MRVCOM_IID(IOleInPlaceObjectWindowless, 0x2A47C1D8, 0x93F0, 0x4E65, 0xB1, 0x7E, 0x0C, 0x58, 0xA2, 0x3B, 0x96, 0x4F)
+MRVCOM_IID(IOleInPlaceActiveObject, 0x6E9D2B05, 0xC871, 0x4A3C, 0x85, 0x1F, 0xB4, 0x07, 0x6A, 0xE2, 0x3D, 0x91)
+MRVCOM_IID(IOleInPlaceSite, 0x93B6F4A1, 0x2E08, 0x47D9, 0xA6, 0x5C, 0x1D, 0x8E, 0x30, 0xF7, 0x42, 0x6B)
+MRVCOM_IID(IOleInPlaceSiteEx, 0xB07E3C92, 0x45AD, 0x4F21, 0x9E, 0x63, 0x58, 0x1A, 0xCD, 0x04, 0x7B, 0xE6)
+MRVCOM_IID(IOleInPlaceSiteWindowless, 0xD45A0E67, 0x7C13, 0x4B8E, 0xB2, 0x09, 0x6F, 0x31, 0x9A, 0x85, 0xC4, 0x2D)
+MRVCOM_IID(IOleInPlaceUIWindow, 0x0E83B7F5, 0xA96C, 0x42D0, 0x87, 0x4A, 0xE1, 0x25, 0x5B, 0x6C, 0x08, 0xF3)
+MRVCOM_IID(IOleInPlaceFrame, 0x5C21D98A, 0x3F47, 0x4E1B, 0x90, 0xD6, 0x27, 0xA4, 0x8B, 0x13, 0x6E, 0x5F)
+MRVCOM_IID(IOleControlSite, 0x7F3A5B26, 0xD0E9, 0x4C84, 0xA3, 0x71, 0x46, 0xBC, 0x0D, 0x92, 0x5E, 0x18)
+MRVCOM_IID(ISimpleFrameSite, 0xA8C46E13, 0x1B72, 0x4F5A, 0x8D, 0xE0, 0x93, 0x37, 0x2F, 0xC5, 0x61, 0x0A)
+#undef MRVCOM_IID
+
+// The standard verbs.
+enum : std::int32_t {
+    OLEIVERB_PRIMARY = 0,
+    OLEIVERB_SHOW = -1,
+    OLEIVERB_OPEN = -2,
+    OLEIVERB_HIDE = -3,
+    OLEIVERB_UIACTIVATE = -4,
+    OLEIVERB_INPLACEACTIVATE = -5,
+    OLEIVERB_DISCARDUNDOSTATE = -6,
+    OLEIVERB_PROPERTIES = -7,
+};
+constexpr DISPID DISPID_AMBIENT_LOCALEID = -705;
+
+struct IOleWindow : IUnknown {
+    virtual HRESULT GetWindow(msgwin::HWND *hwnd) = 0;
+    virtual HRESULT ContextSensitiveHelp(bool enter) = 0;
+};
+struct IOleInPlaceObject : IOleWindow {
+    virtual HRESULT InPlaceDeactivate() = 0;
+    virtual HRESULT UIDeactivate() = 0;
+    // The position and the clip rectangle, in the container window.
+    virtual HRESULT SetObjectRects(const Rect &pos, const Rect &clip) = 0;
+    virtual HRESULT ReactivateAndUndo() = 0;
+};
+struct IOleInPlaceObjectWindowless : IOleInPlaceObject {
+    virtual HRESULT OnWindowMessage(msgwin::UINT message, msgwin::WPARAM wParam, msgwin::LPARAM lParam,
+                                    msgwin::LRESULT *result) = 0;
+    virtual HRESULT GetDropTarget(IUnknown **target) = 0;
+};
+struct IOleInPlaceUIWindow;
+struct IOleInPlaceActiveObject : IOleWindow {
+    virtual HRESULT TranslateAccelerator(const msgwin::MSG *msg) = 0;
+    virtual HRESULT OnFrameWindowActivate(bool activate) = 0;
+    virtual HRESULT OnDocWindowActivate(bool activate) = 0;
+    virtual HRESULT ResizeBorder(const Rect &border, IOleInPlaceUIWindow *window, bool frame) = 0;
+    virtual HRESULT EnableModeless(bool enable) = 0;
+};
+
+struct IOleInPlaceUIWindow : IOleWindow {
+    // Null: no object is active any more.
+    virtual HRESULT SetActiveObject(IOleInPlaceActiveObject *object, const std::u16string &name) = 0;
+};
+struct IOleInPlaceFrame : IOleInPlaceUIWindow {
+    virtual HRESULT EnableModeless(bool enable) = 0;
+};
+struct IOleInPlaceSite : IOleWindow {
+    virtual HRESULT CanInPlaceActivate() = 0;
+    virtual HRESULT OnInPlaceActivate() = 0;
+    virtual HRESULT OnUIActivate() = 0;
+    // The frame, the document window (may be null), the position and the
+    // clip rectangle.
+    virtual HRESULT GetWindowContext(IOleInPlaceFrame **frame, IOleInPlaceUIWindow **doc, Rect *pos,
+                                     Rect *clip) = 0;
+    virtual HRESULT OnUIDeactivate(bool undoable) = 0;
+    virtual HRESULT OnInPlaceDeactivate() = 0;
+    virtual HRESULT OnPosRectChange(const Rect &pos) = 0;
+};
+enum : std::uint32_t { ACTIVATE_WINDOWLESS = 1 };
+struct IOleInPlaceSiteEx : IOleInPlaceSite {
+    virtual HRESULT OnInPlaceActivateEx(bool *noRedraw, std::uint32_t flags) = 0;
+    virtual HRESULT OnInPlaceDeactivateEx(bool noRedraw) = 0;
+};
+struct IOleInPlaceSiteWindowless : IOleInPlaceSiteEx {
+    virtual HRESULT CanWindowlessActivate() = 0;
+};
+
+// Key state bits handed to the control site with a key message.
+enum : std::uint32_t { KEYMOD_SHIFT = 1, KEYMOD_CONTROL = 2, KEYMOD_ALT = 4 };
+struct IOleControlSite : IUnknown {
+    virtual HRESULT OnControlInfoChanged() = 0;
+    virtual HRESULT TranslateAccelerator(const msgwin::MSG *msg, std::uint32_t keyState) = 0;
+    virtual HRESULT OnFocus(bool gotFocus) = 0;
+    virtual HRESULT ShowPropertyFrame() = 0;
+};
+struct ISimpleFrameSite : IUnknown {
+    virtual HRESULT PreMessageFilter(const msgwin::MSG *msg, msgwin::LRESULT *result) = 0;
+    virtual HRESULT PostMessageFilter(const msgwin::MSG *msg, msgwin::LRESULT *result) = 0;
+};
+
+// The property frame: pages of one or more objects in a dialog of their
+// own. A hook stands in for the dialog, so that hosts and tests decide what
+// happens (and tests record the request).
+struct PropertyFrameRequest {
+    msgwin::HWND owner = nullptr;
+    std::u16string caption;
+    std::vector<IUnknown *> objects;
+    std::vector<CLSID> pages;
+    LCID locale = 0;
+};
+using PropertyFrameHook = std::function<HRESULT(const PropertyFrameRequest &request)>;
+// Sets the hook; an empty one restores the default, which shows nothing: with no
+// pages there is nothing to show (S_OK), and pages cannot be shown here
+// (E_NOTIMPL).
+MRVCOM_API void SetPropertyFrameHook(PropertyFrameHook hook);
+MRVCOM_API HRESULT CreatePropertyFrame(const PropertyFrameRequest &request);
 
 // A stream over memory, optionally starting with bytes (positioned at 0).
 MRVCOM_API HRESULT CreateMemoryStream(std::string_view bytes, IStream **out);

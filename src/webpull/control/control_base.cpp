@@ -124,6 +124,7 @@ ControlBase::ControlBase(IUnknown *outer, ObjectEntry *entry)
 
 ControlBase::~ControlBase()
 {
+    DestroyWindows();
     events_.clear();
     notifications_.clear();
     site_.reset();
@@ -159,6 +160,10 @@ HRESULT ControlBase::InternalQueryInterface(const IID &iid, void **out)
         p = static_cast<IOleObject *>(this);
     else if (iid == IID_IOleControl)
         p = static_cast<IOleControl *>(this);
+    else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject || iid == IID_IOleInPlaceObjectWindowless)
+        p = static_cast<IOleInPlaceObjectWindowless *>(this);
+    else if (iid == IID_IOleInPlaceActiveObject)
+        p = static_cast<IOleInPlaceActiveObject *>(this);
     else if (iid == IID_IViewObjectEx)
         p = static_cast<IViewObjectEx *>(this);
     else if (iid == IID_IPersist || iid == IID_IPersistStreamInit)
@@ -202,7 +207,7 @@ HRESULT ControlBase::TypeInfo(ITypeInfo **out)
 {
     std::lock_guard guard(ModuleLock());
     if (!entry_->typeInfo) {
-        const HRESULT h = CreateTypeInfo(&DispatchDescription(*entry_), &entry_->typeInfo);
+        const HRESULT h = CreateTypeInfo(&Description(), &entry_->typeInfo);
         if (Failed(h))
             return h;
     }
@@ -259,8 +264,15 @@ HRESULT ControlBase::InterfaceSupportsErrorInfo(const IID &iid)
 
 HRESULT ControlBase::SetClientSite(IOleClientSite *site)
 {
+    controlSite_.reset();
+    simpleFrameSite_.reset();
     site_ = ComPtr<IOleClientSite>(site);
     userModeFetched_ = false;
+    if (site) {
+        queryInterface(site, IID_IOleControlSite, controlSite_);
+        if (entry_->miscStatus & OLEMISC_SIMPLEFRAME)
+            queryInterface(site, IID_ISimpleFrameSite, simpleFrameSite_);
+    }
     return S_OK;
 }
 
@@ -304,6 +316,17 @@ HRESULT ControlBase::SetExtent(std::uint32_t aspect, const Size &himetric)
         return E_FAIL;
     pixels_ = pixels;
     himetric_ = himetric;
+    // The site places an active object; an inactive window is resized here.
+    if (inPlaceActive_ && inPlaceSite_) {
+        Rect pos = position_;
+        pos.right = pos.left + pixels.cx;
+        pos.bottom = pos.top + pixels.cy;
+        inPlaceSite_->OnPosRectChange(pos);
+    } else if (hwnd_) {
+        msgwin::RECT now;
+        msgwin::GetWindowRect(OuterWindow(), &now);
+        PlaceWindows({now.left, now.top, now.left + pixels.cx, now.top + pixels.cy});
+    }
     return S_OK;
 }
 
@@ -327,12 +350,6 @@ HRESULT ControlBase::GetMiscStatus(std::uint32_t aspect, std::uint32_t *status)
     return S_OK;
 }
 
-HRESULT ControlBase::Close()
-{
-    if (adviseHolder_)
-        adviseHolder_->SendOnClose();
-    return S_OK;
-}
 
 HRESULT ControlBase::OnAmbientPropertyChange(DISPID id)
 {

@@ -11,6 +11,7 @@
 #include "sink_list.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace morvel::webpull {
@@ -48,6 +49,8 @@ private:
 class ControlBase : public com::IDualProperties,
                     public com::IOleObject,
                     public com::IOleControl,
+                    public com::IOleInPlaceObjectWindowless,
+                    public com::IOleInPlaceActiveObject,
                     public com::IViewObjectEx,
                     public com::IPersistStreamInit,
                     public com::IPersistPropertyBag,
@@ -92,8 +95,12 @@ public:
     com::HRESULT GetExtent(std::uint32_t aspect, com::Size *himetric) override;
     com::HRESULT GetMiscStatus(std::uint32_t aspect, std::uint32_t *status) override;
     com::HRESULT Close() override;
+    com::HRESULT DoVerb(std::int32_t verb, const msgwin::MSG *msg, com::IOleClientSite *activeSite,
+                        std::int32_t index, msgwin::HWND parent, const com::Rect *pos) override;
 
     // IOleControl.
+    com::HRESULT GetControlInfo(com::ControlInfo *info) override;
+    com::HRESULT OnMnemonic(const msgwin::MSG *msg) override;
     com::HRESULT OnAmbientPropertyChange(com::DISPID id) override;
     com::HRESULT FreezeEvents(bool) override { return com::S_OK; }
 
@@ -121,6 +128,31 @@ public:
     // ISupportErrorInfo.
     com::HRESULT InterfaceSupportsErrorInfo(const com::IID &iid) override;
 
+    // In-place activation (control_inplace.cpp) ---------------------------
+
+    // IOleWindow.
+    com::HRESULT GetWindow(msgwin::HWND *hwnd) override;
+    com::HRESULT ContextSensitiveHelp(bool) override { return com::E_NOTIMPL; }
+
+    // IOleInPlaceObject, IOleInPlaceObjectWindowless.
+    com::HRESULT InPlaceDeactivate() override;
+    com::HRESULT UIDeactivate() override;
+    com::HRESULT SetObjectRects(const com::Rect &pos, const com::Rect &clip) override;
+    com::HRESULT ReactivateAndUndo() override { return com::E_NOTIMPL; }
+    com::HRESULT OnWindowMessage(msgwin::UINT message, msgwin::WPARAM wParam, msgwin::LPARAM lParam,
+                                 msgwin::LRESULT *result) override;
+    com::HRESULT GetDropTarget(com::IUnknown **) override { return com::E_NOTIMPL; }
+
+    // IOleInPlaceActiveObject.
+    com::HRESULT TranslateAccelerator(const msgwin::MSG *msg) override;
+    com::HRESULT OnFrameWindowActivate(bool activate) override;
+    com::HRESULT OnDocWindowActivate(bool activate) override;
+    com::HRESULT ResizeBorder(const com::Rect &, com::IOleInPlaceUIWindow *, bool) override { return com::S_OK; }
+    com::HRESULT EnableModeless(bool) override { return com::S_OK; }
+
+    // The window procedure of the control's window (control_windows.cpp).
+    msgwin::LRESULT ControlWindowMessage(msgwin::HWND hwnd, msgwin::UINT message, msgwin::WPARAM wParam,
+                                         msgwin::LPARAM lParam);
     // Views, storage, quick activation, class information and pages ------
     // IViewObject, IViewObject2 and the rest of IViewObjectEx. Drawing
     // covers the content, opaque and transparent aspects.
@@ -194,6 +226,29 @@ protected:
     // A size in pixels; false refuses it.
     virtual bool OnSetExtent(const com::Size &) { return true; }
     virtual void AmbientPropertyChanged(com::DISPID) {}
+    // The dispatch interface the class's shared type information describes.
+    virtual const com::InterfaceDesc &Description() const { return DispatchDescription(*entry_); }
+
+    // Hooks of in-place activation and the control's window.
+    // The window's extended style, style (the framework adds child and
+    // clip-siblings) and title.
+    virtual void WindowStyle(std::uint32_t &, std::uint32_t &, std::string &) {}
+    // After the window was made; false destroys it and fails activation.
+    virtual bool AfterCreateWindow() { return true; }
+    // Messages to the control's window (reflected ones as message + 0x2000),
+    // and windowless messages that the framework does not take.
+    virtual msgwin::LRESULT WindowProc(msgwin::UINT message, msgwin::WPARAM wParam, msgwin::LPARAM lParam);
+    // A key message before the control site sees it; true when taken.
+    virtual bool TranslateKey(const msgwin::MSG &) { return false; }
+    // A positive verb the framework does not know.
+    virtual com::HRESULT DoCustomVerb(std::int32_t) { return com::OLEOBJ_S_INVALIDVERB; }
+
+    // The control's window (null when windowless or not yet made), and the
+    // reflector between it and the container's window, if any.
+    msgwin::HWND ControlWindow() const { return hwnd_; }
+    msgwin::HWND ReflectorWindow() const { return reflector_; }
+    bool InPlaceActive() const { return inPlaceActive_; }
+    bool UIActive() const { return uiActive_; }
 
     // Views and saves ----------------------------------------------------
     // Paints the control into bounds (the device's pixels). The device
@@ -230,6 +285,21 @@ private:
 
     com::HRESULT TypeInfo(com::ITypeInfo **out);
 
+    // In-place activation: with the UI or without.
+    com::HRESULT InPlaceActivate(bool ui);
+    com::HRESULT ActivateInPlace();
+    com::HRESULT AbandonActivation();
+    com::HRESULT ShowProperties();
+    void SetVisible(bool visible);
+    // The window under the container (the reflector or the control window)
+    // and where it stands.
+    msgwin::HWND OuterWindow() const { return reflector_ ? reflector_ : hwnd_; }
+    void PlaceWindows(const com::Rect &pos);
+    // Makes the windows under parent, or moves existing ones there.
+    bool CreateInPlaceWindow(msgwin::HWND parent, const com::Rect &pos);
+    void DestroyWindows();
+    bool MessageReflect();
+
     Inner inner_;
     com::IUnknown *outer_;
     ObjectEntry *entry_;
@@ -242,6 +312,23 @@ private:
     bool userModeFetched_ = false;
     bool userMode_ = true;
 
+    // In-place activation and windows.
+    com::ComPtr<com::IOleControlSite> controlSite_;
+    com::ComPtr<com::ISimpleFrameSite> simpleFrameSite_;
+    com::ComPtr<com::IOleInPlaceSite> inPlaceSite_;
+    com::ComPtr<com::IOleInPlaceSiteEx> inPlaceSiteEx_; // when the site offers it
+    com::ComPtr<com::IOleInPlaceFrame> frame_;
+    com::ComPtr<com::IOleInPlaceUIWindow> document_;
+    msgwin::HWND containerWindow_ = nullptr;
+    msgwin::HWND hwnd_ = nullptr;
+    msgwin::HWND reflector_ = nullptr;
+    com::Rect position_;
+    com::Rect clip_;
+    bool inPlaceActive_ = false;
+    bool uiActive_ = false;
+    bool windowless_ = false;
+    bool visible_ = false;
+    bool creatingWindow_ = false;
     // Views, saves and quick activation.
     com::ComPtr<com::IOleAdviseHolder> adviseHolder_; // made on the first Advise
     com::ComPtr<com::IAdviseSink> viewSink_;
@@ -254,6 +341,18 @@ private:
 
     friend class ConnectionPoint;
 };
+
+// The framework's windows shared by every control of the module: the
+// parking window (made on first use, counted in the module's object count)
+// and the window classes. DestroyFrameworkWindows runs when the module is
+// unloaded.
+msgwin::HWND ParkingWindow();
+void DestroyFrameworkWindows();
+extern const char *const ParkingClassName;  // "CtlFrameWork_Parking"
+extern const char *const ReflectClassName;  // "CtlFrameWork_ReflectWindow"
+// Whether the reflector hands a message on to the control's window (as
+// message + 0x2000).
+bool IsReflectedMessage(msgwin::UINT message);
 
 // HIMETRIC to pixels and back at the screen resolution.
 std::int32_t HimetricToPixels(std::int32_t himetric);

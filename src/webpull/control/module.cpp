@@ -2,6 +2,7 @@
 // the exports DllGetClassObject and DllCanUnloadNow.
 #include "module.h"
 
+#include "control_base.h"
 #include "http_control.h"
 #include "msg_window.h"
 #include "simple_object.h"
@@ -26,7 +27,8 @@ ObjectEntry table[] = {
 };
 
 // Process attach: the module's path, the Winsock state and the message
-// window class. Process detach: the window classes go again.
+// window class. Process detach: the window classes, the parking window and
+// its share of the object count go again.
 __attribute__((constructor)) void attach()
 {
     ModulePath();
@@ -42,6 +44,7 @@ __attribute__((destructor)) void detach()
             e->windowClassRegistered = false;
         }
     }
+    DestroyFrameworkWindows();
 }
 
 class ClassFactory final : public com::SimpleObject<com::IClassFactory> {

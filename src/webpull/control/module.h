@@ -63,6 +63,7 @@ enum : std::uint32_t {
     OLEMISC_ACTIVATEWHENVISIBLE = 0x100,
     OLEMISC_INVISIBLEATRUNTIME = 0x400,
     OLEMISC_NOUIACTIVATE = 0x4000,
+    OLEMISC_SIMPLEFRAME = 0x10000,
 };
 
 } // namespace morvel::webpull

@@ -195,3 +195,128 @@ TEST_F(MessageWindows, WatchingADescriptorReportsChangesOnce)
     UnwatchFd(watch);
     close(pair[0]);
 }
+
+namespace {
+
+// Answers WM_CREATE from its create parameter (-1 refuses) and every other
+// message with message + 1000; records all of them.
+LRESULT answeringProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    received.push_back({hwnd, message, wParam, lParam});
+    if (message == WM_CREATE)
+        return lParam ? *reinterpret_cast<const LRESULT *>(lParam) : 0;
+    return LRESULT(message) + 1000;
+}
+
+class WindowTree : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!IsClassRegistered("answering class")) {
+            ASSERT_TRUE(RegisterClass("answering class", &answeringProc, 0));
+        }
+        received.clear();
+    }
+    HWND make(HWND parent, std::uint32_t style, int x = 0, int y = 0, int w = 10, int h = 10)
+    {
+        return CreateWindowEx(0, "answering class", "t", style, x, y, w, h, parent, nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(WindowTree, CreationSendsWmCreateAndARefusalLeavesNoWindow)
+{
+    const LRESULT refuse = -1;
+    EXPECT_EQ(CreateWindowEx(0, "answering class", "", WS_POPUP, 0, 0, 1, 1, nullptr, const_cast<LRESULT *>(&refuse)),
+              nullptr);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].message, WM_CREATE);
+    EXPECT_EQ(received[1].message, WM_DESTROY);
+    EXPECT_FALSE(IsWindow(received[0].hwnd));
+    // A child needs a live parent.
+    EXPECT_EQ(make(nullptr, WS_CHILD), nullptr);
+    HWND top = make(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 400, 300);
+    HWND child = make(top, WS_CHILD, 5, 6, 30, 40);
+    EXPECT_EQ(GetParent(child), top);
+    EXPECT_EQ(ClassName(child), "answering class");
+    EXPECT_EQ(WindowTitle(child), "t");
+    EXPECT_EQ(GetWindowLongPtr(child, GWL_STYLE), LPARAM(WS_CHILD));
+    RECT r;
+    ASSERT_TRUE(GetWindowRect(child, &r));
+    EXPECT_EQ(r, (RECT{5, 6, 35, 46}));
+    EXPECT_EQ(SendMessage(child, 0x111, 1, 2), 0x111 + 1000);
+    EXPECT_EQ(SendMessage(nullptr, 0x111, 1, 2), 0);
+    DestroyWindow(top);
+}
+
+TEST_F(WindowTree, DestroyingAParentDestroysItsChildrenFirst)
+{
+    HWND top = make(nullptr, WS_POPUP);
+    HWND child = make(top, WS_CHILD);
+    HWND grandchild = make(child, WS_CHILD);
+    SetWindowLongPtr(child, GWLP_USERDATA, 42);
+    EXPECT_EQ(GetWindowLongPtr(child, GWLP_USERDATA), 42);
+    received.clear();
+    ASSERT_TRUE(DestroyWindow(top));
+    std::vector<HWND> destroyed;
+    for (const MSG &m : received)
+        if (m.message == WM_DESTROY)
+            destroyed.push_back(m.hwnd);
+    EXPECT_EQ(destroyed, (std::vector<HWND>{grandchild, child, top}));
+    EXPECT_FALSE(IsWindow(child) || IsWindow(grandchild));
+}
+
+TEST_F(WindowTree, ParentsVisibilitySizesAndRegions)
+{
+    HWND a = make(nullptr, WS_POPUP | WS_VISIBLE);
+    HWND b = make(nullptr, WS_POPUP);
+    HWND child = make(a, WS_CHILD | WS_VISIBLE);
+    EXPECT_EQ(ChildWindows(a), std::vector<HWND>{child});
+    // Visible only while every ancestor is.
+    EXPECT_TRUE(IsWindowVisible(child));
+    EXPECT_EQ(SetParent(child, b), a);
+    EXPECT_FALSE(IsWindowVisible(child));
+    EXPECT_TRUE(ChildWindows(a).empty());
+    EXPECT_FALSE(ShowWindow(b, true));
+    EXPECT_TRUE(IsWindowVisible(child));
+    EXPECT_TRUE(ShowWindow(child, false));
+    EXPECT_FALSE(IsWindowVisible(child));
+    // No window under its own child.
+    EXPECT_EQ(SetParent(b, child), nullptr);
+    EXPECT_EQ(GetParent(b), nullptr);
+
+    // WM_SIZE only when the size changes.
+    received.clear();
+    ASSERT_TRUE(MoveWindow(child, 3, 4, 10, 10));
+    EXPECT_TRUE(received.empty());
+    ASSERT_TRUE(MoveWindow(child, 3, 4, 70, 20));
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].message, WM_SIZE);
+    EXPECT_EQ(received[0].lParam, 70 | 20 << 16);
+
+    RECT region{1, 2, 3, 4};
+    EXPECT_FALSE(GetWindowRgn(child, &region));
+    ASSERT_TRUE(SetWindowRgn(child, &region));
+    RECT back;
+    ASSERT_TRUE(GetWindowRgn(child, &back));
+    EXPECT_EQ(back, region);
+    ASSERT_TRUE(SetWindowRgn(child, nullptr));
+    EXPECT_FALSE(GetWindowRgn(child, &back));
+    DestroyWindow(a);
+    DestroyWindow(b);
+}
+
+TEST_F(WindowTree, KeyStateIsWhatWasLastSet)
+{
+    unsigned char keys[256] = {};
+    keys[VK_CONTROL] = 0x80;
+    keys[VK_SHIFT] = 0x01; // toggled, not down
+    SetKeyboardState(keys);
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
+    EXPECT_EQ(GetKeyState(300), 0);
+    const unsigned char none[256] = {};
+    SetKeyboardState(none);
+    EXPECT_EQ(GetKeyState(VK_CONTROL), 0);
+}

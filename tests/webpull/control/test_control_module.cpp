@@ -3,6 +3,7 @@
 // Each test loads its own copy of the library from a folder of its own, so
 // counts start at 0 and registration writes there.
 #include "control_container.h"
+#include "inplace_container.h"
 #include "registry.h"
 #include "temp_folder.h"
 
@@ -176,6 +177,38 @@ TEST_F(ControlModule, UnregisteringRemovesEveryKeyOfTheControl)
     EXPECT_EQ(registryKeys(), QStringList{QStringLiteral("Other/Key/Name")});
     // Nothing to remove is no failure.
     EXPECT_EQ(library->unregisterServer(), S_OK);
+}
+
+TEST_F(ControlModule, ParkingWindowKeepsTheModuleLoadedUntilItIsUnloaded)
+{
+    namespace msgwin = morvel::msgwin;
+    InPlaceOptions noWindow;
+    noWindow.containerWindow = false;
+    msgwin::HWND window = nullptr, parking = nullptr;
+    {
+        ComPtr<IOleObject> ole;
+        ASSERT_EQ(factory()->CreateInstance(nullptr, IID_IOleObject, ole.putVoid()), S_OK);
+        auto container = InPlaceContainer::create(noWindow);
+        container->embed(ole.get());
+        ASSERT_EQ(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, nullptr, nullptr), S_OK);
+        ComPtr<IOleWindow> oleWindow;
+        ASSERT_EQ(queryInterface(ole.get(), IID_IOleWindow, oleWindow), S_OK);
+        ASSERT_EQ(oleWindow->GetWindow(&window), S_OK);
+        EXPECT_EQ(msgwin::ClassName(window), "HTTPWndClass");
+        parking = msgwin::GetParent(window);
+        EXPECT_EQ(msgwin::ClassName(parking), "CtlFrameWork_Parking");
+        ole->Close();
+        ole->SetClientSite(nullptr);
+    }
+    // The control's window went with it; the parking window holds the module.
+    EXPECT_FALSE(msgwin::IsWindow(window));
+    EXPECT_TRUE(msgwin::IsWindow(parking));
+    EXPECT_EQ(library->canUnloadNow(), S_FALSE);
+    // Unloading destroys it and gives the window classes back.
+    ASSERT_EQ(dlclose(std::exchange(library->handle, nullptr)), 0);
+    EXPECT_FALSE(msgwin::IsWindow(parking));
+    EXPECT_FALSE(msgwin::IsClassRegistered("CtlFrameWork_Parking"));
+    EXPECT_FALSE(msgwin::IsClassRegistered("HTTPWndClass"));
 }
 
 } // namespace

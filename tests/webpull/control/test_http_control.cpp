@@ -3,6 +3,7 @@
 // what the framework answers for embedding.
 #include "control_container.h"
 #include "control_settings.h"
+#include "inplace_container.h"
 #include "http_peers.h"
 #include "local_port.h"
 
@@ -309,6 +310,65 @@ TEST(HttpControlFramework, VerbsStatusHitTestingAndConnections)
     DISPID id = 0;
     const std::u16string name = u"Action";
     EXPECT_EQ(c.control->GetIDsOfNames(IID_IStream, &name, 1, 0, &id), E_INVALIDARG);
+}
+
+TEST(HttpControlFramework, VerbsInAContainer)
+{
+    namespace msgwin = morvel::msgwin;
+    std::vector<PropertyFrameRequest> frames;
+    SetPropertyFrameHook([&](const PropertyFrameRequest &r) {
+        frames.push_back(r);
+        return S_OK;
+    });
+    ControlContainer c;
+    InPlaceOptions options;
+    options.messageReflect = false;
+    auto container = InPlaceContainer::create(options);
+    container->embed(c.control.get());
+    auto ole = c.as<IOleObject>(IID_IOleObject);
+    auto verb = [&](std::int32_t v) { return ole->DoVerb(v, nullptr, nullptr, 0, nullptr, nullptr); };
+
+    // -5: its window under the container's, with no reflector between.
+    ASSERT_EQ(verb(OLEIVERB_INPLACEACTIVATE), S_OK);
+    msgwin::HWND window = nullptr;
+    ASSERT_EQ(c.as<IOleWindow>(IID_IOleWindow)->GetWindow(&window), S_OK);
+    EXPECT_EQ(msgwin::ClassName(window), "HTTPWndClass");
+    EXPECT_EQ(msgwin::GetParent(window), container->window);
+    EXPECT_EQ(msgwin::ChildWindows(container->window), std::vector<msgwin::HWND>{window});
+    EXPECT_TRUE(msgwin::IsWindowVisible(window));
+    EXPECT_EQ(container->log, (std::vector<std::string>{"CanInPlaceActivate", "OnInPlaceActivateEx 0"}));
+    // -1 and -4: UI-active.
+    container->log.clear();
+    ASSERT_EQ(verb(OLEIVERB_SHOW), S_OK);
+    ASSERT_EQ(verb(OLEIVERB_UIACTIVATE), S_OK);
+    EXPECT_EQ(container->log, (std::vector<std::string>{"OnUIActivate", "frame SetActiveObject HTTP",
+                                                        "document SetActiveObject HTTP"}));
+    // -3: hidden, the UI gone.
+    container->log.clear();
+    ASSERT_EQ(verb(OLEIVERB_HIDE), S_OK);
+    EXPECT_FALSE(msgwin::IsWindowVisible(window));
+    EXPECT_EQ(container->log.back(), "OnUIDeactivate");
+    // 0: the class has no pages; the frame opens for the one object.
+    ASSERT_EQ(verb(OLEIVERB_PRIMARY), S_OK);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(toUtf8(frames[0].caption), "HTTP");
+    EXPECT_EQ(frames[0].objects.size(), 1u);
+    EXPECT_TRUE(frames[0].pages.empty());
+    SetPropertyFrameHook({});
+    EXPECT_EQ(verb(OLEIVERB_PROPERTIES), S_OK);
+    EXPECT_EQ(ole->Close(), S_OK);
+    ole->SetClientSite(nullptr);
+
+    // A container that offers windowless activation gets no window at all.
+    options.offerWindowless = true;
+    auto windowless = InPlaceContainer::create(options);
+    windowless->embed(c.control.get());
+    ASSERT_EQ(verb(OLEIVERB_UIACTIVATE), S_OK);
+    EXPECT_EQ(windowless->log.at(1), "OnInPlaceActivateEx 1");
+    EXPECT_TRUE(msgwin::ChildWindows(windowless->window).empty());
+    EXPECT_EQ(c.as<IOleWindow>(IID_IOleWindow)->GetWindow(&window), E_FAIL);
+    ole->Close();
+    ole->SetClientSite(nullptr);
 }
 
 } // namespace
