@@ -68,8 +68,8 @@ MSGWIN_API LRESULT DispatchMessage(const MSG &msg);
 
 // Sleeps in the event loop (other events run meanwhile) until a message is
 // queued, a window is destroyed, timeoutMs passes (negative: no time-out) or
-// the program ends its event loops. True when a message is queued. Returns at once when one
-// already is.
+// the program ends its event loops. True when a message is queued. Returns
+// at once when one already is.
 MSGWIN_API bool WaitMessage(int timeoutMs);
 // True when the last WaitMessage returned because the program ended the
 // thread's event loops (QCoreApplication::exit or quit). Until the
