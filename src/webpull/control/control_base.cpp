@@ -2,6 +2,8 @@
 #include "control_base.h"
 
 #include <QString>
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace morvel::webpull {
@@ -36,14 +38,25 @@ HRESULT writeExact(IStream *stream, const void *buffer, ULONG size)
 
 } // namespace
 
+// The conversions work in 64 bits and clamp to 32: a saved extent comes
+// from outside and may be any 32-bit value.
+namespace {
+
+std::int32_t clamped(std::int64_t value)
+{
+    return std::int32_t(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
 std::int32_t HimetricToPixels(std::int32_t himetric)
 {
-    return (himetric * DotsPerInch + 1270) / 2540;
+    return clamped((std::int64_t(himetric) * DotsPerInch + 1270) / 2540);
 }
 
 std::int32_t PixelsToHimetric(std::int32_t pixels)
 {
-    return (pixels * 2540 + DotsPerInch / 2) / DotsPerInch;
+    return clamped((std::int64_t(pixels) * 2540 + DotsPerInch / 2) / DotsPerInch);
 }
 
 // Connection points -------------------------------------------------------

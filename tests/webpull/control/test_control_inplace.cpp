@@ -8,6 +8,7 @@
 #include "inplace_container.h"
 #include "recording_sinks.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace morvel::test;
@@ -590,6 +591,21 @@ TEST(ControlInPlace, ExtentCloseAndTheAdviseSinks)
     sinks[0].first->Release();
     EXPECT_EQ(e.ole->Unadvise(cookie), S_OK);
     EXPECT_EQ(e.ole->Unadvise(cookie), OLE_E_NOCONNECTION);
+}
+
+// A saved extent is any 32-bit value: the conversions round as the screen
+// resolution says and never overflow.
+TEST(ControlInPlace, ExtentConversionsHoldAtThe32BitLimits)
+{
+    struct Case {
+        std::int32_t himetric, pixels;
+    };
+    const Case toPixels[] = {{0, 0}, {26, 1}, {2540, 96}, {INT32_MAX, 81164736}, {INT32_MIN, -81164735}};
+    for (const Case &c : toPixels)
+        EXPECT_EQ(webpull::HimetricToPixels(c.himetric), c.pixels) << c.himetric;
+    const Case toHimetric[] = {{0, 0}, {2540, 96}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}};
+    for (const Case &c : toHimetric)
+        EXPECT_EQ(webpull::PixelsToHimetric(c.pixels), c.himetric) << c.pixels;
 }
 
 TEST(ControlInPlace, WindowsGoWithTheObject)
