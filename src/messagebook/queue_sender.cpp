@@ -32,14 +32,15 @@ QString count(int n)
     return vbStr(n);
 }
 
-// While the pass runs it may be left for good: the window unloaded (its
-// unload aborted the pass) or gone with the sender.
-bool gone(const QPointer<QueueSender> &self, const QueueSendHost &host)
-{
-    return !self || host.unloaded();
-}
-
 } // namespace
+
+// While the pass runs it may be left for good: the window unloaded (its
+// unload aborted the pass) or gone with the sender. Nothing of a sender
+// that has gone is read, not even its members.
+bool QueueSender::gone(const QPointer<QueueSender> &self)
+{
+    return !self || self->host_.unloaded();
+}
 
 void DeleteMailFiles(const MailQueue &queue, const QString &fileName)
 {
@@ -111,14 +112,14 @@ void QueueSender::SendQueue()
             MsgBox(QStringLiteral("You must configure an active SMTP server in User Profile") + CrLf +
                        QStringLiteral("before sending mail."),
                    vbCritical, QStringLiteral("Send Mail Error"));
-            if (gone(self, host_))
+            if (gone(self))
                 return;
             q_.SendingRow = -1;
             // A restart has changed the controls and holds a connection.
             if (connected) {
                 if (!q_.UnixMode)
                     smtp_.setAction(SmtpControl::Disconnect);
-                if (!gone(self, host_))
+                if (!gone(self))
                     endOfPassControls();
             }
             return;
@@ -138,10 +139,10 @@ void QueueSender::SendQueue()
             if (!smtp_.WinsockLoaded())
                 smtp_.setWinsockLoaded(true);
             host_.letEventsRun();
-            if (gone(self, host_))
+            if (gone(self))
                 return;
             smtp_.setAction(SmtpControl::Disconnect);
-            if (gone(self, host_))
+            if (gone(self))
                 return;
             s.QueueSending = true;
             const QString status = QStringLiteral("Connecting to ") + p[2] +
@@ -153,7 +154,7 @@ void QueueSender::SendQueue()
             // name itself and checks the certificate against it.
             smtp_.MailServer = p[2];
             const bool ok = smtp_.setAction(SmtpControl::Connect);
-            if (gone(self, host_))
+            if (gone(self))
                 return;
             if (!ok) {
                 smtpTrap(-1, smtp_.ErrorText());
@@ -183,7 +184,7 @@ void QueueSender::SendQueue()
         if (errorCount_ > 0) {
             MsgBox(count(errorCount_) + QStringLiteral(" errors occurred sending mail.") + CrLf, vbCritical,
                    QStringLiteral("Send Mail Error"));
-            if (gone(self, host_))
+            if (gone(self))
                 return;
         }
         errorCount_ = 0;
@@ -196,7 +197,7 @@ void QueueSender::SendQueue()
             // The message is out whatever the goodbye brings: a failing QUIT
             // marks no row.
             smtp_.setAction(SmtpControl::Disconnect);
-            if (gone(self, host_))
+            if (gone(self))
                 return;
         }
         endOfPassControls();
@@ -242,7 +243,7 @@ QueueSender::Next QueueSender::sendRowToUnix(int row, int profile)
     host_.refreshDetails();
     QPointer<QueueSender> self(this);
     DeleteMailFiles(q_, file);
-    if (gone(self, host_))
+    if (gone(self))
         return Next::Stop;
     q_.row(row).file.clear();
     ++sentCount_;
@@ -305,7 +306,7 @@ QueueSender::Next QueueSender::sendRowOverSmtp(int row, int profile)
             // unless a later part fails too.
             (void)recordSentParts(base, k);
         }
-        if (gone(self, host_)) {
+        if (gone(self)) {
             // The window went meanwhile; a message the server took still
             // leaves the queue, so that no later pass sends it again.
             if (ok && k == parts)
@@ -327,7 +328,7 @@ QueueSender::Next QueueSender::sendRowOverSmtp(int row, int profile)
     if (!deleted) {
         MsgBox(QStringLiteral("An error occurred deleting mail.") + CrLf + deleted.errorString, vbCritical,
                QStringLiteral("Mail Delete Error"));
-        if (gone(self, host_))
+        if (gone(self))
             return Next::Stop;
     }
     q_.row(row).file.clear();
@@ -359,7 +360,7 @@ void QueueSender::smtpTrap(int row, const QString &error)
     if (errorCount_ > 0) {
         MsgBox(QStringLiteral("An error occurred sending mail.") + CrLf + error, vbCritical,
                QStringLiteral("Send Mail Error"));
-        if (gone(self, host_))
+        if (gone(self))
             return;
     }
     if (row >= 0)
@@ -375,7 +376,7 @@ void QueueSender::smtpTrap(int row, const QString &error)
     if (!q_.UnixMode) {
         smtp_.setAction(SmtpControl::Interrupt);
         host_.letEventsRun();
-        if (gone(self, host_))
+        if (gone(self))
             return;
         smtp_.setWinsockLoaded(false);
     }
@@ -387,7 +388,7 @@ void QueueSender::generalTrap(int row, const QString &error)
     QPointer<QueueSender> self(this);
     MsgBox(QStringLiteral("An error occurred preparing mail.") + CrLf + error, vbCritical,
            QStringLiteral("Mail Error"));
-    if (gone(self, host_))
+    if (gone(self))
         return;
     if (row >= 0) {
         q_.row(row).state = QueueState::Queued;
@@ -403,7 +404,7 @@ void QueueSender::generalTrap(int row, const QString &error)
     host_.setStatus(count(sentCount_) + QStringLiteral(" messages sent."));
     if (!q_.UnixMode) {
         smtp_.setAction(SmtpControl::Disconnect);
-        if (gone(self, host_))
+        if (gone(self))
             return;
         smtp_.setWinsockLoaded(false);
     }

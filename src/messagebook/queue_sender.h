@@ -11,6 +11,7 @@
 #include "smtp_control.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace morvel {
@@ -57,6 +58,7 @@ public:
 
 private:
     enum class Next { Row, Stop };
+    static bool gone(const QPointer<QueueSender> &self);
     Next sendRowOverSmtp(int row, int profile);
     Next sendRowToUnix(int row, int profile);
     void smtpTrap(int row, const QString &error);
