@@ -76,6 +76,7 @@ public:
 protected:
     // After every write.
     virtual void Changed() {}
+    std::uint32_t access() const { return access_; }
 
 private:
     std::string &bytes_;

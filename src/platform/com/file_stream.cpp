@@ -14,7 +14,7 @@ namespace {
 class FileStream final : public ByteStream {
 public:
     FileStream(QString path, std::uint32_t access, QByteArray bytes)
-        : ByteStream(data_, access), path_(std::move(path)), access_(access), data_(bytes.toStdString())
+        : ByteStream(data_, access), path_(std::move(path)), data_(bytes.toStdString())
     {
     }
     ~FileStream() override
@@ -25,7 +25,7 @@ public:
 
     HRESULT Commit() override
     {
-        if (access_ == STGM_READ || !changed_)
+        if (access() == STGM_READ || !changed_)
             return S_OK;
         if (!saveAtomically(path_, QByteArray::fromStdString(data_)))
             return STG_E_WRITEFAULT;
@@ -45,7 +45,6 @@ protected:
 
 private:
     QString path_;
-    std::uint32_t access_;
     std::string data_;
     bool changed_ = false;
 };
