@@ -260,12 +260,6 @@ protected:
     void ViewChanged();
     // Tells the advise sinks of a save.
     void SendOnSave();
-    // The message-reflect ambient as a quick activation noted it.
-    bool MessageReflectNoted(bool &reflect) const
-    {
-        reflect = messageReflect_;
-        return messageReflectFetched_;
-    }
 
 private:
     // Answers for the object; the one place that knows its interfaces.
