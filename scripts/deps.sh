@@ -9,6 +9,7 @@ packages=(
   libgtest-dev googletest
   gnupg
   xvfb xauth
+  fontconfig fonts-dejavu-core fonts-liberation
   dovecot-pop3d openssl
   python3-aiosmtpd
   poppler-utils

@@ -2,6 +2,7 @@
 #include "frm_mbook.h"
 
 #include "editable_combo.h"
+#include "fixed_font.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -138,7 +139,7 @@ void frmMBook::buildMessagePanel()
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     lstRemailers = new QListWidget(messageTop);
-    lstRemailers->setFont(QFont(QStringLiteral("Monospace")));
+    lstRemailers->setFont(fixedPitchFont());
     lstRemailers->setStyleSheet(QStringLiteral("QListWidget { background: rgb(0,128,128); color: white; }"));
     auto *chainRow = new QHBoxLayout;
     chainRow->addWidget(lstRemailers, 1);

@@ -6,11 +6,11 @@
 #include "shared_state.h"
 #include "stats_layout.h"
 #include "stats_pages.h"
+#include "fixed_font.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QMenuBar>
 #include <QPointer>
@@ -32,12 +32,6 @@ QRect twipsRect(int left, int top, int width, int height)
     return {toPixels(left), toPixels(top), std::max(0, toPixels(width)), std::max(0, toPixels(height))};
 }
 
-QFont fixedPageFont()
-{
-    if (QFontDatabase::families().contains(QStringLiteral("Courier New")))
-        return QFont(QStringLiteral("Courier New"));
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
-}
 } // namespace
 
 frmStats::frmStats()
@@ -148,7 +142,7 @@ void frmStats::applyPageFonts()
 {
     const QString &choice = shared().Settings[16];
     for (int i = 0; i < 6; ++i) {
-        QFont font = i == 4 ? QApplication::font() : fixedPageFont();
+        QFont font = i == 4 ? QApplication::font() : fixedPitchFont();
         if (i == 4)
             font.setBold(true);
         font.setPointSizeF(statsPageFontSize(choice, i));

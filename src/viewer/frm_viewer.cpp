@@ -5,10 +5,10 @@
 #include "shared_state.h"
 #include "text_helpers.h"
 #include "vb_number.h"
+#include "fixed_font.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
-#include <QFontDatabase>
 #include <QPainter>
 #include <QStyle>
 
@@ -19,9 +19,7 @@ namespace {
 // "Courier New" stands for the system's fixed-width font, so columns line up.
 QFont namedFont(const QString &name, double size = 0)
 {
-    QFont font = name.compare(u"Courier New", Qt::CaseInsensitive) == 0
-                     ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
-                     : QFont(name);
+    QFont font = name.compare(u"Courier New", Qt::CaseInsensitive) == 0 ? fixedPitchFont(name) : QFont(name);
     if (size > 0)
         font.setPointSizeF(size);
     return font;

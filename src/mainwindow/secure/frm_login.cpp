@@ -1,6 +1,7 @@
 // The secure-mode login window (see frm_login.h).
 #include "frm_login.h"
 
+#include "fixed_font.h"
 #include "shared_state.h"
 
 #include <QGridLayout>
@@ -17,7 +18,7 @@ frmLogin::frmLogin()
     , cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
     , cmdSettings(new QPushButton(QStringLiteral("&Settings..."), this))
 {
-    txtPass->setFont(QFont(QStringLiteral("Courier New")));
+    txtPass->setFont(fixedPitchFont());
     txtPass->setEchoMode(QLineEdit::Password);
     auto *layout = new QGridLayout(this);
     layout->addWidget(Label1, 0, 0, 1, 2);

@@ -2,6 +2,7 @@
 #include "frm_secure.h"
 
 #include "dialogs.h"
+#include "fixed_font.h"
 #include "shared_state.h"
 
 #include <QGridLayout>
@@ -30,7 +31,7 @@ frmSecure::frmSecure()
     , cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
 {
     setWindowTitle(QStringLiteral("Secure Mode Settings"));
-    txtSecure[2]->setFont(QFont(QStringLiteral("Courier New")));
+    txtSecure[2]->setFont(fixedPitchFont());
     txtSecure[2]->setToolTip(QStringLiteral("The command used to run PGP in DOS"));
     txtSecure[0]->setToolTip(QStringLiteral("Where should temporary files be written?"));
     txtSecurePass->setToolTip(QStringLiteral(

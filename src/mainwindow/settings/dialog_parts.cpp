@@ -1,6 +1,8 @@
 // Shared pieces of the settings dialogs (see dialog_parts.h).
 #include "dialog_parts.h"
 
+#include "fixed_font.h"
+
 #include <QVBoxLayout>
 
 namespace morvel {
@@ -21,9 +23,7 @@ int checkValue(const QCheckBox *box)
 
 QFont courierFont()
 {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    return font;
+    return fixedPitchFont();
 }
 
 QPushButton *dialogButton(const QString &caption, QWidget *parent)

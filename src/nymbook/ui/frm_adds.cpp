@@ -2,6 +2,7 @@
 
 #include "address_list.h"
 #include "dialogs.h"
+#include "fixed_font.h"
 #include "frm_nyms.h"
 #include "hourglass.h"
 #include "shared_state.h"
@@ -41,12 +42,7 @@ void frmAdds::Form_Load()
     const SharedState &s = shared();
     setWindowTitle(QStringLiteral("Addresses [") + s.UserDataPath.toLower() + QLatin1Char(']'));
 
-    // "Courier New", or the system's fixed-pitch face where it is missing.
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSizeF(vbVal(s.Settings[16]) + 8);
-    txtAdds->setFont(font);
+    txtAdds->setFont(fixedPitchFont(QStringLiteral("Courier New"), vbVal(s.Settings[16]) + 8));
 
     if (s.PosAddr[0] != 0)
         setGeometryTwips({s.PosAddr[0], s.PosAddr[1], s.PosAddr[2], s.PosAddr[3]}); // size only when both set
