@@ -9,6 +9,7 @@ packages=(
   libgtest-dev googletest
   gnupg
   xvfb xauth
+  xterm
   dovecot-pop3d openssl
   python3-aiosmtpd
   poppler-utils
