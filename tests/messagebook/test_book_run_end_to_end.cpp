@@ -431,6 +431,9 @@ TEST_F(BookRunEndToEndTest, AnAbortedWindowedSignedRunLeavesNothingBehind)
     QProcess::execute(QStringLiteral("gpgconf"), {QStringLiteral("--homedir"), user_->path(),
                                                   QStringLiteral("--reload"), QStringLiteral("gpg-agent")});
     frmMBook &w = openChain();
+    // Five hops and a long letter keep the run busy past the abort.
+    setChain(w, {hop(QStringLiteral("echo")), hop(QStringLiteral("delta")), hop(QStringLiteral("gamma")),
+                 hop(QStringLiteral("beta")), hop(QStringLiteral("alpha"))});
     w.chkMin->setChecked(false);
     w.cboSign[0]->setEditText(signerId_);
     QString text;
@@ -446,7 +449,7 @@ TEST_F(BookRunEndToEndTest, AnAbortedWindowedSignedRunLeavesNothingBehind)
     QTest::mouseClick(w.cmdRunBook, Qt::LeftButton);
     ASSERT_TRUE(w.RunActive) << w.barStat->currentMessage().toStdString();
     ASSERT_TRUE(waitFor([&] { return idle(w); }, 180000));
-    ASSERT_EQ(w.barStat->currentMessage(), QStringLiteral("Mail message created through 2 remailer(s)."));
+    ASSERT_EQ(w.barStat->currentMessage(), QStringLiteral("Mail message created through 5 remailer(s)."));
     const qint64 runMs = whole.elapsed();
     EXPECT_TRUE(d.read(QStringLiteral("terminal.out")).contains("--in-window"));
     EXPECT_FALSE(d.read(QStringLiteral("terminal.out")).contains(SignerPass));

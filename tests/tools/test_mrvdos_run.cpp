@@ -57,6 +57,16 @@ bool processRuns(qint64 pid)
     return close < 0 || line.mid(close + 2, 1) != "Z";
 }
 
+// A display, and the fake terminal's kind ("" runs the window's program
+// itself, "server" hands it to a server, "fail" fails).
+QProcessEnvironment terminalEnvironment(const char *kind)
+{
+    QProcessEnvironment env = ProgramFolder::environment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
+    env.insert(QStringLiteral("MORVEL_FAKE_TERMINAL"), QLatin1String(kind));
+    return env;
+}
+
 bool waitUntil(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer t;
@@ -275,10 +285,7 @@ TEST(MrvdosRun, AWindowedJobRunsOnceWhateverTheTerminalDoes)
         SCOPED_TRACE(c.kind);
         QFile::remove(pf.file("args.out"));
         QFile::remove(pf.file("terminal.out"));
-        QProcessEnvironment env = ProgramFolder::environment();
-        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
-        env.insert(QStringLiteral("MORVEL_FAKE_TERMINAL"), QLatin1String(c.kind));
-        const ProgramFolder::Launch r = pf.launch("MRVWin.pif", "D" + c.tag + "recorder once", env);
+        const ProgramFolder::Launch r = pf.launch("MRVWin.pif", "D" + c.tag + "recorder once", terminalEnvironment(c.kind));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(lines(pf.read("args.out")), QStringList{"once"});
         EXPECT_TRUE(pf.exists(c.tag + ".TAG"));
@@ -339,11 +346,8 @@ TEST(MrvdosRun, StoppingTheWorkerStopsTheWindowsRunFirst)
         const QString tag = QStringLiteral("HHHH000%1").arg(++n);
         QFile::remove(pf.file("args.out"));
         QFile::remove(pf.file("terminal.out"));
-        QProcessEnvironment env = ProgramFolder::environment();
-        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
-        env.insert(QStringLiteral("MORVEL_FAKE_TERMINAL"), QLatin1String(kind));
         QProcess p;
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(terminalEnvironment(kind));
         p.setChildProcessModifier([] { ::setpgid(0, 0); });
         p.start(pf.file("MRVWin.pif"), {});
         ASSERT_TRUE(p.waitForStarted());
