@@ -10,6 +10,7 @@ packages=(
   gnupg
   xvfb xauth
   fontconfig fonts-dejavu-core fonts-liberation
+  xterm
   dovecot-pop3d openssl
   python3-aiosmtpd
   poppler-utils

@@ -17,7 +17,16 @@ namespace morvel {
 namespace {
 DOSSessionWaiter *g_waiter = nullptr;
 int g_pollInterval = 1000;
+bool g_saidNoTerminal = false;
 } // namespace
+
+void noteWindowlessRun(const StartRequest &start)
+{
+    if (g_saidNoTerminal || start.windowStyle == vbMinimizedFocus || desktop().canOpenTerminal(start))
+        return;
+    g_saidNoTerminal = true;
+    MsgBox(NoTerminalText, vbInformation, QStringLiteral("DOS Session"));
+}
 
 void setDOSSessionWaiter(DOSSessionWaiter *waiter)
 {
@@ -82,6 +91,7 @@ std::optional<qint64> startDOSProgram(const QString &pif, QChar mode, const QStr
     // The string may carry a passphrase: standard input, never the argument vector.
     start.standardInput = dosArgumentString(mode, tag, command).toUtf8();
     start.environment = launcherEnvironment();
+    noteWindowlessRun(start);
     return desktop().startProgram(start);
 }
 

@@ -7,6 +7,8 @@
 // DOSSessionWaiter so that it needs no widgets.
 #pragma once
 
+#include "desktop.h"
+
 #include <QChar>
 #include <QString>
 #include <optional>
@@ -16,6 +18,11 @@ namespace morvel {
 inline const QString MinimizedPif = QStringLiteral("MRVMin.pif");
 inline const QString WindowedPif = QStringLiteral("MRVWin.pif");
 inline const QString DOSSessionBusyText = QStringLiteral("Another DOS Session is running.");
+// Said once, at the first windowed session that cannot open a terminal window.
+inline const QString NoTerminalText =
+    QStringLiteral("No terminal window can be opened (there is no display, or neither x-terminal-emulator nor "
+                   "xterm is installed).\r\nWindowed DOS sessions run without a window, and what they show is "
+                   "not seen.");
 
 struct DOSSessionRequest {
     QString pif = MinimizedPif; // MRVMin.pif starts minimised, any other normal
@@ -62,6 +69,11 @@ QString dosArgumentString(QChar mode, const QString &tag, const QString &command
 QString quoteDosArgument(const QString &word);
 // The window style that goes with a launcher name.
 int pifWindowStyle(const QString &pif);
+
+// A windowed launcher start that can have no terminal window runs without
+// one, its output dropped: the first such start of the session says so
+// (NoTerminalText). Every windowed start goes through here.
+void noteWindowlessRun(const StartRequest &start);
 
 // Lock check of every runner: asks with Retry/Cancel while another session
 // holds the lock. False when the user cancelled.

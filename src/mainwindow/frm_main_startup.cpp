@@ -76,6 +76,7 @@ bool frmMain::startUp()
     LoadUserData(s.UserDataPath);
 
     restoreLauncherFiles(s.ProgramDir);
+    removeStrayHandOvers(s.ProgramDir);
 
     if (BrandNewFile) {
         mnuContents_Click(0);

@@ -64,6 +64,24 @@ void deleteRunFiles(const QString &programDir)
             QFile::remove(file);
 }
 
+void removeStrayHandOvers(const QString &programDir)
+{
+    const QDir dir(programDir);
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo &folder : dir.entryInfoList({QStringLiteral(".mrvbook-*")}, QDir::Dirs | QDir::Hidden))
+        if (!folder.isSymLink()) {
+            for (const QFileInfo &entry : QDir(folder.filePath()).entryInfoList(all)) {
+                QFile file(entry.filePath());
+                if (!entry.isSymLink() && entry.isFile() && file.open(QIODevice::ReadWrite)) {
+                    file.write(QByteArray(entry.size(), '\0'));
+                    file.close();
+                }
+                QFile::remove(entry.filePath());
+            }
+            dir.rmdir(folder.fileName());
+        }
+}
+
 std::unique_ptr<QLockFile> takeInstanceLock(const QString &programDir)
 {
     auto lock = std::make_unique<QLockFile>(programDir + QStringLiteral("/morvel.lck"));

@@ -29,6 +29,11 @@ void restoreLauncherFiles(const QString &programDir);
 // Deletes every *.TAG and then every *.RUN file in the folder.
 void deleteRunFiles(const QString &programDir);
 
+// Removes the hand-over folders (".mrvbook-*") that an earlier DOS worker
+// left in the folder when it was stopped: each held a run's argument string
+// with the signer's passphrase, so its files are overwritten first.
+void removeStrayHandOvers(const QString &programDir);
+
 // Held for the whole run; a second instance cannot take it. A lock left by
 // a killed instance is taken over.
 std::unique_ptr<QLockFile> takeInstanceLock(const QString &programDir);

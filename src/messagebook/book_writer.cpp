@@ -146,7 +146,8 @@ QByteArray formatBook(const MessageBook &b, const QString &version, const QDate 
 
 Result writeBookFile(const QString &path, const MessageBook &book, const QString &version, const QDate &created)
 {
-    return saveAtomically(path, formatBook(book, version, created));
+    // A book holds the letter in clear: its owner's alone, whatever mode an old copy had.
+    return savePrivateAtomically(path, formatBook(book, version, created));
 }
 
 } // namespace morvel

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <unistd.h>
@@ -16,6 +17,18 @@ namespace morvel {
 
 namespace {
 Desktop *g_desktop = nullptr;
+
+// The program's own environment with the request's variables on top.
+QProcessEnvironment environmentOf(const StartRequest &request)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &entry : request.environment) {
+        const qsizetype eq = entry.indexOf(u'=');
+        if (eq > 0)
+            env.insert(entry.left(eq), entry.mid(eq + 1));
+    }
+    return env;
+}
 
 class SystemDesktop final : public Desktop {
 public:
@@ -26,15 +39,8 @@ public:
         process->setArguments(request.arguments);
         if (!request.workingDirectory.isEmpty())
             process->setWorkingDirectory(request.workingDirectory);
-        if (!request.environment.isEmpty()) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            for (const QString &entry : request.environment) {
-                const qsizetype eq = entry.indexOf(u'=');
-                if (eq > 0)
-                    env.insert(entry.left(eq), entry.mid(eq + 1));
-            }
-            process->setProcessEnvironment(env);
-        }
+        if (!request.environment.isEmpty())
+            process->setProcessEnvironment(environmentOf(request));
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         // Its own process group, so that stopping it reaches what it started.
         process->setChildProcessModifier([] { ::setpgid(0, 0); });
@@ -59,10 +65,29 @@ public:
     {
         if (id > 0)
             ::kill(-static_cast<pid_t>(id), SIGTERM);
+        // The program may take a moment to stop what it started in turn.
         if (QPointer<QProcess> p = processes_.value(id)) {
-            if (!p->waitForFinished(3000))
+            if (!p->waitForFinished(3000)) {
                 ::kill(-static_cast<pid_t>(id), SIGKILL);
+                if (p)
+                    p->waitForFinished(1000);
+            }
         }
+    }
+
+    bool canOpenTerminal(const StartRequest &request) override
+    {
+        const QProcessEnvironment env = environmentOf(request);
+        if (env.value(QStringLiteral("DISPLAY")).isEmpty() && env.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
+            return false;
+        // The worker searches its own folder first.
+        QStringList path = env.value(QStringLiteral("PATH")).split(u':', Qt::SkipEmptyParts);
+        if (!request.workingDirectory.isEmpty())
+            path.prepend(request.workingDirectory);
+        for (const QString &name : {QStringLiteral("x-terminal-emulator"), QStringLiteral("xterm")})
+            if (!QStandardPaths::findExecutable(name, path).isEmpty())
+                return true;
+        return false;
     }
 
     bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
@@ -95,6 +120,11 @@ private:
     QHash<qint64, QPointer<QProcess>> processes_;
 };
 } // namespace
+
+bool Desktop::canOpenTerminal(const StartRequest &)
+{
+    return true;
+}
 
 ClipboardContents Desktop::saveClipboard()
 {

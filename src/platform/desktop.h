@@ -44,6 +44,10 @@ public:
     virtual std::optional<qint64> startProgram(const StartRequest &request) = 0;
     // Stops the program and everything it started (its process group).
     virtual void stopProgram(qint64 id) = 0;
+    // Whether a program started this way can open a terminal window: a
+    // display in its environment and a terminal program (x-terminal-emulator
+    // or xterm) in its working folder or on its search path. Doubles say yes.
+    virtual bool canOpenTerminal(const StartRequest &request);
     virtual bool openUrl(const QUrl &url) = 0;
     virtual QString clipboardText() = 0;
     virtual void setClipboardText(const QString &text) = 0;

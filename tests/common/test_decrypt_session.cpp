@@ -3,6 +3,7 @@
 // running session up.
 #include "clock.h"
 #include "decrypt_session.h"
+#include "dos_session.h"
 #include "recording_desktop.h"
 #include "scripted_dialogs.h"
 #include "shared_state.h"
@@ -83,6 +84,10 @@ TEST_F(DecryptSessionStart, MailListToAutoInboxInDiagnosticMode)
     s.NymTable[2] = {"nym3@example.org", "multi\r\n---KeyPass=injected", "Nym Three"};
     s.NymTable[4] = {"ghost@example.org", "never written"}; // after the first empty row
     diagnostic = true;
+    // Where no terminal window can be had, the windowed decryptor runs
+    // without one, and the first such start says so.
+    desk.terminal = false;
+    scriptedDialogs().expectMsgBox(NoTerminalText, vbOK);
 
     StartDecryptSession();
 

@@ -92,6 +92,25 @@ TEST_F(DOSSessionTest, StartsTheLauncherWithTheStringOnStandardInput)
     }
 }
 
+// Where no terminal window can be opened, windowed sessions run without
+// one: the first says so, once; minimised sessions never do.
+TEST_F(DOSSessionTest, TheFirstWindowedSessionWithoutATerminalSaysSoOnce)
+{
+    RecordingDesktop desk;
+    desk.terminal = false;
+    DOSSessionRequest request;
+    request.command = QStringLiteral("pgp -kr someone");
+    request.pif = MinimizedPif;
+    EXPECT_EQ(RunDOSSession(request), DOSSessionOutcome::Finished);
+    request.pif = WindowedPif;
+    scriptedDialogs().expectMsgBox(NoTerminalText, vbOK);
+    EXPECT_EQ(RunDOSSession(request), DOSSessionOutcome::Finished);
+    EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("DOS Session"));
+    EXPECT_EQ(RunDOSSession(request), DOSSessionOutcome::Finished);
+    EXPECT_EQ(desk.started.size(), 3);
+    EXPECT_EQ(scriptedDialogs().shown().size(), 1);
+}
+
 TEST_F(DOSSessionTest, AsksWhileAnotherSessionHoldsTheLock)
 {
     RecordingDesktop desk;

@@ -10,6 +10,7 @@
 #include "temp_folder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -116,6 +117,26 @@ TEST_F(StartUp, LoadsDefaultsAndTheDefaultProfile)
     EXPECT_FALSE(w.tmrMinute.isActive()); // no automatic account
     EXPECT_EQ(w.SecureSettings[3], QStringLiteral("MRVMin.pif"));
     EXPECT_EQ(ended, 0);
+}
+
+TEST_F(StartUp, RemovesHandOverFoldersAStoppedWorkerLeft)
+{
+    // As an earlier DOS worker left them: a 0700 folder holding the run's
+    // argument string, passphrase and all.
+    const QString stray = prog.mkdir(".mrvbook-Ab12Cd");
+    prog.write(".mrvbook-Ab12Cd/job", "MAAAA0001secret pass\"0xAB12");
+    QFile::setPermissions(stray, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A link by that name is not followed; other folders stay.
+    TempFolder elsewhere;
+    elsewhere.write("keep.txt", "keep");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), prog.file(".mrvbook-link")));
+    prog.write("Books/.mrvbook-notes", "mine");
+
+    frmMain w;
+    w.Form_Load();
+    EXPECT_FALSE(QFileInfo::exists(stray));
+    EXPECT_EQ(elsewhere.read("keep.txt"), QByteArray("keep"));
+    EXPECT_EQ(prog.read("Books/.mrvbook-notes"), QByteArray("mine"));
 }
 
 TEST_F(StartUp, MissingCommandLineProfileIsReported)

@@ -18,13 +18,19 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QDirIterator>
+#include <QTest>
+#include <algorithm>
+#include <unistd.h>
 
 using namespace morvel;
 using namespace morvel::test;
 
 namespace {
 
-const QByteArray SignerPass = "book window \"pass\" with $(blanks) and ;";
+// Unique to this process, so a search of the temporary folder finds no
+// other run's copy.
+const QByteArray SignerPass = "book window \"pass\" with $(blanks) and ; " + QByteArray::number(::getpid());
 
 // A chain entry as the chain editor writes it: the name padded to 41 characters.
 QString hop(const QString &name)
@@ -127,6 +133,77 @@ bool anyProcessHolds(const QByteArray &text)
         }
     return false;
 }
+
+// A process that still runs (a zombie has ended).
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) != "Z";
+}
+
+// The processes of a run: started from the program folder (launcher, DOS
+// worker, terminal, book worker, pgp) or working in it (gpg), this test's
+// own process aside.
+QStringList runProcesses(const QString &folder)
+{
+    QStringList found;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint64 id = pid.toLongLong(&numeric);
+        if (!numeric || pid == self)
+            continue;
+        const QString exe = QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/exe")).symLinkTarget();
+        const QString cwd = QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/cwd")).symLinkTarget();
+        if ((exe.startsWith(folder + u'/') || cwd == folder || cwd.startsWith(folder + u'/')) && processRuns(id))
+            found << pid + u' ' + exe;
+    }
+    return found;
+}
+
+// Regular files under root, changed since the time given, that hold the text.
+QStringList filesHolding(const QByteArray &text, const QString &root, const QDateTime &since)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        if (info.lastModified() < since || info.size() > 64 * 1024 * 1024)
+            continue;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text))
+            found << path;
+    }
+    return found;
+}
+
+// An environment variable set for the length of a scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const QByteArray &value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *name_;
+    QByteArray old_;
+    bool had_;
+};
 
 } // namespace
 
@@ -338,4 +415,73 @@ TEST_F(BookRunEndToEndTest, ThreeAutoHopsAreDrawnFromQualifyingRemailersAndDeliv
     // The drawn chain went into that one written book only.
     ASSERT_TRUE(w.SaveOwnBook());
     EXPECT_FALSE(d.read(QStringLiteral("Books/Blank.bk")).contains("---AutoRemailers"));
+}
+
+// A windowed signed run goes through a terminal window: straight, or handed
+// to a terminal server that returns at once. An abort half a second in stops
+// all of it before the session lock is free; afterwards no file anywhere
+// holds the passphrase and no mail file turns up.
+TEST_F(BookRunEndToEndTest, AnAbortedWindowedSignedRunLeavesNothingBehind)
+{
+    const QDateTime testStart = QDateTime::currentDateTime().addSecs(-2);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_TERMINAL), d.file(QStringLiteral("x-terminal-emulator"))));
+    QFile::setPermissions(d.file(QStringLiteral("x-terminal-emulator")), QFile::permissions(QStringLiteral(FAKE_TERMINAL)));
+    const ScopedEnv display("DISPLAY", ":65000");
+    shared().NymTable[0] = {QStringLiteral("sam@nyms.test"), QString::fromUtf8(SignerPass), signerId_, {}, {}, {}, {}};
+    QProcess::execute(QStringLiteral("gpgconf"), {QStringLiteral("--homedir"), user_->path(),
+                                                  QStringLiteral("--reload"), QStringLiteral("gpg-agent")});
+    frmMBook &w = openChain();
+    // Five hops and a long letter keep the run busy past the abort.
+    setChain(w, {hop(QStringLiteral("echo")), hop(QStringLiteral("delta")), hop(QStringLiteral("gamma")),
+                 hop(QStringLiteral("beta")), hop(QStringLiteral("alpha"))});
+    w.chkMin->setChecked(false);
+    w.cboSign[0]->setEditText(signerId_);
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("Line %1 of a letter long enough to keep the run busy for a while.\r\n").arg(i);
+    w.txtMessage->setText(text);
+    const QStringList mailFiles{QStringLiteral("Blank.bk0"), QStringLiteral("Blank.bk1")};
+    auto mailLeft = [&] { return QDir(d.file(QStringLiteral("Books"))).entryList(mailFiles, QDir::Files); };
+
+    // A whole run in the window, as a measure of how long one takes.
+    QElapsedTimer whole;
+    whole.start();
+    QTest::mouseClick(w.cmdRunBook, Qt::LeftButton);
+    ASSERT_TRUE(w.RunActive) << w.barStat->currentMessage().toStdString();
+    ASSERT_TRUE(waitFor([&] { return idle(w); }, 180000));
+    ASSERT_EQ(w.barStat->currentMessage(), QStringLiteral("Mail message created through 5 remailer(s)."));
+    const qint64 runMs = whole.elapsed();
+    EXPECT_TRUE(d.read(QStringLiteral("terminal.out")).contains("--in-window"));
+    EXPECT_FALSE(d.read(QStringLiteral("terminal.out")).contains(SignerPass));
+    for (const QString &f : mailLeft())
+        QFile::remove(d.file(QStringLiteral("Books/") + f));
+
+    for (const char *kind : {"", "server"}) {
+        SCOPED_TRACE(kind);
+        const ScopedEnv terminalKind("MORVEL_FAKE_TERMINAL", kind);
+        QElapsedTimer since;
+        since.start();
+        QTest::mouseClick(w.cmdRunBook, Qt::LeftButton);
+        ASSERT_TRUE(w.RunActive) << w.barStat->currentMessage().toStdString();
+        const QString work = d.file(shared().DOSTagFile.left(8) + QStringLiteral(".WRK"));
+        // Half a second in, and the window's run under way.
+        ASSERT_TRUE(waitFor([&] { return since.elapsed() >= 500 && QFileInfo::exists(work); }, 10000));
+        ASSERT_TRUE(w.RunActive) << "the run ended before the abort";
+        ASSERT_FALSE(runProcesses(d.path()).isEmpty());
+
+        QTest::mouseClick(w.barStat, Qt::LeftButton);
+        EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("Run aborted."));
+        EXPECT_TRUE(shared().DOSTagFile.isEmpty());
+        const QStringList left = runProcesses(d.path());
+        EXPECT_TRUE(left.isEmpty()) << "the lock was freed before the run was gone: " << left.join(u' ').toStdString();
+
+        // As long as a whole run takes, and more: nothing turns up.
+        BookRunTest::waitFor([] { return false; }, static_cast<int>(std::clamp<qint64>(2 * runMs, 3000, 10000)));
+        EXPECT_TRUE(mailLeft().isEmpty()) << mailLeft().join(u' ').toStdString();
+        EXPECT_TRUE(runFiles().isEmpty()) << runFiles().join(u' ').toStdString();
+        for (const QString &root : {d.path(), QDir::tempPath()}) {
+            const QStringList holding = filesHolding(SignerPass, root, testStart);
+            EXPECT_TRUE(holding.isEmpty()) << holding.join(u' ').toStdString();
+        }
+    }
 }

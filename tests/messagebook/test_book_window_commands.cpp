@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace morvel;
@@ -95,6 +96,19 @@ TEST_F(BookCommandsTest, SaveWritesTheOwnBookAndSaveAsCutsTheExtension)
     EXPECT_EQ(shared().BookPaths[0], book("Notes.tex"));
     EXPECT_EQ(status(w), QStringLiteral("Message book ") + book("Notes.tex") + QStringLiteral(" saved."));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Notes.tex - Replay Book"));
+}
+
+// A book holds the letter in clear: a copy that others could read is its
+// owner's alone once saved.
+TEST_F(BookCommandsTest, SavingABookOthersCouldReadMakesItTheOwnersAlone)
+{
+    const QString path = writeBook("Copied.bk", "a letter in clear");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    frmMBook &w = open(0, path);
+    w.txtMessage->setText(QStringLiteral("changed"));
+    QTest::mouseClick(w.cmdSaveBook, Qt::LeftButton);
+    EXPECT_TRUE(fileText(path).contains(QStringLiteral("changed")));
+    EXPECT_EQ(QFile::permissions(path).toInt() & 0x7077, 0x6000); // rw for the owner alone
 }
 
 TEST_F(BookCommandsTest, SaveAsAName)

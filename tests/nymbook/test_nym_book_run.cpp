@@ -443,9 +443,13 @@ TEST_F(NymBookRunTest, TestReplyBlockWritesTheBookAndAsksBeforeReplacingARequest
     EXPECT_EQ(doubles[WindowKind::MessageBook0].shows, 1);
     EXPECT_EQ(shared().BookPaths[0], path);
 
-    // A test book is replaced without a question; a run's request is not.
-    w.mnuTestBlock_Click();
+    // A test book is replaced without a question, and holds reply-block
+    // passphrases: a copy that others could read becomes the owner's alone.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    w.mnuTestBlock->trigger();
     EXPECT_EQ(doubles[WindowKind::MessageBook0].shows, 2);
+    EXPECT_EQ(QFile::permissions(path).toInt() & 0x7077, 0x6000);
+    // A run's request is not replaced without a question.
     EXPECT_EQ(shared().BookPaths[5], path); // window 0 holds a book: through "R"
     const QByteArray request = "MRV_MSGBOOK\r\na\r\nb\r\nVersion 1.3.6\r\nCreated 13-Dec-26\r\n";
     folder.write("NymBooks/Acct.bk", request);

@@ -77,6 +77,35 @@ TEST(System, StartsAProgramWithItsInputAndStopsItsGroup)
     EXPECT_FALSE(systemDesktop().startProgram(missing));
 }
 
+// A terminal window needs a display and a terminal program, in the started
+// program's folder or on its search path.
+TEST(System, KnowsWhetherAStartedProgramCanOpenATerminalWindow)
+{
+    test::TempFolder withTerminal, without;
+    const QString xterm = withTerminal.write("xterm", "#!/bin/sh\n");
+    QFile::setPermissions(xterm, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    without.write("x-terminal-emulator", "not executable");
+    struct Case {
+        QString folder;
+        QStringList environment;
+        bool expected;
+    };
+    const QList<Case> cases = {
+        {withTerminal.path(), {"DISPLAY=:5", "PATH=/nonexistent"}, true},
+        {withTerminal.path(), {"DISPLAY=", "WAYLAND_DISPLAY=wayland-0", "PATH=/nonexistent"}, true},
+        {withTerminal.path(), {"DISPLAY=", "WAYLAND_DISPLAY=", "PATH=/nonexistent"}, false},
+        {without.path(), {"DISPLAY=:5", "PATH=/nonexistent"}, false},
+        {without.path(), {"DISPLAY=:5", "PATH=/nonexistent:" + withTerminal.path()}, true},
+    };
+    for (const Case &c : cases) {
+        StartRequest r;
+        r.program = c.folder + "/MRVWin.pif";
+        r.workingDirectory = c.folder;
+        r.environment = c.environment;
+        EXPECT_EQ(systemDesktop().canOpenTerminal(r), c.expected) << c.environment.join(u' ').toStdString();
+    }
+}
+
 TEST(System, ClipboardIsSavedAndPutBackInAllItsFormats)
 {
     using namespace morvel;

@@ -17,6 +17,7 @@ public:
     QList<qint64> stopped;
     QList<QUrl> opened;
     bool failStarts = false;
+    bool terminal = true; // whether a started program could open a terminal window
     std::function<void(const StartRequest &)> onStart;
 
     std::optional<qint64> startProgram(const StartRequest &request) override
@@ -29,6 +30,7 @@ public:
         return 1000 + started.size();
     }
     void stopProgram(qint64 id) override { stopped.append(id); }
+    bool canOpenTerminal(const StartRequest &) override { return terminal; }
     bool openUrl(const QUrl &url) override
     {
         opened.append(url);

@@ -30,25 +30,45 @@ public:
     bool exists(const QString &name) const { return folder.exists(name); }
     QByteArray read(const QString &name) const { return folder.read(name); }
 
-    // Starts a launcher with the string on its standard input and waits for it.
-    // Without a display unless one is given (the terminal window test).
-    int run(const QString &launcher, const QByteArray &input, const QString &display = {}) const
+    struct Launch {
+        int exitCode = -1;
+        QByteArray out, err;
+    };
+    // The environment of a run: this process's, without a display.
+    static QProcessEnvironment environment()
     {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
-        if (!display.isEmpty())
-            env.insert(QStringLiteral("DISPLAY"), display);
+        return env;
+    }
+    // Starts a launcher with the string on its standard input and waits for it.
+    Launch launch(const QString &launcher, const QByteArray &input, const QProcessEnvironment &env) const
+    {
+        Launch result;
+        QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(QDir::tempPath());
         p.start(file(launcher), {});
         if (!p.waitForStarted())
-            return -1;
+            return result;
         p.write(input);
         p.closeWriteChannel();
-        if (!p.waitForFinished(30000))
-            return -2;
-        return p.exitCode();
+        if (!p.waitForFinished(30000)) {
+            result.exitCode = -2;
+            return result;
+        }
+        result.exitCode = p.exitCode();
+        result.out = p.readAllStandardOutput();
+        result.err = p.readAllStandardError();
+        return result;
+    }
+    // As launch, without a display unless one is given (the terminal window test).
+    int run(const QString &launcher, const QByteArray &input, const QString &display = {}) const
+    {
+        QProcessEnvironment env = environment();
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
+        return launch(launcher, input, env).exitCode;
     }
 
     TempFolder folder;

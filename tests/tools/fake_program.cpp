@@ -1,7 +1,8 @@
 // A stand-in for a program that the DOS worker starts: writes its arguments
 // (one a line) to args.out in its current folder, the passphrase read from
 // the descriptor in PGPPASSFD to pass.out, and its first argument to
-// standard output. With the first argument "crash" it aborts.
+// standard output. With the first argument "crash" it aborts; with "slow"
+// it first waits as many seconds as its second argument says.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "crash") == 0)
         std::abort();
+    if (argc > 2 && std::strcmp(argv[1], "slow") == 0)
+        ::sleep(static_cast<unsigned>(std::atoi(argv[2])));
     std::ofstream args("args.out", std::ios::binary);
     for (int i = 1; i < argc; ++i)
         args << argv[i] << '\n';

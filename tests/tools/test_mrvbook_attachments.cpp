@@ -303,8 +303,12 @@ TEST_F(AttachmentRunTest, ReplayOutputIsTheNymBlockBesideTheBookAndTheArchiveNam
     book.setSwitch(BookSwitch::Replay, true);
     book.archiveMode = 1;
     book[BookField::ArchiveFile] = folder_.folder.file("archive.txt");
+    // An older output that others could read: the new one is the owner's alone.
+    const QString replayPath = folder_.folder.write("books/Letter.asc", "old");
+    QFile::setPermissions(replayPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     const RemailerNetwork::Delivery got = runAndDeliver(book, BookRunFolder::jobString(NymPass, nymId_));
     EXPECT_EQ(got.to, "send@nym.test");
+    EXPECT_EQ(QFile::permissions(replayPath).toInt() & 0x7077, 0x6000);
     const QByteArray replay = folder_.folder.read("books/Letter.asc");
     EXPECT_TRUE(replay.startsWith("-----BEGIN PGP MESSAGE-----"));
     EXPECT_EQ(replay.trimmed(), got.text.trimmed());

@@ -245,7 +245,7 @@ TEST_F(BookRunTest, WrongPassphraseGivesAnErrorAndNoMailFiles)
 
 namespace {
 
-TEST_F(BookRunTest, WindowedRunTakesItsStringFromAPrivateFile)
+TEST_F(BookRunTest, WindowedRunTakesItsStringFromTheWorkersPipe)
 {
     QFile::copy(FAKE_TERMINAL, folder_.folder.file("x-terminal-emulator"));
     QFile::setPermissions(folder_.folder.file("x-terminal-emulator"), QFile::permissions(FAKE_TERMINAL));
@@ -261,11 +261,15 @@ TEST_F(BookRunTest, WindowedRunTakesItsStringFromAPrivateFile)
     const ProgramRun run = runProgram(folder_.folder.file("MRVWin.pif"), {}, input, env, {}, 180000);
     EXPECT_TRUE(folder_.marker());
     const QByteArray terminal = folder_.folder.read("terminal.out");
-    EXPECT_TRUE(terminal.contains("--in-window-file")) << terminal.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(terminal.contains("--in-window\n" + RunTag.toUtf8() + "\n")) << terminal.toStdString() << run.err.toStdString();
     EXPECT_FALSE(terminal.contains(SignerPass));
     EXPECT_EQ(folder_.result().value(0), "MRV_BOOKSUCCESS") << folder_.result().join('\n').toStdString();
-    EXPECT_TRUE(QDir(folder_.folder.path()).entryList({".mrvbook-*"}, QDir::AllEntries | QDir::Hidden).isEmpty())
-        << "the hand-over file goes once read";
+    // Nothing of the string ever reached a file.
+    QDirIterator files(folder_.folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile f(files.next());
+        EXPECT_FALSE(f.open(QIODevice::ReadOnly) && f.readAll().contains(SignerPass)) << f.fileName().toStdString();
+    }
 }
 
 // A worker killed at any moment leaves either no header file or one beside

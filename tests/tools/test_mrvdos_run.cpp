@@ -5,8 +5,14 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using morvel::test::ProgramFolder;
 
@@ -38,6 +44,39 @@ QStringList processesHolding(const QByteArray &secret)
         }
     }
     return found;
+}
+
+// A process that still runs (a zombie has ended).
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) != "Z";
+}
+
+// A display, and the fake terminal's kind ("" runs the window's program
+// itself, "server" hands it to a server, "fail" fails).
+QProcessEnvironment terminalEnvironment(const char *kind)
+{
+    QProcessEnvironment env = ProgramFolder::environment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
+    env.insert(QStringLiteral("MORVEL_FAKE_TERMINAL"), QLatin1String(kind));
+    return env;
+}
+
+bool waitUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 } // namespace
@@ -218,6 +257,8 @@ TEST(MrvdosRun, WindowedRunsGoToATerminalWhenThereIsADisplay)
         EXPECT_FALSE(pf.exists(tag + ".WRK") || pf.exists(tag + ".END")) << c.input.constData();
         EXPECT_TRUE(pf.exists("args.out")) << c.input.constData();
         EXPECT_EQ(pf.exists("terminal.out"), c.inTerminal) << c.input.constData();
+        // The window's run gets its string from the worker, never from its arguments.
+        EXPECT_FALSE(pf.read("terminal.out").contains("recorder")) << c.input.constData();
         EXPECT_FALSE(pf.read("terminal.out").contains("pw"));
     }
     // Without a display the windowed launcher runs as the minimised one.
@@ -225,4 +266,114 @@ TEST(MrvdosRun, WindowedRunsGoToATerminalWhenThereIsADisplay)
     ASSERT_EQ(pf.run("MRVWin.pif", "DDDDD0005recorder nodisplay"), 0);
     EXPECT_FALSE(pf.exists("terminal.out"));
     EXPECT_EQ(lines(pf.read("args.out")), QStringList{"nodisplay"});
+}
+
+// Whatever the terminal does, a windowed job runs exactly once: in the
+// window, through a terminal server that returns at once, or here when the
+// terminal fails without running it.
+TEST(MrvdosRun, AWindowedJobRunsOnceWhateverTheTerminalDoes)
+{
+    ProgramFolder pf;
+    pf.copy(QStringLiteral(FAKE_TERMINAL), QStringLiteral("x-terminal-emulator"));
+    struct Case {
+        const char *kind;
+        QByteArray tag;
+        bool inWindow;
+    };
+    const QList<Case> cases = {{"", "EEEE0001", true}, {"server", "EEEE0002", true}, {"fail", "EEEE0003", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        QFile::remove(pf.file("args.out"));
+        QFile::remove(pf.file("terminal.out"));
+        const ProgramFolder::Launch r = pf.launch("MRVWin.pif", "D" + c.tag + "recorder once", terminalEnvironment(c.kind));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(lines(pf.read("args.out")), QStringList{"once"});
+        EXPECT_TRUE(pf.exists(c.tag + ".TAG"));
+        EXPECT_FALSE(pf.exists(c.tag + ".WRK") || pf.exists(c.tag + ".END"));
+        EXPECT_TRUE(pf.read("terminal.out").contains("--in-window\n" + c.tag + "\n"));
+        // A failed terminal is reported, and the run's own output stays off
+        // the program's output.
+        EXPECT_EQ(r.err.contains("ended with status 1"), !c.inWindow) << r.err.toStdString();
+        if (!c.inWindow) {
+            EXPECT_FALSE(r.out.contains("once")) << r.out.toStdString();
+        }
+    }
+}
+
+// The terminal emulator that the machine has, asked for a window without a
+// display, fails; the job runs here all the same.
+TEST(MrvdosRun, AnInstalledTerminalWithoutAUsableDisplayRunsTheJobHere)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator")).isEmpty() &&
+        QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty())
+        GTEST_SKIP() << "no terminal emulator installed";
+    ProgramFolder pf;
+    QProcessEnvironment env = ProgramFolder::environment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":65000")); // no such display
+    const ProgramFolder::Launch r = pf.launch("MRVWin.pif", "DFFFF0001recorder here", env);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(lines(pf.read("args.out")), QStringList{"here"});
+    EXPECT_TRUE(pf.exists("FFFF0001.TAG"));
+    EXPECT_TRUE(r.err.contains("no terminal window")) << r.err.toStdString();
+}
+
+// Without any terminal a windowed job runs here and what it shows goes
+// nowhere; a minimised job's output is where it always was.
+TEST(MrvdosRun, AWindowedJobWithoutATerminalKeepsItsOutputToItself)
+{
+    ProgramFolder pf;
+    const ProgramFolder::Launch windowed = pf.launch("MRVWin.pif", "DGGGG0001recorder shown", ProgramFolder::environment());
+    ASSERT_EQ(windowed.exitCode, 0);
+    EXPECT_EQ(lines(pf.read("args.out")), QStringList{"shown"});
+    EXPECT_TRUE(pf.exists("GGGG0001.TAG"));
+    EXPECT_FALSE(windowed.out.contains("shown")) << windowed.out.toStdString();
+    const ProgramFolder::Launch minimised = pf.launch("MRVMin.pif", "DGGGG0002recorder shown", ProgramFolder::environment());
+    EXPECT_TRUE(minimised.out.contains("shown")) << minimised.out.toStdString();
+}
+
+// The program stops a session by sending SIGTERM to the launcher's process
+// group. The worker passes it on to the window's run, also one that a
+// terminal server started, and ends only when that run is gone; the job
+// writes nothing later, the session leaves no marker, and the hand-over is
+// gone with the worker.
+TEST(MrvdosRun, StoppingTheWorkerStopsTheWindowsRunFirst)
+{
+    ProgramFolder pf;
+    pf.copy(QStringLiteral(FAKE_TERMINAL), QStringLiteral("x-terminal-emulator"));
+    int n = 0;
+    for (const char *kind : {"", "server"}) {
+        SCOPED_TRACE(kind);
+        const QString tag = QStringLiteral("HHHH000%1").arg(++n);
+        QFile::remove(pf.file("args.out"));
+        QFile::remove(pf.file("terminal.out"));
+        QProcess p;
+        p.setProcessEnvironment(terminalEnvironment(kind));
+        p.setChildProcessModifier([] { ::setpgid(0, 0); });
+        p.start(pf.file("MRVWin.pif"), {});
+        ASSERT_TRUE(p.waitForStarted());
+        p.write("D" + tag.toUtf8() + "recorder slow 2 late");
+        p.waitForBytesWritten();
+        p.closeWriteChannel();
+        ASSERT_TRUE(waitUntil([&] { return pf.read(tag + ".WRK").trimmed().toLongLong() > 0; }, 10000));
+        const qint64 inner = pf.read(tag + ".WRK").trimmed().toLongLong();
+        ASSERT_TRUE(processRuns(inner));
+
+        ::kill(-static_cast<pid_t>(p.processId()), SIGTERM);
+        ASSERT_TRUE(p.waitForFinished(5000));
+        EXPECT_FALSE(processRuns(inner)) << "the worker ended before the window's run";
+        EXPECT_FALSE(pf.exists(tag + ".TAG"));
+        EXPECT_FALSE(pf.exists(tag + ".WRK") || pf.exists(tag + ".END"));
+
+        // A window's run that starts only now finds nothing to run.
+        const QStringList terminalArgs = lines(pf.read("terminal.out"));
+        ASSERT_GE(terminalArgs.size(), 2);
+        QProcess late;
+        late.start(pf.file("mrvdos"), {QStringLiteral("--in-window"), tag, terminalArgs.last()});
+        ASSERT_TRUE(late.waitForFinished(5000));
+        EXPECT_EQ(late.exitCode(), 1);
+        EXPECT_FALSE(pf.exists(tag + ".WRK"));
+
+        QThread::msleep(2500); // past the time the job would have written
+        EXPECT_FALSE(pf.exists("args.out"));
+    }
 }

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <fcntl.h>
+#include <cstdio>
+#include <iostream>
 #include <istream>
 #include <iterator>
 #include <unistd.h>
@@ -78,6 +80,19 @@ std::string findTerminal()
         }
     }
     return {};
+}
+
+void dropOutput()
+{
+    const int none = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (none < 0)
+        return;
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    ::dup2(none, 1);
+    ::dup2(none, 2);
+    ::close(none);
 }
 
 } // namespace toolsupport

@@ -29,4 +29,9 @@ std::string readJobString(std::istream &in);
 // when there is a display; empty otherwise.
 std::string findTerminal();
 
+// Sends standard output and error nowhere: what a windowed run that got no
+// window would show must not land on the output of the desktop program
+// that started it.
+void dropOutput();
+
 } // namespace toolsupport

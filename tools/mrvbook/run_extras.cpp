@@ -108,7 +108,7 @@ std::optional<ExtraError> prepareAttachments(const QStringList &entries, const P
 
 morvel::Result writeReplayOutput(const QString &bookPath, const QByteArray &message)
 {
-    return morvel::saveAtomically(morvel::replayOutputPath(bookPath), message);
+    return morvel::savePrivateAtomically(morvel::replayOutputPath(bookPath), message);
 }
 
 std::optional<ExtraError> writeRunArchive(const morvel::MessageBook &book, const QString &bookPath,

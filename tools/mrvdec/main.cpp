@@ -78,8 +78,11 @@ int main(int argc, char **argv)
         argumentString = args.value(runAt + 1);
     } else {
         argumentString = QString::fromLocal8Bit(toolsupport::readJobString(std::cin)).trimmed();
-        if (args.contains(QStringLiteral("--window")) && reopenInTerminal(argumentString))
-            return 0;
+        if (args.contains(QStringLiteral("--window"))) {
+            if (reopenInTerminal(argumentString))
+                return 0;
+            toolsupport::dropOutput(); // no window: the run goes on here (the program says so)
+        }
     }
 
     const DecArgs dec = parseDecArgs(argumentString);

@@ -1,10 +1,11 @@
 // The DOS worker behind MRVMin.pif and MRVWin.pif. It reads the argument
 // string (mode letter, tag, command) from standard input, runs the job with
 // the program folder current and first on the search path, and creates
-// <tag>.TAG last, whatever happened.
-#include "book_start.h"
+// <tag>.TAG last, whatever happened (unless it was told to end while a
+// terminal window ran the job).
 #include "worker.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -16,19 +17,18 @@ int main(int argc, char **argv)
     WorkerContext context;
     context.selfPath = selfExecutable();
     context.programDir = folderOf(context.selfPath);
-    std::string text;
     bool inner = false;
+    std::string innerTag, handOver;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--window")
+        if (a == "--window") {
             context.windowed = true;
-        else if (a == "--in-window" && i + 1 < argc) {
+        } else if (a == "--in-window" && i + 2 < argc) {
+            // The run in a terminal window: its tag, and where the worker
+            // holds its argument string.
             inner = true;
-            text = argv[++i];
-        } else if (a == "--in-window-file" && i + 1 < argc) {
-            // A book run's string, left in a private file that goes at once.
-            inner = true;
-            text = takeHandOver(argv[++i]).value_or(std::string());
+            innerTag = argv[++i];
+            handOver = argv[++i];
         }
     }
     if (::chdir(context.programDir.c_str()) != 0) {
@@ -39,12 +39,10 @@ int main(int argc, char **argv)
     const std::string searchPath = context.programDir + (path && *path ? ":" + std::string(path) : "");
     ::setenv("PATH", searchPath.c_str(), 1);
 
-    if (inner) {
-        const std::optional<Job> job = parseJob(text);
-        return job ? runInWindow(context, *job) : 1;
-    }
+    if (inner)
+        return runInWindow(context, innerTag, handOver);
 
-    text = toolsupport::readJobString(std::cin);
+    const std::string text = toolsupport::readJobString(std::cin);
 
     int status = 1;
     const std::optional<Job> job = parseJob(text);
@@ -53,7 +51,10 @@ int main(int argc, char **argv)
         std::cerr << "mrvdos: the argument string is not a mode letter, a tag and a command" << std::endl;
     } else {
         try {
-            status = runJob(context, *job);
+            const std::optional<int> ran = runJob(context, *job);
+            if (!ran)
+                return 128 + SIGTERM; // told to end: the program has given up on this session
+            status = *ran;
         } catch (const std::exception &e) {
             std::cerr << "mrvdos: " << e.what() << std::endl;
         }

@@ -4,6 +4,8 @@
 #include "worker.h"
 
 #include "book_start.h"
+#include "hand_over.h"
+#include "window_run.h"
 
 #include <cerrno>
 #include <csignal>
@@ -16,7 +18,6 @@
 #include <iostream>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace mrvdos {
@@ -27,13 +28,6 @@ constexpr int kMaxBatchDepth = 8;
 constexpr size_t kMaxPassphrase = 4096;
 
 void say(const std::string &text) { std::cerr << "mrvdos: " << text << std::endl; }
-
-void wipe(std::string &secret)
-{
-    if (!secret.empty())
-        explicit_bzero(secret.data(), secret.size());
-    secret.clear();
-}
 
 bool isFile(const std::string &path)
 {
@@ -316,52 +310,6 @@ int appendBookError(const WorkerContext &context, const Job &job)
     return out ? 1 : 2;
 }
 
-bool processAlive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
-
-// The run inside a terminal window. Some terminals hand the command to a
-// server and return at once, so the inner run leaves <tag>.WRK with its
-// process id while it works and <tag>.END when done, and the worker waits
-// for those as well.
-int runThroughTerminal(const WorkerContext &context, const Job &job, const std::string &terminal,
-                       const std::vector<std::string> &inner)
-{
-    const std::string work = context.programDir + "/" + job.tag + ".WRK";
-    std::vector<std::string> args = {terminal, "-e"};
-    args.insert(args.end(), inner.begin(), inner.end());
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execv(terminal.c_str(), argv.data());
-        ::_exit(127);
-    }
-    if (pid < 0)
-        return -1;
-    // Only a terminal that could not start at all means running here
-    // instead; anything else may already have run the job.
-    if (waitFor(pid) == 127 && !exists(work))
-        return -1;
-    using namespace std::chrono_literals;
-    const std::string end = context.programDir + "/" + job.tag + ".END";
-    for (int grace = 0; !exists(end);) {
-        if (exists(work)) {
-            std::ifstream in(work);
-            long id = 0;
-            in >> id;
-            if (id > 0 && !processAlive(static_cast<pid_t>(id)))
-                break;
-        } else if (++grace > 50) {
-            break; // the window never started the job
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    ::unlink(end.c_str());
-    ::unlink(work.c_str());
-    return 0;
-}
-
 bool hasPassphrase(const Job &job)
 {
     const std::vector<Word> words = splitDosLine(job.rest);
@@ -388,61 +336,76 @@ int runHere(const WorkerContext &context, const Job &job)
     return execute(context, plainCommand(words), 0);
 }
 
-} // namespace
-
-int runJob(const WorkerContext &context, const Job &job)
+bool wantsWindow(const WorkerContext &context, const Job &job)
 {
     switch (job.mode) {
     case 'M':
     case 'N':
-        // The string ends in the passphrase: it reaches the window's inner
-        // run through a private file, never through an argument vector.
-        if (context.windowed) {
-            const std::string terminal = toolsupport::findTerminal();
-            if (!terminal.empty()) {
-                const std::string handOver = writeHandOver(context.programDir, jobString(job));
-                if (!handOver.empty()) {
-                    const int ran = runThroughTerminal(context, job, terminal,
-                                                       {context.selfPath, "--in-window-file", handOver});
-                    dropHandOver(handOver);
-                    if (ran == 0)
-                        return 0;
-                }
-            }
-        }
-        return runHere(context, job);
+        return context.windowed;
     case 'm':
     case 'n':
-        return runHere(context, job);
+        return false;
     default:
-        break;
+        // Runs that the user must see; a run that carries its passphrase
+        // needs no answer and stays here.
+        return (job.mode == 'P' || context.windowed) && !hasPassphrase(job);
     }
-    // Runs that the user must see go to a terminal window when there is one;
-    // a run that carries its passphrase needs no answer and stays here.
-    if ((job.mode == 'P' || context.windowed) && !hasPassphrase(job)) {
-        const std::string terminal = toolsupport::findTerminal();
-        if (!terminal.empty()
-            && runThroughTerminal(context, job, terminal, {context.selfPath, "--in-window", jobString(job)}) == 0)
+}
+
+} // namespace
+
+std::optional<int> runJob(const WorkerContext &context, const Job &job)
+{
+    if (!wantsWindow(context, job))
+        return runHere(context, job);
+    const std::string terminal = toolsupport::findTerminal();
+    if (!terminal.empty()) {
+        const WindowRun window = runThroughTerminal(context, job, terminal);
+        if (window.kind == WindowRun::Ran)
             return 0;
+        if (window.kind == WindowRun::Stopped)
+            return std::nullopt;
+        say("no terminal window (" + window.why + "): the run goes on here, without one");
     }
+    // Without a window the run goes on here (the program tells its user so).
+    toolsupport::dropOutput();
     return runHere(context, job);
 }
 
-int runInWindow(const WorkerContext &context, const Job &job)
+int runInWindow(const WorkerContext &context, const std::string &tag, const std::string &handOver)
 {
+    if (!isValidTag(tag))
+        return 1;
+    // Its own process group, so that stopping the run reaches all of it.
+    ::setpgid(0, 0);
     // What runs here may ask its user on this window's terminal (the book
     // worker's conventional pass phrases); nothing else may.
     ::setenv("MRVDOS_WINDOW", "1", 1);
-    const std::string work = context.programDir + "/" + job.tag + ".WRK";
+    // Noted before the string is taken: a worker that finds the string
+    // gone then knows which run has it.
+    const std::string work = workMarkPath(context, tag);
     {
-        std::ofstream out(work);
-        out << ::getpid() << "\n";
+        // Whole or not there: the worker never reads a part.
+        const std::string part = work + ".new";
+        std::ofstream(part) << ::getpid() << "\n";
+        ::rename(part.c_str(), work.c_str());
     }
-    const int status = runHere(context, job);
+    std::optional<std::string> text = takeHandOver(handOver);
+    std::optional<Job> job = text ? parseJob(*text) : std::nullopt;
+    if (text)
+        wipe(*text);
+    if (!job || job->tag != tag) {
+        // Taken back by the worker, which runs the job itself, or the
+        // worker has ended: nothing to do here.
+        ::unlink(work.c_str());
+        return 1;
+    }
+    const int status = runHere(context, *job);
+    wipe(job->rest);
     std::cout << "\nPress Enter to close this window." << std::flush;
     std::string ignored;
     std::getline(std::cin, ignored);
-    createFile(context.programDir + "/" + job.tag + ".END");
+    createFile(endMarkPath(context, tag));
     ::unlink(work.c_str());
     return status;
 }

@@ -5,6 +5,7 @@
 #include "date_forms.h"
 #include "desktop.h"
 #include "dialogs.h"
+#include "dos_session.h"
 #include "folder_helpers.h"
 #include "launcher_environment.h"
 #include "pass_file_writer.h"
@@ -148,6 +149,7 @@ void StartDecryptSession()
     start.windowStyle = windowed ? vbNormalFocus : vbMinimizedFocus;
     start.standardInput = decryptorArguments(s.ProgramDir, s.DecryptSessionTag, s.PassFileName).toUtf8();
     start.environment = launcherEnvironment();
+    noteWindowlessRun(start);
     host().decryptor = desktop().startProgram(start);
     if (!host().decryptor) {
         // Nothing will read the PassFile now: it goes at once.

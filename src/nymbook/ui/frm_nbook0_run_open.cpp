@@ -41,7 +41,7 @@ void frmNBook0::mnuTestBlock_Click()
                    QStringLiteral(" already exists and was not written by Test Reply-Block.\r\nReplace it?"),
                vbYesNo | vbExclamation | vbDefaultButton2, QStringLiteral("Replace Message Book?")) != vbYes)
         return;
-    if (const Result written = saveAtomically(path, replyTestBookBytes(block, shared().AppVersion)); !written) {
+    if (const Result written = savePrivateAtomically(path, replyTestBookBytes(block, shared().AppVersion)); !written) {
         MsgBox(QStringLiteral("An error creating Message Book ") + path + QStringLiteral("\r\n") + written.errorString,
                vbCritical, QStringLiteral("Create Book Error"));
         return;
