@@ -178,7 +178,15 @@ TEST_F(StatsWebTest, AClickOnTheStatusBarEndsAFloodingOrDrippingFetchAtOnce)
     for (const HttpServerScript &script : scripts) {
         ScriptedHttpServer server({script});
         shared().Settings[7] = QStringLiteral("http://127.0.0.1:%1/cpunk.html").arg(server.port());
-        QTimer::singleShot(300, w.get(), [&] { QTest::mouseClick(w->barStat, Qt::LeftButton); });
+        // The click comes once the server has dripped a few bytes.
+        QTimer clicker;
+        QObject::connect(&clicker, &QTimer::timeout, w.get(), [&] {
+            if (server.repeatedBytes() < 3)
+                return;
+            clicker.stop();
+            QTest::mouseClick(w->barStat, Qt::LeftButton);
+        });
+        clicker.start(20);
         QElapsedTimer took;
         took.start();
         w->cmdUpdate_Click();

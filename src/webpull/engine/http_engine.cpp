@@ -105,6 +105,7 @@ Status HTTPEngine::requestHead(const char *method)
     lineBytes_ = 0;
     inLongLine_ = false;
     refusal_ = nullptr;
+    statusLineWhole_ = false;
     expectedLength_ = -1;
     StartExchangeClock();
     aborted_ = false;
@@ -304,6 +305,10 @@ Status HTTPEngine::waitForEnd()
 Status HTTPEngine::statusCheck(bool atEnd)
 {
     const char *received = line_;
+    // A status line still coming when the host aborted (its piece handed
+    // on by the close) is no answer yet, as no status line is.
+    if (atEnd && aborted_ && !statusLineWhole_)
+        received = "";
     if (received[0]) {
         StatusLine = received;
         const char *blank = std::strchr(received, ' ');

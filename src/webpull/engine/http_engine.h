@@ -108,6 +108,7 @@ private:
     std::size_t lineBytes_ = 0;   // the current line so far
     bool inLongLine_ = false;     // the last piece of a line had no line end
     const char *refusal_ = nullptr; // why the response was refused, if it was
+    bool statusLineWhole_ = false;  // the status line came with its line end
     std::int64_t expectedLength_ = -1; // the response's Content-Length, if any
     int localFile_ = -1;
     bool uploading_ = false;

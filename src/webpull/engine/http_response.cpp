@@ -34,6 +34,7 @@ Status HTTPEngine::DataIn(const char *bytes, std::uint16_t length, bool eolFound
     case 0:
         phase_ = 1;
         bytesTransferred_ = 0;
+        statusLineWhole_ = eolFound;
         return LineReader::DataIn(bytes, length, eolFound);
     case 1:
         if (length > 0) {

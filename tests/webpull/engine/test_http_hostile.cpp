@@ -139,12 +139,18 @@ TEST_F(EngineTest, AnExchangeEndsAtItsDeadlineHoweverTheServerTrickles)
 TEST_F(EngineTest, AnAbortFromATimerEndsAnEndlessExchangeAtOnce)
 {
     cwsock::setSecondLengthMs(100); // the exchange's deadline is 12 s away
-    const HttpServerScript scripts[] = {
-        {HttpStep::request(), HttpStep::send(bodyHead), HttpStep::repeat(std::string(4096, 'b'))},
-        {HttpStep::request(), HttpStep::send(bodyHead), HttpStep::repeat("b", 100)},
+    struct Case {
+        HttpServerScript script;
+        bool body;
     };
-    for (const HttpServerScript &script : scripts) {
-        ScriptedHttpServer server({script});
+    const Case cases[] = {
+        {{HttpStep::request(), HttpStep::send(bodyHead), HttpStep::repeat(std::string(4096, 'b'))}, true},
+        {{HttpStep::request(), HttpStep::send(bodyHead), HttpStep::repeat("b", 100)}, true},
+        // A status line still coming is no answer: the abort is no failure.
+        {{HttpStep::request(), HttpStep::repeat("H", 100)}, false},
+    };
+    for (const Case &c : cases) {
+        ScriptedHttpServer server({c.script});
         RecordingSink sink;
         // A timer stands for the click: it runs only if the flood lets the
         // event loop run.
@@ -152,7 +158,7 @@ TEST_F(EngineTest, AnAbortFromATimerEndsAnEndlessExchangeAtOnce)
         Outcome run = fetch(sink, server.port());
         EXPECT_EQ(run.code, 0) << run.message; // an abort by the host is no failure
         EXPECT_LT(run.ms, 3000);
-        EXPECT_FALSE(sink.body.empty());
+        EXPECT_EQ(sink.body.empty(), !c.body);
         EXPECT_EQ(sink.engine->Socket(), winsock::INVALID_SOCKET);
     }
 }
