@@ -89,10 +89,16 @@ int StatsFetch::FetchHTTP(const QString &url)
 
 void StatsFetch::HTTP1_Transfer(qint64 BytesTransferred, const QByteArray &Text)
 {
-    if (BytesTransferred < HttpKeepBelow)
+    if (BytesTransferred < HttpKeepBelow) {
         ReceiveBuffer.append(Text);
-    else
-        ReplyCut = true;
+        return;
+    }
+    if (ReplyCut)
+        return;
+    // The page is cut here; the rest is not waited for. Ending the exchange
+    // is no abort: the fetch keeps what came.
+    ReplyCut = true;
+    (void)HTTP1.put(QStringLiteral("Action"), 0);
 }
 
 void StatsFetch::fingerFailed(const QString &description)
@@ -128,10 +134,12 @@ void StatsFetch::FetchFinger(const QString &source)
         if (!Sockline1.setDataToSend(FingerUser.toUtf8() + '\n'))
             return fingerFailed(Sockline1.ErrorDescription());
         FingerDone = false;
+        fingerWaiting_ = true;
         outcome = wait_.until([this] { return !Sockline1.IsConnected() || FingerDone; }, QDeadlineTimer(fingerWaitMs));
-        // A reply still open at the deadline stays open, as received so far;
-        // only the end of the program closes it here.
-        if (outcome == EventWait::Outcome::LoopEnded)
+        fingerWaiting_ = false;
+        // A reply still open when the wait ends keeps what came; the rest
+        // is not taken, so none of it reaches the next page.
+        if (Sockline1.InUse())
             Sockline1.setIsConnected(false);
         return;
     }
@@ -152,6 +160,9 @@ void StatsFetch::Sockline1_Connected(int StatusCode, const QString &Description)
 
 void StatsFetch::Sockline1_DataIn(const QByteArray &Text, bool)
 {
+    // Only the fetch that waits for a reply takes one.
+    if (!fingerWaiting_)
+        return;
     const qsizetype room = FingerReplyLimit - ReceiveBuffer.size();
     if (Text.size() <= room) {
         ReceiveBuffer.append(Text);

@@ -62,6 +62,7 @@ private:
     void fingerFailed(const QString &description);
 
     EventWait wait_;
+    bool fingerWaiting_ = false; // a finger fetch waits for its reply
 };
 
 } // namespace morvel

@@ -246,6 +246,8 @@ TEST_F(BookMailSenderTest, EveryFaultLeavesTheFilesUnstampedAndTheWindowFree)
         {"DATA refused", F::RefuseData, false, End::Box},
         {"cut in the data", F::CutInData, false, End::Box},
         {"silent server", F::SilentAfterData, false, End::Box},
+        {"greeting without end", F::EndlessReply, false, End::Box},
+        {"greeting dripped", F::DripGreeting, false, End::Box},
         {"abort from the status bar", F::SilentAfterData, false, End::Abort},
         {"window closed", F::SilentAfterData, false, End::Closed},
     };
@@ -276,6 +278,9 @@ TEST_F(BookMailSenderTest, EveryFaultLeavesTheFilesUnstampedAndTheWindowFree)
         };
         sender->SendBookMail(0);
         EXPECT_EQ(watch.isNull(), c.end == End::Closed);
+        if (c.end == End::Box && !scriptedDialogs().shown().isEmpty()) {
+            EXPECT_EQ(scriptedDialogs().shown().last().title, QStringLiteral("Send Mail Error"));
+        }
         EXPECT_EQ(headerFile(), before);
         EXPECT_TRUE(QFile::exists(mailBodyPath(base, 2, 1)) && QFile::exists(mailBodyPath(base, 2, 2)));
         EXPECT_FALSE(shared().BookSending[0]);

@@ -191,6 +191,11 @@ TEST(SmtpControl, EveryFaultEndsInAnErrorAndNothingIsTaken)
         {"DATA refused", F::RefuseData, false, 3, "554"},
         {"cut in the data", F::CutInData, false, 3, "lost"},
         {"silent after the data", F::SilentAfterData, false, 3, "did not answer"},
+        // Hostile servers: past the limits, or past the whole wait's time
+        // (the dripped bytes come well within the silence limit).
+        {"greeting line without end", F::EndlessLine, false, 1, "a reply line longer than 2048 bytes"},
+        {"greeting without end", F::EndlessReply, false, 1, "a reply longer than 8192 bytes"},
+        {"greeting dripped", F::DripGreeting, false, 1, "did not answer within 5 seconds"},
     };
     SmtpControl::setSecondLengthMs(100);
     for (const Case &k : cases) {
@@ -203,8 +208,14 @@ TEST(SmtpControl, EveryFaultEndsInAnErrorAndNothingIsTaken)
         c.MailServer = k.refused ? QStringLiteral("127.0.0.1:%1").arg(freeLocalPort()) : server.address();
         fillHeaders(c);
         c.MessageText = QStringLiteral("body");
+        // What the control holds of the replies stays bounded throughout.
+        qsizetype mostBuffered = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { mostBuffered = qMax(mostBuffered, c.bufferedBytes()); });
+        watch.start(1);
         const bool connected = c.setAction(SmtpControl::Connect);
         EXPECT_EQ(connected, k.failingAction != 1);
+        EXPECT_LE(mostBuffered, 2 * SmtpControl::ReplyLimit + 256 * 1024);
         if (connected) {
             EXPECT_FALSE(c.setAction(SmtpControl::Send));
         }

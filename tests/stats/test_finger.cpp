@@ -126,6 +126,29 @@ TEST_F(FingerTest, EndlessReplyIsCutAtOneMegabyte)
     EXPECT_TRUE(runUntil([&] { return server.peerClosed; }));
 }
 
+TEST_F(FingerTest, AReplyStillOpenWhenTheWaitEndsIsClosedAndItsRestReachesNoLaterFetch)
+{
+    const QByteArray reply = "first half of the reply\r\nsecond half, sent late\r\n";
+    FingerServer late(Mode::Later);
+    late.replies["x"] = reply;
+    late.laterMs = 450;
+    StatsFetch::setFingerWaitMs(300);
+    StatsFetch::setFingerPort(late.port());
+    StatsFetch fetch;
+    fetch.FetchFinger(QStringLiteral("x@127.0.0.1"));
+    EXPECT_EQ(fetch.ReceiveBuffer, reply.left(reply.size() / 2));
+    EXPECT_FALSE(fetch.Sockline1.InUse());
+    EXPECT_TRUE(runUntil([&] { return late.peerClosed; }));
+
+    // The next fetch waits while the late half would come: it holds nothing
+    // of it.
+    FingerServer silent(Mode::Silent);
+    StatsFetch::setFingerPort(silent.port());
+    fetch.FetchFinger(QStringLiteral("y@127.0.0.1"));
+    EXPECT_EQ(fetch.ReceiveBuffer, QByteArray());
+    EXPECT_EQ(silent.queries, QList<QByteArray>{"y"});
+}
+
 TEST_F(FingerTest, ASilentServerCostsLittleProcessorTime)
 {
     FingerServer server(Mode::Silent);

@@ -10,7 +10,9 @@
 #include "http_peers.h"
 #include "linked_windows_double.h"
 #include "local_port.h"
+#include "msgwin.h"
 #include "raw_server.h"
+#include "scripted_http_server.h"
 #include "stats_test_support.h"
 
 #include <QElapsedTimer>
@@ -18,6 +20,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -108,6 +111,118 @@ TEST_F(StatsWebTest, StatusBarClickEndsAStalledFetchAndTheRunGoesOn)
     EXPECT_TRUE(w->txtStats[1]->Text().contains(QStringLiteral("Mixone ")));
     // An aborted run leaves the list as it was.
     EXPECT_FALSE(folder.exists(QStringLiteral("remailer.txt")));
+}
+
+TEST_F(StatsWebTest, HostileServersEndTheFetchByThemselvesAndTheRunGoesOn)
+{
+    const std::string head = "HTTP/1.0 200 OK\r\n";
+    struct Case {
+        const char *name;
+        HttpServerScript script;
+        const char *box;  // the HTTP Error text, or null
+        const char *page; // a piece of the page, or null
+    };
+    const Case cases[] = {
+        {"header lines without end",
+         {HttpStep::request(), HttpStep::send(head), HttpStep::repeat("X-Flood: more and more\r\n")},
+         "An HTTP error has occurred.\r\nResponse header too long.", nullptr},
+        {"one header line without end",
+         {HttpStep::request(), HttpStep::send(head + "X-Long: "), HttpStep::repeat("a")},
+         "An HTTP error has occurred.\r\nResponse header line too long.", nullptr},
+        {"a body without end",
+         {HttpStep::request(), HttpStep::send(head + "\r\n"), HttpStep::repeat("no statistics here\r\n")}, nullptr,
+         "<<<Text cut at 31,000 bytes.>>>"},
+    };
+    python.serve(QStringLiteral("mix.txt"), statsFixture("mix.txt"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedHttpServer server({c.script});
+        SharedState &s = shared();
+        s.Settings[7] = QStringLiteral("http://127.0.0.1:%1/cpunk.html").arg(server.port());
+        s.Settings[10] = url(python, "mix.txt");
+        if (c.box)
+            scriptedDialogs().expectMsgBox(QLatin1String(c.box), vbOK);
+        // What the window and the control hold, looked at while they run.
+        qsizetype mostReceived = 0;
+        std::size_t mostQueued = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            mostReceived = std::max(mostReceived, w->fetch.ReceiveBuffer.size());
+            mostQueued = std::max(mostQueued, msgwin::QueuedMessages());
+        });
+        watch.start(2);
+        w->cmdUpdate_Click();
+        if (c.box) {
+            ASSERT_EQ(scriptedDialogs().shown().size(), 1);
+            EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("HTTP Error"));
+        }
+        if (c.page) {
+            EXPECT_TRUE(w->txtStats[0]->Text().contains(QLatin1String(c.page))) << w->txtStats[0]->Text().toStdString();
+        }
+        EXPECT_LT(mostReceived, 31000);
+        EXPECT_LE(mostQueued, 3u);
+        // The connection was ended, not read to a time-out.
+        EXPECT_LT(server.repeatedBytes(), 8u * 1024 * 1024);
+        EXPECT_TRUE(w->txtStats[1]->Text().contains(QStringLiteral("Mixone "))) << w->txtStats[1]->Text().toStdString();
+        scriptedDialogs().verifyAndReset();
+    }
+}
+
+TEST_F(StatsWebTest, AClickOnTheStatusBarEndsAFloodingOrDrippingFetchAtOnce)
+{
+    const std::string head = "HTTP/1.0 200 OK\r\n\r\n";
+    const HttpServerScript scripts[] = {
+        {HttpStep::request(), HttpStep::repeat("H", 200)},                    // a header a byte at a time
+        {HttpStep::request(), HttpStep::send(head), HttpStep::repeat("b", 200)}, // a body a byte at a time
+    };
+    for (const HttpServerScript &script : scripts) {
+        ScriptedHttpServer server({script});
+        shared().Settings[7] = QStringLiteral("http://127.0.0.1:%1/cpunk.html").arg(server.port());
+        // The click comes once the server has dripped a few bytes.
+        QTimer clicker;
+        QObject::connect(&clicker, &QTimer::timeout, w.get(), [&] {
+            if (server.repeatedBytes() < 3)
+                return;
+            clicker.stop();
+            QTest::mouseClick(w->barStat, Qt::LeftButton);
+        });
+        clicker.start(20);
+        QElapsedTimer took;
+        took.start();
+        w->cmdUpdate_Click();
+        EXPECT_LT(took.elapsed(), 5000);
+        EXPECT_TRUE(scriptedDialogs().shown().isEmpty());
+        EXPECT_TRUE(w->txtStats[0]->Text().contains(QStringLiteral("cpunk.html\r\n<<<Connection aborted.>>>")))
+            << w->txtStats[0]->Text().toStdString();
+    }
+}
+
+TEST_F(StatsWebTest, AFingerReplyLeftOpenPutsNothingInTheNextPage)
+{
+    const QByteArray reply = "finger reply, first half\r\nLATE FINGER BYTES\r\n";
+    FingerServer finger(FingerServer::Mode::Later);
+    finger.replies["cpunk"] = reply;
+    finger.laterMs = 400;
+    StatsFetch::setFingerPort(finger.port());
+    StatsFetch::setFingerWaitMs(200);
+    // The web page comes only after the finger server sent its late half.
+    ScriptedHttpServer slow({{HttpStep::request(), HttpStep::pause(600),
+                              HttpStep::send("HTTP/1.0 200 OK\r\n\r\n" + statsFixture("mix.txt").toStdString())}});
+    SharedState &s = shared();
+    s.Settings[8] = QStringLiteral("cpunk@127.0.0.1");
+    s.Settings[10] = QStringLiteral("http://127.0.0.1:%1/mix.txt").arg(slow.port());
+    // The pages show what was parsed, so the buffer is looked at as it fills.
+    bool lateBytesTaken = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        lateBytesTaken = lateBytesTaken || w->fetch.ReceiveBuffer.contains("LATE FINGER");
+    });
+    watch.start(5);
+    w->cmdUpdate_Click();
+    EXPECT_EQ(finger.queries, QList<QByteArray>{"cpunk"});
+    EXPECT_TRUE(runUntil([&] { return finger.peerClosed; })) << "the finger connection was left open";
+    EXPECT_FALSE(lateBytesTaken);
+    EXPECT_TRUE(w->txtStats[1]->Text().contains(QStringLiteral("Mixone "))) << w->txtStats[1]->Text().toStdString();
 }
 
 TEST_F(StatsWebTest, AClickBeforeTheExchangeStartsAbortsThatSourceOnly)

@@ -2,7 +2,7 @@
 // answers the named user from its table with CR LF line ends and closes, as
 // finger servers do. For fault tests it can refuse connections, take none
 // (the connection never completes), stay silent after the query, close in
-// the middle of its reply, or never stop sending. It runs in the test's
+// the middle of its reply, send the rest of it later, or never stop sending. It runs in the test's
 // own event loop.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <memory>
 
 namespace morvel::test {
@@ -26,6 +27,7 @@ public:
         Part,     // sends the first half of the reply, then stays silent
         Cut,      // sends the first half of the reply, then closes
         Endless,  // sends the reply over and over and never closes
+        Later,    // sends the first half, the rest laterMs after, and stays open
     };
 
     explicit FingerServer(Mode mode = Mode::Answer) : mode_(mode)
@@ -59,6 +61,7 @@ public:
     // Bytes sent by the endless mode so far, and whether its peer went away.
     qint64 endlessSent = 0;
     bool peerClosed = false;
+    int laterMs = 500;
 
     quint16 port() const { return port_; }
 
@@ -94,6 +97,15 @@ private:
         case Mode::Part:
             s->write(reply.left(reply.size() / 2));
             return;
+        case Mode::Later: {
+            s->write(reply.left(reply.size() / 2));
+            QPointer<QTcpSocket> socket(s);
+            QTimer::singleShot(laterMs, s, [socket, rest = reply.mid(reply.size() / 2)] {
+                if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                    socket->write(rest);
+            });
+            return;
+        }
         case Mode::Cut:
             s->write(reply.left(reply.size() / 2));
             s->disconnectFromHost();

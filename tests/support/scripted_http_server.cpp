@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
@@ -122,6 +123,27 @@ void ScriptedHttpServer::play(int fd, const HttpServerScript &script)
             for (int waited = 0; waited < step.ms && !stop_; waited += 10)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             break;
+        case HttpStep::Repeat:
+            for (std::size_t at = 0; !stop_;) {
+                // Blocks while the client takes nothing; poll so that the
+                // server's end is still seen.
+                pollfd p{fd, POLLOUT, 0};
+                if (::poll(&p, 1, 50) <= 0)
+                    continue;
+                if (p.revents & (POLLERR | POLLHUP))
+                    return;
+                ssize_t n = ::send(fd, step.bytes.data() + at, step.bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                    return;
+                if (n > 0) {
+                    repeated_ += std::uint64_t(n);
+                    at = (at + std::size_t(n)) % step.bytes.size();
+                }
+                if (step.ms > 0 && at == 0)
+                    for (int waited = 0; waited < step.ms && !stop_; waited += 10)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(10, step.ms)));
+            }
+            return;
         case HttpStep::WaitForClose: {
             char sink[4096];
             while (readable(fd, 60000, stop_) && ::recv(fd, sink, sizeof sink, 0) > 0) {

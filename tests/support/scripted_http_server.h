@@ -2,7 +2,8 @@
 // make: one script for each connection it accepts, played on its own
 // thread. Steps: read the client's request (head and the body its
 // Content-Length names) and record its bytes; send bytes (whole, or one
-// byte per send); pause; wait until the client closes; close. After the
+// byte per send); pause; wait until the client closes; send the same bytes
+// without end (a hostile server) until the client closes; close. After the
 // last step the connection is closed.
 #pragma once
 
@@ -16,7 +17,7 @@
 namespace morvel::test {
 
 struct HttpStep {
-    enum Kind { Request, Send, SendByBytes, Pause, WaitForClose } kind;
+    enum Kind { Request, Send, SendByBytes, Pause, WaitForClose, Repeat } kind;
     std::string bytes;
     int ms = 0;
 
@@ -25,6 +26,9 @@ struct HttpStep {
     static HttpStep sendByBytes(std::string bytes, int gapMs = 1) { return {SendByBytes, std::move(bytes), gapMs}; }
     static HttpStep pause(int ms) { return {Pause, {}, ms}; }
     static HttpStep waitForClose() { return {WaitForClose, {}, 0}; }
+    // Sends bytes again and again, gapMs apart (0: as fast as the client
+    // takes them), until the client closes or the server is destroyed.
+    static HttpStep repeat(std::string bytes, int gapMs = 0) { return {Repeat, std::move(bytes), gapMs}; }
 };
 using HttpServerScript = std::vector<HttpStep>;
 
@@ -38,6 +42,8 @@ public:
     std::uint16_t port() const { return port_; }
     // The bytes of every request read so far, in order.
     std::vector<std::string> requests() const;
+    // Bytes sent by Repeat steps so far.
+    std::uint64_t repeatedBytes() const { return repeated_; }
 
 private:
     void play(int fd, const HttpServerScript &script);
@@ -46,6 +52,7 @@ private:
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> repeated_{0};
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
     std::thread thread_;

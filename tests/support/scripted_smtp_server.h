@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,9 @@ public:
         RefuseHello,      // EHLO and HELO get 554
         CutAfterAccept,   // answers the data with 250, then closes
         CutAtQuit,        // closes on QUIT without an answer
+        EndlessLine,      // a greeting line that never ends
+        EndlessReply,     // a greeting of continuation lines without end
+        DripGreeting,     // the greeting one byte every dripMs
     };
 
     Fault fault = Fault::None;
@@ -35,6 +39,7 @@ public:
     // over the server's life: MAIL commands, RCPT commands, DATA commands,
     // messages); 0 strikes every time.
     int faultAt = 0;
+    int dripMs = 100;
     QList<QByteArray> commands; // every command line received
     int accepted = 0;           // messages answered with 250 after the data
     // Called when the data of a message has fully arrived.
@@ -72,6 +77,10 @@ private:
         if (fault == Fault::BusyGreeting) {
             s->write("421 busy, try later\r\n");
             s->disconnectFromHost();
+            return;
+        }
+        if (fault == Fault::EndlessLine || fault == Fault::EndlessReply || fault == Fault::DripGreeting) {
+            hostileGreeting(s);
             return;
         }
         s->write("220 scripted ESMTP\r\n");
@@ -164,6 +173,29 @@ private:
                     s->write("250 ok\r\n");
             }
         });
+    }
+
+    // Sends its greeting without end, or drips it, until the client leaves;
+    // no more is queued while the client takes nothing.
+    void hostileGreeting(QTcpSocket *s)
+    {
+        auto *timer = new QTimer(s);
+        auto sent = std::make_shared<qsizetype>(0);
+        if (fault == Fault::EndlessLine)
+            s->write("220 ");
+        const QByteArray chunk = fault == Fault::EndlessLine ? QByteArray(16384, 'a')
+                                 : fault == Fault::EndlessReply
+                                     ? QByteArray("220-still greeting you\r\n").repeated(512)
+                                     : QByteArray("220 slow\r\n");
+        QObject::connect(timer, &QTimer::timeout, s, [this, s, chunk, sent] {
+            if (fault == Fault::DripGreeting) {
+                s->write(chunk.mid(*sent % chunk.size(), 1));
+                ++*sent;
+            } else if (s->bytesToWrite() < 65536) {
+                s->write(chunk);
+            }
+        });
+        timer->start(fault == Fault::DripGreeting ? dripMs : 1);
     }
 
     // Counts one more time of a step; true when the fault strikes now.

@@ -31,6 +31,7 @@ bool loopsEnded = false;
 struct Sleeper {
     QEventLoop *loop;
     int level;
+    bool wakeable; // a posted message ends it (not so a run of due events)
 };
 std::vector<Sleeper> sleepers;
 bool drainPosted = false;
@@ -51,7 +52,9 @@ protected:
             return;
         drainPosted = false;
         if (!sleepers.empty() && sleepers.back().level == loopLevel()) {
-            sleepers.back().loop->exit(Woken);
+            // The messages stay for the waiting code, which takes them.
+            if (sleepers.back().wakeable)
+                sleepers.back().loop->exit(Woken);
             return;
         }
         MSG msg;
@@ -84,7 +87,7 @@ void postDrain()
 
 void detail::messagePosted()
 {
-    if (!sleepers.empty())
+    if (!sleepers.empty() && sleepers.back().wakeable)
         sleepers.back().loop->exit(Woken);
     postDrain();
 }
@@ -100,21 +103,21 @@ void WakeWaits()
         s.loop->exit(Woken);
 }
 
-bool WaitMessage(int timeoutMs)
+namespace {
+
+// Runs the thread's events in a loop of its own until a message is posted
+// (when wakeable), the time-out passes (negative: none) or the program ends
+// its loops.
+void sleep(int timeoutMs, bool wakeable)
 {
-    loopsEnded = false;
-    if (HasMessage())
-        return true;
-    if (timeoutMs == 0)
-        return false;
     QEventLoop loop;
     QTimer deadline;
-    if (timeoutMs > 0) {
+    if (timeoutMs >= 0) {
         deadline.setSingleShot(true);
         QObject::connect(&deadline, &QTimer::timeout, &loop, [&loop] { loop.exit(TimedOut); });
         deadline.start(timeoutMs);
     }
-    sleepers.push_back({&loop, loopLevel() + 1});
+    sleepers.push_back({&loop, loopLevel() + 1, wakeable});
     const int code = loop.exec();
     sleepers.pop_back();
     loopsEnded = code != Woken && code != TimedOut;
@@ -122,7 +125,25 @@ bool WaitMessage(int timeoutMs)
     // or the event loop that dispatches it.
     if (HasMessage())
         postDrain();
+}
+
+} // namespace
+
+bool WaitMessage(int timeoutMs)
+{
+    loopsEnded = false;
+    if (HasMessage())
+        return true;
+    if (timeoutMs == 0)
+        return false;
+    sleep(timeoutMs, true);
     return HasMessage();
+}
+
+void RunDueEvents()
+{
+    loopsEnded = false;
+    sleep(0, false);
 }
 
 bool EventLoopsEnded()

@@ -14,6 +14,7 @@
 // it share one queue and one set of windows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,8 +62,14 @@ MSGWIN_API LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 // The posted-message queue. PostMessage fails for a window that does not
 // exist. PeekMessage takes the first queued message, without waiting.
 MSGWIN_API bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Posts the message unless the very same one is still queued: a
+// notification that says "look again" needs to wait only once, however
+// often it is raised before it is taken.
+MSGWIN_API bool PostMessageOnce(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 MSGWIN_API bool PeekMessage(MSG *msg);
 MSGWIN_API bool HasMessage();
+// How many messages are queued.
+MSGWIN_API std::size_t QueuedMessages();
 // Calls the window procedure of msg's window; 0 when the window is gone.
 MSGWIN_API LRESULT DispatchMessage(const MSG &msg);
 
@@ -76,6 +83,10 @@ MSGWIN_API bool WaitMessage(int timeoutMs);
 // program's own loop has returned, every wait then returns at once without
 // sleeping and without new notifications, so a wait that loops must stop.
 MSGWIN_API bool EventLoopsEnded();
+// Lets the events that are due run once (input, timers, sockets) even while
+// messages are queued, so that a wait that always finds a message still lets
+// the windows work. Sets EventLoopsEnded as WaitMessage does.
+MSGWIN_API void RunDueEvents();
 // Wakes every sleeping wait, each as the stack unwinds to it, so that the
 // waiting code looks again at what it waits for.
 MSGWIN_API void WakeWaits();

@@ -238,6 +238,14 @@ bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return true;
 }
 
+bool PostMessageOnce(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    for (const MSG &m : queue())
+        if (m.hwnd == hwnd && m.message == message && m.wParam == wParam && m.lParam == lParam)
+            return find(hwnd) != nullptr;
+    return PostMessage(hwnd, message, wParam, lParam);
+}
+
 bool PeekMessage(MSG *msg)
 {
     if (queue().empty())
@@ -251,6 +259,11 @@ bool PeekMessage(MSG *msg)
 bool HasMessage()
 {
     return !queue().empty();
+}
+
+std::size_t QueuedMessages()
+{
+    return queue().size();
 }
 
 LRESULT DispatchMessage(const MSG &msg)

@@ -13,7 +13,8 @@ NestedWaitObject::~NestedWaitObject()
 
 NestedWaitObject::Wait NestedWaitObject::nestedWait(const std::function<bool()> &done,
                                                     const std::function<bool()> &cancelled,
-                                                    const std::function<bool()> &closed, int limitMs)
+                                                    const std::function<bool()> &closed, int limitMs,
+                                                    int overallMs)
 {
     if (!done() && !cancelled() && !closed()) {
         bool gone = false;
@@ -34,6 +35,15 @@ NestedWaitObject::Wait NestedWaitObject::nestedWait(const std::function<bool()> 
                 loop.quit();
         });
         silence.start(limitMs);
+        QTimer overall;
+        if (overallMs > 0) {
+            overall.setSingleShot(true);
+            connect(&overall, &QTimer::timeout, &loop, [&] {
+                timedOut = true;
+                loop.quit();
+            });
+            overall.start(overallMs);
+        }
         loop.exec();
         if (gone) {
             if (outer)

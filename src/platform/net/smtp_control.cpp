@@ -90,10 +90,12 @@ SmtpControl::Wait SmtpControl::waitUntil(const std::function<bool()> &done, int 
 {
     const int generation = cancelGeneration_;
     const int seconds = capSeconds > 0 ? qMin(Timeout, capSeconds) : Timeout;
+    // The whole answer, not only each piece of it, must come in time: a
+    // server that drips a byte now and then meets the same limit.
+    const int limitMs = qMax(1, seconds) * secondLengthMs;
     return nestedWait(
         done, [this, generation] { return cancelGeneration_ != generation; },
-        [this] { return !socket_ || socket_->state() == QAbstractSocket::UnconnectedState; },
-        qMax(1, seconds) * secondLengthMs);
+        [this] { return !socket_ || socket_->state() == QAbstractSocket::UnconnectedState; }, limitMs, limitMs);
 }
 
 bool SmtpControl::failWait(Wait w, const QString &what)
@@ -119,31 +121,71 @@ bool SmtpControl::failWait(Wait w, const QString &what)
 
 void SmtpControl::onReadyRead()
 {
-    if (socket_)
-        in_.append(socket_->readAll());
+    if (!socket_) {
+        emit progressed();
+        return;
+    }
+    // Past a limit nothing more is kept (only read and dropped, so that
+    // the socket buffers nothing either): the wait fails the session.
+    const QByteArray bytes = socket_->readAll();
+    if (overflow_.isEmpty()) {
+        in_.append(bytes);
+        scanInput();
+    }
     emit progressed();
+}
+
+void SmtpControl::clearInput()
+{
+    in_.clear();
+    scanned_ = 0;
+    replyEnd_ = -1;
+    overflow_.clear();
+}
+
+// Looks only at what came since the last look: finds where the reply ends,
+// and refuses a line or a reply past its limit.
+void SmtpControl::scanInput()
+{
+    while (replyEnd_ < 0) {
+        const qsizetype end = in_.indexOf('\n', scanned_);
+        if ((end < 0 ? in_.size() : end + 1) - scanned_ > ReplyLineLimit) {
+            overflow_ = QStringLiteral("a reply line longer than %1 bytes").arg(ReplyLineLimit);
+            return;
+        }
+        if (end < 0)
+            break;
+        const bool last = isLastReplyLine(in_.mid(scanned_, end - scanned_));
+        scanned_ = end + 1;
+        if (last)
+            replyEnd_ = scanned_;
+        else if (scanned_ > ReplyLimit) {
+            overflow_ = QStringLiteral("a reply longer than %1 bytes").arg(ReplyLimit);
+            return;
+        }
+    }
+    // Replies nobody asked for pile up no further than this.
+    if (in_.size() > 2 * ReplyLimit)
+        overflow_ = QStringLiteral("more than %1 bytes of replies").arg(2 * ReplyLimit);
 }
 
 bool SmtpControl::replyComplete() const
 {
-    qsizetype pos = 0;
-    for (;;) {
-        const qsizetype end = in_.indexOf('\n', pos);
-        if (end < 0)
-            return false;
-        if (isLastReplyLine(in_.mid(pos, end - pos)))
-            return true;
-        pos = end + 1;
-    }
+    return replyEnd_ >= 0;
 }
 
 SmtpControl::Reply SmtpControl::takeReply()
 {
     Reply reply;
-    for (;;) {
-        const qsizetype end = in_.indexOf('\n');
-        const QByteArray line = chomp(in_.left(end + 1));
-        in_.remove(0, end + 1);
+    const QByteArray taken = in_.left(replyEnd_);
+    in_.remove(0, replyEnd_);
+    scanned_ = 0;
+    replyEnd_ = -1;
+    scanInput();
+    for (const QByteArray &raw : taken.split('\n')) {
+        if (raw.isEmpty())
+            continue; // after the last line end
+        const QByteArray line = chomp(raw);
         emit Log(QStringLiteral("S: ") + QString::fromLatin1(line));
         if (!reply.text.isEmpty())
             reply.text += '\n';
@@ -153,9 +195,9 @@ SmtpControl::Reply SmtpControl::takeReply()
             reply.code = line.left(3).toInt(&ok);
             if (!ok)
                 reply.code = 0;
-            return reply;
         }
     }
+    return reply;
 }
 
 void SmtpControl::writeLine(const QByteArray &line)
@@ -166,11 +208,16 @@ void SmtpControl::writeLine(const QByteArray &line)
 
 bool SmtpControl::readReply(Reply &reply, const QString &what, int capSeconds)
 {
-    const Wait w = waitUntil([this] { return replyComplete(); }, capSeconds);
+    const Wait w = waitUntil([this] { return replyComplete() || !overflow_.isEmpty(); }, capSeconds);
     if (w == Wait::Destroyed)
         return false; // nothing of this object may be touched any more
     if (w != Wait::Done)
         return failWait(w, what);
+    if (!replyComplete()) {
+        const QString why = overflow_;
+        dropConnection();
+        return fail(QStringLiteral("The mail server sent %1 (%2).").arg(why, what));
+    }
     reply = takeReply();
     if (reply.code < 200 || reply.code > 599) {
         dropConnection();
@@ -216,7 +263,7 @@ bool SmtpControl::hello()
 bool SmtpControl::connectSession()
 {
     dropConnection();
-    in_.clear();
+    clearInput();
     const ServerAddress address = parseServerField(MailServer, 25);
     if (!address.valid)
         return fail(QStringLiteral("The mail server \"%1\" is not a host name or host:port.").arg(MailServer));
@@ -271,7 +318,7 @@ bool SmtpControl::connectSession()
             return fail(QStringLiteral("The mail server %1 offered TLS but refused to start it: ").arg(MailServer) +
                         QString::fromLatin1(reply.text));
         }
-        in_.clear(); // nothing sent before the handshake may count (RFC 3207 4.2)
+        clearInput(); // nothing sent before the handshake may count (RFC 3207 4.2)
         socket_->startClientEncryption();
         w = waitUntil([this] { return socket_ && socket_->isEncrypted(); });
         if (w == Wait::Destroyed)
@@ -353,10 +400,10 @@ void SmtpControl::quitSession()
     if (IsConnected()) {
         QPointer<SmtpControl> self(this);
         writeLine("QUIT");
-        const Wait w = waitUntil([this] { return replyComplete(); }, 5);
+        const Wait w = waitUntil([this] { return replyComplete() || !overflow_.isEmpty(); }, 5);
         if (!self || w == Wait::Destroyed)
             return;
-        if (w == Wait::Done)
+        if (w == Wait::Done && replyComplete())
             takeReply();
     }
     dropConnection();

@@ -31,8 +31,12 @@ public:
     explicit SmtpControl(QObject *parent = nullptr);
     ~SmtpControl() override;
 
-    // Seconds without an answer before an Action fails.
+    // Seconds within which a whole answer must come, else the Action fails.
     int Timeout = 120;
+    // A reply line, and a reply of several lines, longer than these fail
+    // the session (RFC 5321 allows 512 bytes a line).
+    static constexpr qsizetype ReplyLineLimit = 2048;
+    static constexpr qsizetype ReplyLimit = 8192;
     // Setting it false drops any connection; Actions 1 and 3 need it true.
     // Virtual, like setAction and ErrorText, so that tests can put a fake
     // control in its place.
@@ -54,6 +58,8 @@ public:
     virtual bool setAction(int code);
     virtual QString ErrorText() const { return errorText_; }
     bool IsConnected() const;
+    // The received bytes not yet taken as replies.
+    qsizetype bufferedBytes() const { return in_.size(); }
 
     // Tests shorten the second of Timeout and name the port of their own
     // implicit-TLS server in place of 465.
@@ -85,11 +91,16 @@ private:
     bool command(const QByteArray &line, Reply &reply, const QString &what);
     bool hello();
     bool replyComplete() const;
+    void clearInput();
+    void scanInput();
     Reply takeReply();
     void onReadyRead();
 
     QSslSocket *socket_ = nullptr;
     QByteArray in_;
+    qsizetype scanned_ = 0;    // in_ is looked at up to here
+    qsizetype replyEnd_ = -1;  // the end of the first whole reply, if one came
+    QString overflow_;         // what went past a limit, if anything did
     State state_ = State::Closed;
     bool winsockLoaded_ = false;
     bool busy_ = false;

@@ -98,7 +98,13 @@ void AsyncSelect::connected()
 
 void AsyncSelect::post(long event, int error)
 {
-    if (events_ & event)
+    if (!(events_ & event))
+        return;
+    // A read notification still queued covers every later one: a receiver
+    // that reads a little at a time must not pile up one per read.
+    if (event == FD_READ)
+        mw::PostMessageOnce(hwnd_, message_, mw::WPARAM(socket_), WSAMAKESELECTREPLY(int(event), error));
+    else
         mw::PostMessage(hwnd_, message_, mw::WPARAM(socket_), WSAMAKESELECTREPLY(int(event), error));
 }
 

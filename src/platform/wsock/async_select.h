@@ -1,7 +1,8 @@
 // WSAAsyncSelect for one socket: turns the window layer's edge-triggered
 // descriptor events into Winsock's notifications, posted to a window.
 //   FD_CONNECT once, with the error in the high word;
-//   FD_READ when data arrives, then again only after the next recv;
+//   FD_READ when data arrives, then again only after the next recv, and
+//     never while one is still queued;
 //   FD_WRITE after the connection is made and after a send that would block;
 //   FD_CLOSE once when the peer has closed (or reset), even while data is
 //   still unread: that data is left for the final receive.

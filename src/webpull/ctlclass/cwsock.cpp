@@ -216,11 +216,16 @@ Status cwsock::SetLinger(bool on)
     return 0;
 }
 
+void cwsock::postRead()
+{
+    msgwin::PostMessageOnce(Window(), WM_SOCKET_NOTIFY, msgwin::WPARAM(socket_), WSAMAKESELECTREPLY(FD_READ, 0));
+}
+
 void cwsock::SetAcceptData(bool on)
 {
     acceptData_ = on;
     if (on && connected_ && socket_ != INVALID_SOCKET)
-        msgwin::PostMessage(Window(), WM_SOCKET_NOTIFY, msgwin::WPARAM(socket_), WSAMAKESELECTREPLY(FD_READ, 0));
+        postRead();
 }
 
 Status cwsock::SetEOL(const char *bytes, std::uint16_t length)
@@ -228,7 +233,7 @@ Status cwsock::SetEOL(const char *bytes, std::uint16_t length)
     if (!buffer_.SetEOL(bytes, length))
         return ErrOutOfMemory;
     if (connected_ && socket_ != INVALID_SOCKET)
-        msgwin::PostMessage(Window(), WM_SOCKET_NOTIFY, msgwin::WPARAM(socket_), WSAMAKESELECTREPLY(FD_READ, 0));
+        postRead();
     return 0;
 }
 
@@ -330,10 +335,14 @@ void cwsock::HandleSocketMessage(msgwin::WPARAM wParam, msgwin::LPARAM lParam)
     case FD_CLOSE:
         if (!inReceive_) {
             inReceive_ = true;
+            finalNotification_ = lParam;
+            yielded_ = false;
             ReceiveLoop(ReceiveMode::Final);
             if (!*alive)
                 return;
             inReceive_ = false;
+            if (yielded_)
+                return; // the rest is read when the repeated notice comes
         }
         CloseSocket(lParam);
         break;
@@ -349,7 +358,20 @@ void cwsock::TimeOutConnect()
 
 void cwsock::TimeOutConnection()
 {
-    HandleSocketMessage(msgwin::WPARAM(socket_), WSAMAKESELECTREPLY(FD_CLOSE, WSAETIMEDOUT));
+    // A peer that keeps sending is not read to its end: one last receive,
+    // then the close.
+    if (!closing_ && socket_ != INVALID_SOCKET)
+        CloseSocket(WSAMAKESELECTREPLY(FD_CLOSE, WSAETIMEDOUT));
+}
+
+void cwsock::StartExchangeClock()
+{
+    exchangeDeadline_ = Clock::now() + Seconds(ExchangeSeconds);
+}
+
+Clock::time_point cwsock::Deadline(Clock::time_point limit) const
+{
+    return limit < exchangeDeadline_ ? limit : exchangeDeadline_;
 }
 
 // --- the receive loop ---
@@ -379,6 +401,7 @@ Status cwsock::deliverRest()
 Status cwsock::ReceiveLoop(ReceiveMode mode)
 {
     Life alive = life_;
+    std::size_t received = 0;
     while (socket_ != INVALID_SOCKET && acceptData_) {
         const char *line;
         std::uint16_t length;
@@ -410,8 +433,23 @@ Status cwsock::ReceiveLoop(ReceiveMode mode)
         int n = RawRecv(free, space);
         if (n > 0) {
             buffer_.Added(std::uint16_t(n));
-            if (mode != ReceiveMode::Drain)
+            received += std::size_t(n);
+            if (mode != ReceiveMode::Drain) {
+                // A peer that sends without pause gets no more than this in
+                // one go: the loop hands the thread back to the event loop
+                // and goes on with a notice of its own (at most one queued).
+                if (received >= ReadBudget) {
+                    if (mode == ReceiveMode::Final) {
+                        yielded_ = true;
+                        msgwin::PostMessageOnce(Window(), WM_SOCKET_NOTIFY, msgwin::WPARAM(socket_),
+                                                finalNotification_);
+                    } else {
+                        postRead();
+                    }
+                    return 0;
+                }
                 continue; // the final receive reads until the peer's end
+            }
         }
         if (n >= 0) {
             Status code = deliverRest();
@@ -534,13 +572,14 @@ Status cwsock::SendAll(const char *bytes, std::size_t length)
     std::uint32_t total = 0;
     lastProgress_ = Clock::now();
     for (;;) {
+        const auto limit = Deadline(lastProgress_ + Seconds(60));
         Status code = SendSome(bytes, std::uint16_t(length), 0);
         if (code != WSAEWOULDBLOCK)
             return code;
         std::uint16_t sent = bytesSent_;
         if (sent == 0) {
             // Nothing went: sleep until a notification (FD_WRITE) or the limit.
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lastProgress_ + Seconds(60) - Clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now());
             bool woken = false;
             if (left.count() > 0) {
                 woken = msgwin::WaitMessage(int(left.count()));
@@ -550,7 +589,7 @@ Status cwsock::SendAll(const char *bytes, std::size_t length)
             if (!*alive || !msgwin::IsWindow(hwnd))
                 return ErrInterrupted;
             if (!woken) {
-                if (lastProgress_ + Seconds(60) > Clock::now())
+                if (Deadline(lastProgress_ + Seconds(60)) > Clock::now())
                     continue;
                 TimeOutConnection();
                 return WSAETIMEDOUT;

@@ -82,9 +82,15 @@ public:
     static bool InterruptedSince(std::uint64_t since) { return InterruptsSoFar() > since; }
 
     // The time-outs: a connection is given 30 seconds; a send or a wait for
-    // the close 60 seconds without progress. Tests shorten the second.
+    // the close 60 seconds without progress; and a whole exchange, from
+    // StartExchangeClock on, ExchangeSeconds however steadily the peer
+    // trickles. Tests shorten the second.
     static void setSecondLengthMs(int ms);
     static int secondLengthMs();
+    static constexpr int ExchangeSeconds = 120;
+    // The bytes one receive notice reads before the loop lets the event
+    // loop run again.
+    static constexpr std::size_t ReadBudget = 16 * 2048;
 
     winsock::SOCKET Socket() const { return socket_; }
     bool IsConnected() const { return connected_; }
@@ -113,6 +119,10 @@ protected:
     void TimeOutConnect();
     void TimeOutConnection();
     std::chrono::steady_clock::time_point lastProgress_;
+    // The exchange's own deadline starts now; Deadline gives the earlier of
+    // a wait's limit and the exchange's.
+    void StartExchangeClock();
+    std::chrono::steady_clock::time_point Deadline(std::chrono::steady_clock::time_point limit) const;
     static std::chrono::milliseconds Seconds(int n);
     // Counts a new interrupt and gives its mark.
     static std::uint64_t NextInterrupt();
@@ -130,6 +140,8 @@ protected:
 private:
     Status deliverRest();
     void applyOptions();
+    // Queues a read notice for this socket unless one is queued already.
+    void postRead();
     Status setBufferSize(int option, std::uint16_t size, std::uint16_t &stored);
 
     Life life_ = std::make_shared<bool>(true);
@@ -144,6 +156,10 @@ private:
     bool linger_ = true;
     bool keepAlive_ = false;
     bool closePending_ = false;
+    // The final receive stopped at its budget; its notice is queued again.
+    bool yielded_ = false;
+    msgwin::LPARAM finalNotification_ = 0;
+    std::chrono::steady_clock::time_point exchangeDeadline_ = std::chrono::steady_clock::time_point::max();
     char messageText_[121] = {};
     ReceiveBuffer buffer_;
 };

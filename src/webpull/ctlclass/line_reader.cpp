@@ -61,7 +61,21 @@ Status LineReader::SendProgress(std::uint32_t bytesSoFar)
 LineReader::Step LineReader::WaitStep(msgwin::HWND hwnd, const Life &alive, Clock::time_point deadline,
                                      std::uint64_t since)
 {
-    if (!msgwin::HasMessage()) {
+    // Checked first: a peer that keeps messages coming still meets it.
+    if (Clock::now() >= deadline)
+        return Step::TimedOut;
+    if (msgwin::HasMessage()) {
+        // Messages that never stop coming (a peer that sends without pause)
+        // would keep the windows from running: now and then the due events
+        // run first, so that a click on an abort still comes through.
+        const auto now = Clock::now();
+        if (now - lastYield_ >= std::chrono::milliseconds(20)) {
+            lastYield_ = now;
+            msgwin::RunDueEvents();
+            if (!*alive || msgwin::EventLoopsEnded() || InterruptedSince(since) || !msgwin::IsWindow(hwnd))
+                return Step::Gone;
+        }
+    } else {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return Step::TimedOut;
@@ -91,7 +105,7 @@ Status LineReader::ConnectAndWait()
     }
     Life alive = life();
     msgwin::HWND hwnd = Window();
-    const auto deadline = Clock::now() + Seconds(30);
+    const auto deadline = Deadline(Clock::now() + Seconds(30));
     while (!connected_ && pending_ == 0) {
         Step step = WaitStep(hwnd, alive, deadline, since);
         if (step == Step::Gone)
@@ -117,7 +131,7 @@ Status LineReader::WaitForDisconnect()
     msgwin::HWND hwnd = Window();
     while (connected_ && pending_ == 0) {
         // Anything from the peer moves the limit on.
-        Step step = WaitStep(hwnd, alive, lastProgress_ + Seconds(60), since);
+        Step step = WaitStep(hwnd, alive, Deadline(lastProgress_ + Seconds(60)), since);
         if (step == Step::Gone)
             return ErrInterrupted;
         if (step == Step::TimedOut) {

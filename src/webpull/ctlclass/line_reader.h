@@ -40,10 +40,12 @@ public:
     void SetSendProgressForward(bool on) { sendProgress_ = on; }
 
     // Connects and waits until connected or failed: 0 at once when already
-    // connected; 10060 when the connection is not made within 30 seconds.
+    // connected; 10060 when the connection is not made within 30 seconds
+    // (or by the exchange's deadline).
     Status ConnectAndWait();
     // Waits until the connection is closed; 10060 (and the connection
-    // closed) after 60 seconds without anything from the peer.
+    // closed) after 60 seconds without anything from the peer, or at the
+    // exchange's deadline.
     Status WaitForDisconnect();
     Status Interrupt();
 
@@ -60,6 +62,7 @@ protected:
                   std::uint64_t since);
 
     Status pending_ = 0;
+    std::chrono::steady_clock::time_point lastYield_;
     char line_[1025] = {};
     bool sendProgress_ = false;
 };

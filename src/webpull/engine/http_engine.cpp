@@ -101,7 +101,13 @@ Status HTTPEngine::requestHead(const char *method)
 {
     phase_ = 0;
     bytesTransferred_ = 0;
+    headerBytes_ = 0;
+    lineBytes_ = 0;
+    inLongLine_ = false;
+    refusal_ = nullptr;
+    statusLineWhole_ = false;
     expectedLength_ = -1;
+    StartExchangeClock();
     aborted_ = false;
     noBody_ = std::strcmp(method, "HEAD") == 0;
     // A response is judged by its own status line, never by the last one.
@@ -277,8 +283,21 @@ Status HTTPEngine::waitForEnd()
     // An abort while waiting for the close ends the exchange normally.
     if (code == ErrInterrupted && aborted_ && socket_ == winsock::INVALID_SOCKET)
         code = 0;
-    if (code)
+    if (refusal_ && code != ErrInterrupted) {
+        // However the connection ended after it, a refused header fails.
+        message_ = refusal_;
+        code = ErrHeaderTooLong;
+    }
+    if (code) {
+        // A response refused part-way (its header past the limits) leaves
+        // the connection open: nothing more of it is read.
+        if (socket_ != winsock::INVALID_SOCKET && code != ErrInterrupted) {
+            tls_.reset();
+            closeLocalFile();
+            ResetSocket();
+        }
         return code;
+    }
     message_ = nullptr;
     return statusCheck(true);
 }
@@ -286,6 +305,10 @@ Status HTTPEngine::waitForEnd()
 Status HTTPEngine::statusCheck(bool atEnd)
 {
     const char *received = line_;
+    // A status line still coming when the host aborted (its piece handed
+    // on by the close) is no answer yet, as no status line is.
+    if (atEnd && aborted_ && !statusLineWhole_)
+        received = "";
     if (received[0]) {
         StatusLine = received;
         const char *blank = std::strchr(received, ' ');
@@ -316,7 +339,7 @@ Status HTTPEngine::startTls()
     acceptData_ = false;
     tls_ = std::make_unique<TlsChannel>([this](char *b, int n) { return cwsock::RawRecv(b, n); },
                                         [this](const char *b, int n) { return cwsock::RawSend(b, n, 0); });
-    const auto deadline = std::chrono::steady_clock::now() + Seconds(30);
+    const auto deadline = Deadline(std::chrono::steady_clock::now() + Seconds(30));
     const std::uint64_t since = InterruptsSoFar();
     bool gone = false;
     auto wait = [&](int ms) {

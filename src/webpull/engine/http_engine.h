@@ -26,6 +26,7 @@ enum : Status {
     ErrNoServer = 20153,
     ErrBadScheme = 20154,
     ErrTls = 20155,
+    ErrHeaderTooLong = 20156,
     ErrFileOpen = 20303,
 };
 
@@ -58,6 +59,11 @@ public:
     std::uint16_t URLPort = 80;
     std::uint16_t ProxyPort = 80;
 
+    // A response's status line and header lines: a longer line, or a longer
+    // header in all, ends the exchange with ErrHeaderTooLong.
+    static constexpr std::size_t HeaderLineLimit = 8192;
+    static constexpr std::size_t HeaderBlockLimit = 65536;
+
     std::uint32_t BytesTransferred() const { return bytesTransferred_; }
     int Phase() const { return phase_; }
 
@@ -88,6 +94,7 @@ private:
     Status statusCheck(bool atEnd);
     Status startTls();
     void headerLine(const char *bytes, std::uint16_t length);
+    Status refuseHeader(const char *text);
     Status bodyStarts();
     Status bodyBlock(const char *bytes, std::uint16_t length);
     void closeLocalFile();
@@ -97,6 +104,11 @@ private:
     InlineString headerLine_;
     std::uint8_t phase_ = 0;
     std::uint32_t bytesTransferred_ = 0;
+    std::size_t headerBytes_ = 0; // status line and header so far
+    std::size_t lineBytes_ = 0;   // the current line so far
+    bool inLongLine_ = false;     // the last piece of a line had no line end
+    const char *refusal_ = nullptr; // why the response was refused, if it was
+    bool statusLineWhole_ = false;  // the status line came with its line end
     std::int64_t expectedLength_ = -1; // the response's Content-Length, if any
     int localFile_ = -1;
     bool uploading_ = false;

@@ -14,10 +14,27 @@ namespace morvel::webpull {
 
 Status HTTPEngine::DataIn(const char *bytes, std::uint16_t length, bool eolFound)
 {
+    if (phase_ < 2) {
+        // The status line and the header: a line longer than the receive
+        // buffer comes in pieces; the first piece stands for the line and
+        // the rest is passed over, up to the limits, past which the
+        // response is refused.
+        const bool continued = inLongLine_;
+        headerBytes_ += length;
+        lineBytes_ = continued ? lineBytes_ + length : length;
+        inLongLine_ = !eolFound;
+        if (lineBytes_ > HeaderLineLimit)
+            return refuseHeader("Response header line too long.");
+        if (headerBytes_ > HeaderBlockLimit)
+            return refuseHeader("Response header too long.");
+        if (continued)
+            return 0;
+    }
     switch (phase_) {
     case 0:
         phase_ = 1;
         bytesTransferred_ = 0;
+        statusLineWhole_ = eolFound;
         return LineReader::DataIn(bytes, length, eolFound);
     case 1:
         if (length > 0) {
@@ -28,6 +45,15 @@ Status HTTPEngine::DataIn(const char *bytes, std::uint16_t length, bool eolFound
     default:
         return bodyBlock(bytes, length);
     }
+}
+
+Status HTTPEngine::refuseHeader(const char *text)
+{
+    // Nothing more is handed on; the wait for the close ends with the code.
+    message_ = refusal_ = text;
+    pending_ = ErrHeaderTooLong;
+    acceptData_ = false;
+    return ErrHeaderTooLong;
 }
 
 void HTTPEngine::headerLine(const char *bytes, std::uint16_t length)

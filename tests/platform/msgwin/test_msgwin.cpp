@@ -107,6 +107,23 @@ TEST_F(MessageWindows, AWaitTakesWhatIsPostedWhileItSleeps)
     EXPECT_EQ(msg.message, 9u);
 }
 
+TEST_F(MessageWindows, ARepeatedNoticeIsQueuedOnceAndDueEventsRunPastQueuedMessages)
+{
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(PostMessageOnce(hwnd, 5, 1, 2));
+    EXPECT_TRUE(PostMessageOnce(hwnd, 5, 1, 3)); // another notice
+    EXPECT_EQ(QueuedMessages(), 2u);
+    // A timer that is due runs although messages wait, and the messages stay
+    // for the waiting code.
+    bool fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
+    RunDueEvents();
+    EXPECT_TRUE(fired);
+    EXPECT_FALSE(EventLoopsEnded());
+    EXPECT_EQ(QueuedMessages(), 2u);
+    EXPECT_TRUE(received.empty());
+}
+
 TEST_F(MessageWindows, AnInnerWaitLeavesTheRestToTheOuterOne)
 {
     // The inner wait takes one message; the second wakes the outer wait.
