@@ -58,10 +58,14 @@ TEST_F(BookWindowSendTest, TheWindowClosedDuringASendIsNeverTouchedAfterwards)
 {
     server.fault = ScriptedSmtpServer::Fault::SilentAfterData;
     frmMBook &w = openWithMail();
+    w.mailSender().SMTP1.Timeout = 60;
     server.onDataEnd = [&] { QTimer::singleShot(0, [] { frmMBook0::unload(); }); };
     scriptedDialogs().expectMsgBox(QStringLiteral("You have not run this message book since opening it."), vbOK);
     scriptedDialogs().expectMsgBox(QStringLiteral("A mail message is currently being sent.  Terminate?"), vbYes);
+    QElapsedTimer clock;
+    clock.start();
     w.cmdSend_Click(); // w may be gone now
+    EXPECT_LT(clock.elapsed(), 30000) << "the send waited for the server instead of stopping";
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frmMBook0::peek());
     EXPECT_FALSE(shared().BookSending[0]);
