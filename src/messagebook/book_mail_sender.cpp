@@ -4,6 +4,7 @@
 
 #include "dialogs.h"
 #include "mail_message_files.h"
+#include "mail_queue_files.h"
 #include "send_commands.h"
 #include "send_to_unix.h"
 #include "shared_state.h"
@@ -55,6 +56,15 @@ bool BookMailSender::abortSend()
     SMTP1.setAction(SmtpControl::Disconnect);
     SMTP1.setWinsockLoaded(false);
     return true;
+}
+
+void BookMailSender::terminateSend()
+{
+    if (!abortSend())
+        return;
+    // A send that the closing window ended leaves the statistics window
+    // free to fetch, whether the window goes or stays.
+    shared().BookSending[host_.bookSlot() & 1] = false;
 }
 
 void BookMailSender::SendBookMail(int serverIndex)
@@ -176,7 +186,9 @@ void BookMailSender::SendBookMail(int serverIndex)
     if (!sessionStep(SmtpControl::Connect, bookName, self))
         return;
     host_.setSendingCaption(QStringLiteral(" [Sending mail ") + bookName + u']');
-    for (int i = 1; i <= parts; ++i) {
+    // Parts that an earlier send got accepted are not sent again.
+    const int done = sentPartCount(base);
+    for (int i = done < parts ? done + 1 : 1; i <= parts; ++i) {
         SMTP1.AttachedFile = mailBodyPath(base, parts, i);
         QString status = QStringLiteral("Sending email message ") + bookName;
         if (parts > 1)
@@ -187,6 +199,15 @@ void BookMailSender::SendBookMail(int serverIndex)
         host_.showStatus(status + QStringLiteral("    (Click Here to Abort)"));
         if (!sessionStep(SmtpControl::Send, bookName, self))
             return;
+        if (i < parts) {
+            // Should the record fail, a later send repeats this part.
+            (void)recordSentParts(base, i);
+            // An abort that came with the part's acceptance: the rest waits.
+            if (!sendActive_) {
+                sendFailed(bookName, QString());
+                return;
+            }
+        }
     }
     if (!endSession(self))
         return;
@@ -243,6 +264,8 @@ void BookMailSender::sendFailed(const QString &bookName, const QString &error)
 void BookMailSender::finishSent(const QString &base, bool deleteMail, const QString &status)
 {
     QString text = status;
+    // The whole message went out: a later send starts at its first part.
+    (void)clearSentParts(base);
     const Result stamped = appendSentStamp(mailHeaderPath(base), QDateTime::currentDateTime());
     if (!stamped) {
         host_.showStatus(text);

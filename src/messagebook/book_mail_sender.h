@@ -73,6 +73,9 @@ public:
     void SendPlainMail(int serverIndex);
     // The status bar's abort: true when a send was running.
     bool abortSend();
+    // The window closing during a send ("Send In Progress", Yes): the send
+    // stops as by the abort, and the sender's own state is cleared.
+    void terminateSend();
     bool sendActive() const { return sendActive_; }
 
     SmtpControl SMTP1;

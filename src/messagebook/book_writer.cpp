@@ -87,14 +87,11 @@ QByteArray formatBook(const MessageBook &b, const QString &version, const QDate 
         .value({}, b[BookField::HeaderValue1])
         .marker();
 
-    // Empty lines are dropped by every reader; writing none keeps a book
-    // the same from one save to the next.
-    QStringList headerLines = valueLines(b[BookField::XHeaders]);
-    headerLines.removeAll(QString());
-    if (!headerLines.isEmpty()) {
+    // The extra headers as they stand, then a line end; a line that would
+    // end the section early is left out.
+    if (!b[BookField::XHeaders].isEmpty()) {
         w.line(QStringLiteral("---X-Headers"));
-        for (const QString &line : std::as_const(headerLines))
-            w.line(line);
+        w.line(valueLines(b[BookField::XHeaders]).join(QStringLiteral("\r\n")));
         w.marker();
     }
 

@@ -115,6 +115,9 @@ void frmMBook::buildMessagePanel()
     chkMix = new QCheckBox(QStringLiteral("&Mix"), messageTop);
     lblGarbage1 = label(QStringLiteral("Garbage:"), messageTop);
     cboGarbage = editableCombo(messageTop);
+    cboGarbage->addItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("5"),
+                          QStringLiteral("7"), QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("20"),
+                          QStringLiteral("25"), QStringLiteral("30"), QStringLiteral("50")});
     cboGarbage->setMinimumContentsLength(4);
     lblGarbage2 = label(QStringLiteral("K"), messageTop);
     txtChains = new QLineEdit(messageTop);

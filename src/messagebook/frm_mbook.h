@@ -70,8 +70,12 @@ public:
     void FillAddressLists();
     void ResetRemailerFields();
 
-    // Book fields and switches (frm_mbook_fields.cpp).
+    // Book fields and switches (frm_mbook_fields.cpp). ClearBook leaves each
+    // list with its one selected empty entry, the line for a new entry.
     void ClearBook();
+    // Ends each list with one empty entry (adds it when the list has none
+    // there) and selects it.
+    void endListsWithEmptyEntry();
     void cmdWorkDefault_Click();
     void FocusTextBox();
     void UpdateTabMarkers();
@@ -237,9 +241,11 @@ public:
     bool selectEncoding(const QString &text) override;
     void setDelMail(int value) override;
     void selectArchive(int index) override;
-    void clearBook() override { ClearBook(); }
+    // The reader fills the lists itself and ends them with the empty entry.
+    void clearBook() override { clearFields(); }
     void noteTextRead() override;
     void finishRead() override;
+    void clearFields();
 
     // Window variables.
     bool FirstActivation = false;

@@ -25,6 +25,22 @@ QString firstEntry(const QComboBox *c)
 
 void frmMBook::ClearBook()
 {
+    clearFields();
+    endListsWithEmptyEntry();
+}
+
+void frmMBook::endListsWithEmptyEntry()
+{
+    for (QListWidget *list : {lstRemailers, lstAttach}) {
+        const QSignalBlocker quiet(list);
+        if (list->count() == 0 || !list->item(list->count() - 1)->text().isEmpty())
+            list->addItem(QString());
+        list->setCurrentRow(list->count() - 1);
+    }
+}
+
+void frmMBook::clearFields()
+{
     for (QComboBox *to : cboTo)
         to->setEditText(QString());
     cboFrom->setEditText(QString());

@@ -111,6 +111,7 @@ void frmMBook::Form_Activate()
         if (s.BookPaths[n].isEmpty()) {
             s.BookPaths[n] = s.Settings[SetBooksFolder] + QStringLiteral("/Blank.bk");
             cmdWorkDefault_Click();
+            endListsWithEmptyEntry();
         } else if (ReadBook(s.BookPaths[n]) != 0) {
             // A missing file starts an empty book under its name; a file that
             // could not be read is left alone, so a save cannot overwrite it.
@@ -274,6 +275,9 @@ void frmMBook::Form_QueryUnload(int &cancel, int)
                    vbYesNo | vbExclamation | vbDefaultButton2, QStringLiteral("Send In Progress")) == vbNo) {
             cancel = 1;
         } else {
+            // Interrupt, reset and disconnect the control; the sender's own
+            // state goes too, so a window kept by a later answer is free.
+            mailSender().terminateSend();
             SendActive = false;
             SendAfterRun = false;
         }

@@ -18,9 +18,7 @@ void frmMBook::PrepareReplayBook()
     s.BookPaths[slot()] = replayBookPath(oldPath);
     cboFrom->setEditText(QString());
     cboTo[0]->setEditText(*recipient);
-    lstAttach->addItem(replayAttachmentEntry(oldPath));
-    lstAttach->addItem(QString());
-    lstRemailers->addItem(QString());
+    lstAttach->insertItem(0, replayAttachmentEntry(oldPath)); // above the empty entry
     lstAttach->setCurrentRow(0);
     lstRemailers->setCurrentRow(0);
     SavedTextLength = static_cast<int>(txtMessage->Text().size());

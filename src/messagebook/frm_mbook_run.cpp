@@ -286,7 +286,7 @@ void frmMBook::StartBookRun()
     const RunSigner signer = findRunSigner(s.NymTable, from, signKey, attachments);
     if (attachments.size() > 1)
         for (const QString &a : attachments)
-            if (a.contains(QStringLiteral("     ;Encode: PGP Conv")))
+            if (a.contains(QStringLiteral("     ;Encode: PGP Conv"), Qt::CaseInsensitive))
                 chkMin->setChecked(false);
 
     completeWorkPath();

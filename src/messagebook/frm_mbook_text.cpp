@@ -192,10 +192,8 @@ void frmMBook::mnuClear_Click()
     if (vbValInt(shared().Options[5]) == 1 &&
         MsgBox(QStringLiteral("Clear book?"), vbOKCancel | vbQuestion, QStringLiteral("Confirm Clear")) == vbCancel)
         return;
-    ClearBook();
-    lstRemailers->addItem(QString());
+    ClearBook(); // each list keeps its one selected empty entry
     lstRemailers->setCurrentRow(0);
-    lstAttach->addItem(QString());
     lstAttach->setCurrentRow(0);
 }
 

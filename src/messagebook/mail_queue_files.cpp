@@ -98,14 +98,19 @@ Result recordSentParts(const QString &queueBase, int parts)
     return saveAtomically(sentPartsPath(queueBase), QByteArray::number(parts) + "\r\n");
 }
 
-Result deleteQueuedMail(const QString &queueBase)
+Result clearSentParts(const QString &queueBase)
 {
-    if (Result r = deleteMailFiles(queueBase); !r)
-        return r;
     QFile record(sentPartsPath(queueBase));
     if (record.exists() && !record.remove())
         return Result::failure(record.fileName() + QStringLiteral(": ") + record.errorString());
     return Result::ok();
+}
+
+Result deleteQueuedMail(const QString &queueBase)
+{
+    if (Result r = deleteMailFiles(queueBase); !r)
+        return r;
+    return clearSentParts(queueBase);
 }
 
 } // namespace morvel

@@ -25,8 +25,11 @@ int freeQueueNumber(const QString &folder);
 Result copyMailFilesToQueue(const QString &mailBase, const QString &queueBase);
 
 // The record of the parts already accepted by the server: 0 when none.
+// The book window's direct send keeps the same record beside its mail files.
 int sentPartCount(const QString &queueBase);
 Result recordSentParts(const QString &queueBase, int parts);
+// Removes the record (a new run's mail files, or the whole message sent).
+Result clearSentParts(const QString &queueBase);
 
 // Deletes a queued message: its mail files, header first, then the record.
 Result deleteQueuedMail(const QString &queueBase);

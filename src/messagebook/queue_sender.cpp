@@ -317,8 +317,17 @@ QueueSender::Next QueueSender::sendRowOverSmtp(int row, int profile)
             smtpTrap(row, smtp_.ErrorText());
             return Next::Stop;
         }
+        // Abort came with the server's acceptance of a part that is not
+        // the last: the part is recorded; the rest waits for the next pass.
+        if (k < parts && !s.QueueSending) {
+            smtpTrap(row, QString());
+            return Next::Stop;
+        }
     }
-    // The server took the last part: the files go at once, header first.
+    // The server took the last part: the message is sent, whatever else
+    // happened meanwhile (an Abort that came with the reply is handled
+    // after this). The files go at once, header first.
+    const bool aborted = !s.QueueSending;
     const Result deleted = deleteQueuedMail(base);
     s.QueueSending = false;
     markRow(row, QueueState::Sent,
@@ -333,6 +342,11 @@ QueueSender::Next QueueSender::sendRowOverSmtp(int row, int profile)
     }
     q_.row(row).file.clear();
     ++sentCount_;
+    if (aborted) {
+        // The pass ends as an abort does, leaving this row sent.
+        smtpTrap(-1, QString());
+        return Next::Stop;
+    }
     return Next::Row;
 }
 

@@ -172,7 +172,19 @@ RunSigner findRunSigner(const Table<QString, 201, 7> &nyms, const QString &from,
 
 QString runCommandTail(const RunSigner &signer)
 {
-    return signer.address + u'"' + signer.key;
+    const QString key = signerName(signer.key);
+    return signer.address + u'"' + (key.contains(u'"') ? QString() : key);
+}
+
+QString signerName(const QString &field)
+{
+    QString name = field.trimmed();
+    const qsizetype gap = name.indexOf(QStringLiteral("   "));
+    if (gap >= 0)
+        name = name.left(gap);
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2);
+    return name;
 }
 
 QString runTempPrefix(const QString &runFile)

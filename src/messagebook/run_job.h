@@ -58,8 +58,15 @@ struct RunSigner {
 // trailing empty entry included) decide the row.
 RunSigner findRunSigner(const Table<QString, 201, 7> &nyms, const QString &from, const QString &signKey,
                         const QStringList &attachments);
-// The rest of the worker's argument string after the mode letter and tag.
+// The rest of the worker's argument string after the mode letter and tag:
+// the passphrase, a double quote and the signer's key name (left out when it
+// holds a double quote, which would end the passphrase early; the worker
+// then takes the book's Sign field).
 QString runCommandTail(const RunSigner &signer);
+// The key a Sign field names: the field trimmed, cut before a run of three
+// blanks (the key window's choice is the key id, three blanks and the quoted
+// user id) and without the double quotes around a quoted user id.
+QString signerName(const QString &field);
 
 // "M" and the first four characters of the job file's name: the prefix of
 // the worker's temporary files in the work path.

@@ -29,17 +29,35 @@ TEST(PgpFrontEnd, TitlesAndOptionLetters)
         EXPECT_EQ(pgpOptionFlags(c.op, c.source, c.target), QString::fromLatin1(c.flags)) << c.op << c.source << c.target;
 }
 
-TEST(PgpFrontEnd, KeyIds)
+TEST(PgpFrontEnd, KeyNames)
 {
     for (const char *ok : {"0x1A2B3C4D", "0Xdeadbeef", "0x0123456789ABCDEF"})
         EXPECT_TRUE(isValidKeyId(QString::fromLatin1(ok))) << ok;
-    for (const char *bad : {"", "1A2B3C4D", "0x1A2B3C4", "0x1A2B3C4D5", "0x1A2B3C4G", "-o", "0x1A2B3C4D -o",
-                            "\"Alice", "alice@example.org"})
+    for (const char *bad : {"", "1A2B3C4D", "0x1A2B3C4", "0x1A2B3C4D5", "0x1A2B3C4G", "-o", "alice@example.org"})
         EXPECT_FALSE(isValidKeyId(QString::fromLatin1(bad))) << bad;
-    EXPECT_EQ(checkedKeyIds(QStringLiteral(" 0x1A2B3C4D  0xDEADBEEF ")),
-              std::optional<QString>(QStringLiteral("0x1A2B3C4D 0xDEADBEEF")));
-    EXPECT_EQ(checkedKeyIds(QStringLiteral("0x1A2B3C4D -o /tmp/x")), std::nullopt);
-    EXPECT_EQ(checkedKeyIds(QStringLiteral("  ")), std::nullopt);
+
+    // A key id, an address or a user id is a name; only a leading "-" and
+    // control characters or line breaks are refused, each with its reason.
+    for (const char *ok : {"0x1A2B3C4D", "ghost", "Alice Smith", "Ghost <ghost@nym.invalid>", "+batchmode", "a\"b"})
+        EXPECT_TRUE(keyNameProblem(QString::fromUtf8(ok)).isEmpty()) << ok;
+    EXPECT_TRUE(keyNameProblem(QStringLiteral("-o")).contains(QStringLiteral("begins with \"-\"")));
+    for (const QString &bad : {QStringLiteral("ghost\n-o"), QStringLiteral("a\tb"), QStringLiteral("a\rb"),
+                               QStringLiteral("a\u2028b")})
+        EXPECT_TRUE(keyNameProblem(bad).contains(QStringLiteral("control character or a line break"))) << bad.toStdString();
+    EXPECT_FALSE(keyNameProblem(QStringLiteral("  ")).isEmpty());
+
+    QString problem;
+    EXPECT_EQ(keyNames(QStringLiteral(" 0x1A2B3C4D  ghost \"Alice Smith\" "), &problem),
+              std::optional<QStringList>({QStringLiteral("0x1A2B3C4D"), QStringLiteral("ghost"), QStringLiteral("Alice Smith")}));
+    EXPECT_EQ(keyNames(QStringLiteral("ghost -o"), &problem), std::nullopt);
+    EXPECT_TRUE(problem.contains(QStringLiteral("\"-o\"")));
+    EXPECT_EQ(keyNames(QStringLiteral("\"Alice"), &problem), std::nullopt);
+    EXPECT_EQ(keyNames(QStringLiteral("  "), &problem), std::nullopt);
+
+    EXPECT_EQ(commandWord(QStringLiteral("0x1A2B3C4D")), QStringLiteral("0x1A2B3C4D"));
+    EXPECT_EQ(commandWord(QStringLiteral("Alice Smith")), QStringLiteral("\"Alice Smith\""));
+    EXPECT_EQ(commandWord(QStringLiteral(">x")), QStringLiteral("\">x\""));
+    EXPECT_EQ(commandWord(QStringLiteral("say \"hi\"")), QStringLiteral("\"say \"\"hi\"\"\""));
 }
 
 TEST(PgpFrontEnd, OperationArguments)
@@ -52,17 +70,21 @@ TEST(PgpFrontEnd, OperationArguments)
     } cases[] = {
         {{OpDecrypt, "w", in, out, {}, {}, {}, {}}, R"("/w/MRV_MSG.asc" -o "/w/MRV_MSG.tmp")"},
         {{OpEncrypt, "atw", in, out, "0x1A2B3C4D 0xDEADBEEF", {}, {}, {}},
-         R"(-eatw "/w/MRV_MSG.asc" 0x1A2B3C4D 0xDEADBEEF -o "/w/MRV_MSG.tmp")"},
+         R"(-eatw "/w/MRV_MSG.asc" -o "/w/MRV_MSG.tmp" -- 0x1A2B3C4D 0xDEADBEEF)"},
+        {{OpEncrypt, "atw", in, out, "ghost \"Alice Smith\"", {}, {}, {}},
+         R"(-eatw "/w/MRV_MSG.asc" -o "/w/MRV_MSG.tmp" -- ghost "Alice Smith")"},
         {{OpEncrypt, "atw", in, out, "-C", {}, {}, {}}, R"(-catw "/w/MRV_MSG.asc" -o "/w/MRV_MSG.tmp")"},
         {{OpSign, "atw +clearsig=on", in, out, {}, "0x1A2B3C4D", {}, {}},
          R"(-satw +clearsig=on "/w/MRV_MSG.asc" -u 0x1A2B3C4D -o "/w/MRV_MSG.tmp")"},
+        {{OpSign, "", in, out, {}, "ghost", {}, {}}, R"(-s "/w/MRV_MSG.asc" -u ghost -o "/w/MRV_MSG.tmp")"},
         {{OpEncryptSign, "", in, out, "-c", "0x1A2B3C4D", {}, {}},
          R"(-sc "/w/MRV_MSG.asc" -u 0x1A2B3C4D -o "/w/MRV_MSG.tmp")"},
         {{OpEncryptSign, "at", "/my files/a b.txt", "/out/x.asc", "0xDEADBEEF", "0x1A2B3C4D", {}, {}},
-         R"(-seat "/my files/a b.txt" 0xDEADBEEF -u 0x1A2B3C4D -o "/out/x.asc")"},
+         R"(-seat "/my files/a b.txt" -u 0x1A2B3C4D -o "/out/x.asc" -- 0xDEADBEEF)"},
         {{OpAddKey, "w", in, {}, {}, {}, {}, "  "}, R"(-ka "/w/MRV_MSG.asc")"},
         {{OpAddKey, "", in, {}, {}, {}, {}, "0x1A2B3C4D"}, R"(-ka "/w/MRV_MSG.asc" -u 0x1A2B3C4D)"},
-        {{OpCertifyKey, "", {}, {}, {}, "0x1A2B3C4D", "0xDEADBEEF", {}}, R"(-ks 0xDEADBEEF -u 0x1A2B3C4D)"},
+        {{OpCertifyKey, "", {}, {}, {}, "0x1A2B3C4D", "0xDEADBEEF", {}}, R"(-ks -u 0x1A2B3C4D -- 0xDEADBEEF)"},
+        {{OpCertifyKey, "", {}, {}, {}, "Alice Smith", "+force", {}}, R"(-ks -u "Alice Smith" -- +force)"},
     };
     for (const Case &c : cases) {
         const CommandText t = pgpOperationArguments(c.choice);
@@ -79,9 +101,9 @@ TEST(PgpFrontEnd, RefusesWhatCouldBecomeAnOption)
         {OpEncrypt, "at", in, out, "-o /tmp/x", {}, {}, {}},
         {OpEncrypt, "at", in, out, " -c", {}, {}, {}}, // a leading blank is not conventional
         {OpEncrypt, "at", in, out, "\"Alice", {}, {}, {}},
-        {OpSign, "at", in, out, {}, "\";", {}, {}},
+        {OpSign, "at", in, out, {}, "ghost\n-o", {}, {}},
         {OpCertifyKey, "", in, {}, {}, "0x1A2B3C4D", "-o", {}},
-        {OpAddKey, "", in, {}, {}, {}, {}, "Alice"},
+        {OpAddKey, "", in, {}, {}, {}, {}, "-u"},
         {OpDecrypt, "", QStringLiteral("/w/a\".asc"), out, {}, {}, {}, {}},
         {OpDecrypt, "", in, QStringLiteral("-o"), {}, {}, {}, {}},
         {OpDecrypt, "", in, QStringLiteral("/w/x\n-o"), {}, {}, {}, {}},
@@ -106,15 +128,17 @@ TEST(PgpFrontEnd, KeyReferencesAndKeyCommands)
 
     const QString pgp = QStringLiteral("pgp +armorlines=0");
     EXPECT_EQ(keyCommandText(pgp, withRing, false, QStringLiteral("/w")).text,
-              QStringLiteral("pgp +armorlines=0 +bat -kxa 0x1A2B3C4D /w/MRVKey /r/other.pgp"));
+              QStringLiteral("pgp +armorlines=0 +bat -kxa -- 0x1A2B3C4D /w/MRVKey /r/other.pgp"));
     EXPECT_EQ(keyCommandText(pgp, noRing, false, QStringLiteral("/w")).text,
-              QStringLiteral("pgp +armorlines=0 +bat -kxa 0x1A2B3C4D /w/MRVKey"));
+              QStringLiteral("pgp +armorlines=0 +bat -kxa -- 0x1A2B3C4D /w/MRVKey"));
     EXPECT_EQ(keyCommandText(pgp, withRing, true, QStringLiteral("/w")).text,
-              QStringLiteral("pgp +armorlines=0 -kr 0x1A2B3C4D /r/other.pgp"));
+              QStringLiteral("pgp +armorlines=0 -kr -- 0x1A2B3C4D /r/other.pgp"));
+    // A user id is one quoted word.
+    EXPECT_EQ(keyCommandText(pgp, parseKeyReference(QStringLiteral("Alice Smith")), true, QStringLiteral("/w")).text,
+              QStringLiteral("pgp +armorlines=0 -kr -- \"Alice Smith\""));
 
     for (const KeyReference &bad : {KeyReference{QStringLiteral("-o /tmp/x"), {}},
-                                    KeyReference{QStringLiteral("\"; rm -rf"), {}},
-                                    KeyReference{QStringLiteral("alice"), {}},
+                                    KeyReference{QStringLiteral("alice\r\n-o"), {}},
                                     KeyReference{QStringLiteral("0x1A2B3C4D"), QStringLiteral("a b")},
                                     KeyReference{QStringLiteral("0x1A2B3C4D"), QStringLiteral("-o")},
                                     KeyReference{QStringLiteral("0x1A2B3C4D"), QStringLiteral("r>x")}})

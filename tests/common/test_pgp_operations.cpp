@@ -118,7 +118,7 @@ TEST_F(PgpOperationsTest, EncryptsTheClipboardAndCleansUp)
     RunPGPOperation(OpEncrypt, SourceClipboard, TargetClipboard);
 
     ASSERT_EQ(pgpCommands().size(), 1);
-    EXPECT_EQ(pgpCommands()[0], QStringLiteral("pgp +armorlines=0 -eatw \"%1\" 0x1A2B3C4D 0xDEADBEEF -o \"%2\"")
+    EXPECT_EQ(pgpCommands()[0], QStringLiteral("pgp +armorlines=0 -eatw \"%1\" -o \"%2\" -- 0x1A2B3C4D 0xDEADBEEF")
                                     .arg(pgpInputFile(), pgpOutputFile()));
     EXPECT_EQ(started[0].pif, QStringLiteral("MRVWin.pif"));
     EXPECT_EQ(started[0].mode, u'P');
@@ -156,17 +156,27 @@ TEST_F(PgpOperationsTest, ConventionalAndTypedIds)
     ASSERT_EQ(pgpCommands().size(), 1);
     EXPECT_TRUE(pgpCommands()[0].startsWith(u"pgp +armorlines=0 -catw \"")) << pgpCommands()[0].toStdString();
 
-    // A typed text that is not a key id never reaches PGP, and the clipboard
-    // text is not left in the work folder.
-    for (const QString &typed : {QStringLiteral("-o /tmp/x"), QStringLiteral(" -c"), QStringLiteral("alice")}) {
+    // A typed name that PGP would read as an option never reaches it, and
+    // the clipboard text is not left in the work folder.
+    for (const QString &typed : {QStringLiteral("-o /tmp/x"), QStringLiteral(" -c"), QStringLiteral("alice -u")}) {
         scriptedDialogs().expectMsgBox(QStringLiteral("Please verify clipboard contents:"), vbOK);
         scriptedDialogs().expectMsgBox(QStringLiteral("An error has occurred."), vbOK);
         picker.type(typed);
         RunPGPOperation(OpEncrypt, SourceClipboard, TargetClipboard);
         EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("Encrypt Clipboard To Clipboard Error"));
+        EXPECT_TRUE(scriptedDialogs().last().text.contains(QStringLiteral("begins with \"-\"")))
+            << scriptedDialogs().last().text.toStdString();
         EXPECT_EQ(pgpCommands().size(), 1) << typed.toStdString();
         EXPECT_FALSE(work.exists(QStringLiteral("MRV_MSG.asc")));
     }
+
+    // Typed user ids go to PGP as they are, each one word after "--".
+    scriptedDialogs().expectMsgBox(QStringLiteral("Please verify clipboard contents:"), vbOK);
+    scriptedDialogs().expectMsgBox(QStringLiteral("Output Not Found"), vbOK);
+    picker.type(QStringLiteral("ghost \"Alice Smith\""));
+    RunPGPOperation(OpEncrypt, SourceClipboard, TargetClipboard);
+    ASSERT_EQ(pgpCommands().size(), 2);
+    EXPECT_TRUE(pgpCommands()[1].endsWith(QStringLiteral(" -- ghost \"Alice Smith\""))) << pgpCommands()[1].toStdString();
 }
 
 TEST_F(PgpOperationsTest, AbortIsAFailure)
@@ -228,7 +238,7 @@ TEST_F(PgpOperationsTest, KeyCommands)
     work.write(QStringLiteral("MRVKey.asc"), "old key");
     EXPECT_EQ(RunKeyCommand(QStringLiteral("0x1A2B3C4D"), false), QString());
     ASSERT_EQ(started.size(), 1);
-    EXPECT_EQ(started[0].command, QStringLiteral("pgp +armorlines=0 +bat -kxa 0x1A2B3C4D ") + work.path() +
+    EXPECT_EQ(started[0].command, QStringLiteral("pgp +armorlines=0 +bat -kxa -- 0x1A2B3C4D ") + work.path() +
                                       QStringLiteral("/MRVKey"));
     EXPECT_EQ(started[0].pif, QStringLiteral("MRVMin.pif"));
     EXPECT_EQ(started[0].mode, u'd');
@@ -240,12 +250,12 @@ TEST_F(PgpOperationsTest, KeyCommands)
     EXPECT_FALSE(work.exists(QStringLiteral("MRVKey.asc")));
 
     EXPECT_EQ(RunKeyCommand(QStringLiteral("0x1A2B3C4D"), true), QString());
-    EXPECT_EQ(started.last().command, QStringLiteral("pgp +armorlines=0 -kr 0x1A2B3C4D"));
+    EXPECT_EQ(started.last().command, QStringLiteral("pgp +armorlines=0 -kr -- 0x1A2B3C4D"));
     EXPECT_EQ(started.last().pif, QStringLiteral("MRVWin.pif"));
     EXPECT_EQ(started.last().mode, u'D');
     EXPECT_EQ(waiter.tasks.last(), QStringLiteral("PGP: Deleting Key"));
 
-    for (const QString &bad : {QStringLiteral("\"; rm -rf"), QStringLiteral("0x1A2B3C4D (a b)")}) {
+    for (const QString &bad : {QStringLiteral("-o /tmp/x"), QStringLiteral("0x1A2B3C4D (a b)")}) {
         scriptedDialogs().expectMsgBox(QStringLiteral("An error occurred while accessing PGP key."), vbOK);
         EXPECT_EQ(RunKeyCommand(bad, false), QString());
         EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("PGP Key Error"));
@@ -270,12 +280,12 @@ TEST_F(PgpOperationsTest, KeyActionUsesTheRingThatWasRead)
     });
     KeyAction(1);
     EXPECT_EQ(picker.titles, QStringList{QStringLiteral("Select Key To Delete")});
-    EXPECT_EQ(started.last().command, QStringLiteral("pgp +armorlines=0 -kr 0x1A2B3C4D ") + other);
+    EXPECT_EQ(started.last().command, QStringLiteral("pgp +armorlines=0 -kr -- 0x1A2B3C4D ") + other);
 
     // Copying puts the (here empty) result on the clipboard.
     desk.clipboard = QStringLiteral("before");
     picker.select({QStringLiteral("Alice")});
     KeyAction(0);
-    EXPECT_TRUE(started.last().command.startsWith(u"pgp +armorlines=0 +bat -kxa 0x1A2B3C4D "));
+    EXPECT_TRUE(started.last().command.startsWith(u"pgp +armorlines=0 +bat -kxa -- 0x1A2B3C4D "));
     EXPECT_EQ(desk.clipboard, QString());
 }

@@ -96,8 +96,15 @@ TEST_F(ProfileFile, FullProfileIsByteIdenticalOnTheSecondWrite)
     EXPECT_TRUE(decodeText(first).startsWith(QString(Header).replace(QStringLiteral("09-Dec-26"), QStringLiteral("12-Dec-26"))));
     // A full list has no closing empty line: the next list follows at once.
     EXPECT_TRUE(first.contains("full list entry 100\r\nlist 1 entry 0\r\n"));
-    EXPECT_TRUE(first.contains("---UserSMTP12\r\n"));
-    EXPECT_FALSE(first.contains("---UserSMTP\r\n"));
+    // The older SMTP layout (four fields a profile), then the current one.
+    {
+        QString older = QStringLiteral("---UserSMTP\r\n");
+        for (const auto &profile : shared().SMTPServers)
+            for (int c = 0; c < 4; ++c)
+                older += profile[c] + QStringLiteral("\r\n");
+        older += QStringLiteral(" %1 \r\n\r\n\r\n\r\n\r\n---UserSMTP12\r\n").arg(shared().ActiveSMTP);
+        EXPECT_TRUE(decodeText(first).contains(older)) << decodeText(first).toStdString();
+    }
     EXPECT_TRUE(first.contains("---StatsDate\r\n12/9/2026 3:04:05 PM\r\n\r\n"));
     EXPECT_TRUE(first.contains("---Keys\r\npubring.pgp\r\n#2026-12-08 09:30:00#\r\n 40 \r\n\r\n"));
 

@@ -67,6 +67,9 @@ TEST(BookFile, FullBookRoundTripIsByteExactButForTheDate)
     // The layout the worker reads: a few fixed lines.
     const QString text = QString::fromUtf8(first);
     for (const char *expected : {"\r\n---Chains\r\n 3 \r\n---Attachment-Ignore\r\n", "\r\nMode:  1 \r\n",
+                                 // the extra headers as they stand, then a line end
+                                 "\r\n---X-Headers\r\nX-One: 1\r\nX-Two: 2\r\n\r\n"
+                                 "=============================================Next_Part===\r\n",
                                  "\r\n---Garbage\r\n 12 \r\n", "\r\n---DelMail\r\n 1 \r\n---Archive\r\n",
                                  "---Settings\r\nReplay\r\nMin\r\nDiag\r\nMix\r\nWipeBook\r\nWipeTemp\r\nQueue\r\n"
                                  "AutoTest\r\nSplit\r\nRename\r\n8Bit\r\n"})

@@ -95,8 +95,11 @@ TEST_F(BookRunTest, RefusalsAndQuestionsOfTheRunCommand)
          },
          QStringLiteral("The first Mixmaster remailer cannot be random."), vbCritical, vbOK, false},
         {"Remix-To on the last type-1 hop",
-         [](frmMBook &w) { setChain(w, {QStringLiteral("alpha     ;Remix-To: x"), QStringLiteral("beta     ;Remix-To: y")}); },
+         [](frmMBook &w) { setChain(w, {QStringLiteral("alpha"), QStringLiteral("beta     ;Remix-To: y")}); },
          QStringLiteral("with the last remailer in a chain."), vbCritical, vbOK, false},
+        {"the same option on an earlier type-1 hop runs",
+         [](frmMBook &w) { setChain(w, {QStringLiteral("alpha     ;Remix-To: x"), QStringLiteral("beta")}); },
+         {}, 0, 0, true},
         {"Encrypt-To in Mix mode with two chains",
          [](frmMBook &w) {
              setMix(w, true);

@@ -21,6 +21,7 @@
 #include <QDirIterator>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <unistd.h>
 
 using namespace morvel;
@@ -31,6 +32,7 @@ namespace {
 // Unique to this process, so a search of the temporary folder finds no
 // other run's copy.
 const QByteArray SignerPass = "book window \"pass\" with $(blanks) and ; " + QByteArray::number(::getpid());
+const QByteArray GhostPass = "the ghost's pass phrase";
 
 // A chain entry as the chain editor writes it: the name padded to 41 characters.
 QString hop(const QString &name)
@@ -51,6 +53,9 @@ protected:
         user_ = new GpgHome(QStringLiteral("mbw"), {}, 120000);
         ProgramRun r = user_->makeKeys(keyParams(
             {.name = QStringLiteral("Sam Signer"), .email = QStringLiteral("sam@nyms.test"), .passphrase = SignerPass}));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        r = user_->makeKeys(keyParams(
+            {.name = QStringLiteral("Ghost"), .email = QStringLiteral("ghost@nym.invalid"), .passphrase = GhostPass}));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         for (const QString &name : names) {
             r = user_->run({"--import"}, network_->publicKey(name));
@@ -95,6 +100,14 @@ protected:
         w.txtSubject->setText(QStringLiteral("Lunch plans"));
         w.txtMessage->setText(QStringLiteral("Hello Bob,\nsee you at noon.\n"));
         return w;
+    }
+    // The active SMTP profile sends from this address to the listener.
+    static void sendThrough(const RemailerSmtpListener &listener, const QString &from)
+    {
+        SharedState &s = shared();
+        s.ActiveSMTP = 0;
+        s.SMTPServers[0][0] = from;
+        s.SMTPServers[0][2] = listener.address();
     }
     QString mailTo() const
     {
@@ -287,13 +300,62 @@ TEST_F(BookRunEndToEndTest, ABookSignedThroughARegistryRowVerifiesAndItsPassphra
     EXPECT_TRUE(verify.err.contains("Good signature")) << verify.err.toStdString();
 }
 
+TEST_F(BookRunEndToEndTest, ABookSignedByAUserIdRunsThenRunsAndSendsSignedAndIntact)
+{
+    // The registry row of the nym whose key the user id names gives the passphrase.
+    shared().NymTable[0] = {QStringLiteral("ghost@nym.invalid"), QString::fromUtf8(GhostPass), {}, {}, {}, {}, {}};
+    RemailerSmtpListener listener(*network_);
+    sendThrough(listener, QStringLiteral("ghost@nym.invalid"));
+    frmMBook &w = openChain();
+    w.cboSign[0]->setEditText(QStringLiteral("ghost"));
+    auto expectSignedByGhost = [](const RemailerNetwork::Delivery &got) {
+        EXPECT_EQ(got.to, QStringLiteral("bob@example.org"));
+        EXPECT_TRUE(got.headers.contains(QStringLiteral("Subject: Lunch plans")));
+        EXPECT_TRUE(got.text.contains("\nHello Bob,\nsee you at noon.\n-----BEGIN PGP SIGNATURE-----"))
+            << got.text.toStdString();
+        const ProgramRun verify = user_->run({"--verify"}, got.text);
+        EXPECT_EQ(verify.exitCode, 0) << verify.err.toStdString();
+        EXPECT_TRUE(verify.err.contains("Good signature from \"Ghost <ghost@nym.invalid>\"")) << verify.err.toStdString();
+    };
+    bool seen = false;
+    auto watch = [&seen](const std::function<bool()> &done) {
+        return [&seen, done] {
+            seen = seen || anyProcessHolds(GhostPass);
+            return done();
+        };
+    };
+
+    QProcess::execute(QStringLiteral("gpgconf"), {QStringLiteral("--homedir"), user_->path(),
+                                                  QStringLiteral("--reload"), QStringLiteral("gpg-agent")});
+    w.cmdRunBook_Click();
+    ASSERT_TRUE(w.RunActive) << w.barStat->currentMessage().toStdString();
+    ASSERT_TRUE(waitFor(watch([&] { return idle(w); }), 180000));
+    EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("Mail message created through 2 remailer(s)."));
+    const QList<RemailerNetwork::Delivery> ran = deliver();
+    ASSERT_EQ(ran.size(), 1);
+    expectSignedByGhost(ran[0]);
+
+    QProcess::execute(QStringLiteral("gpgconf"), {QStringLiteral("--homedir"), user_->path(),
+                                                  QStringLiteral("--reload"), QStringLiteral("gpg-agent")});
+    const qsizetype before = network_->deliveries().size();
+    w.cmdAndSend_Click();
+    ASSERT_TRUE(w.RunActive) << w.barStat->currentMessage().toStdString();
+    ASSERT_TRUE(waitFor(watch([&] { return idle(w) && !w.SendActive && network_->deliveries().size() > before; }),
+                        180000))
+        << w.barStat->currentMessage().toStdString() << listener.errors().join(u'\n').toStdString();
+    EXPECT_TRUE(w.barStat->currentMessage().startsWith(QStringLiteral("Message Blank sent successfully.")))
+        << w.barStat->currentMessage().toStdString();
+    const QList<RemailerNetwork::Delivery> sent = network_->deliveries().mid(before);
+    ASSERT_EQ(sent.size(), 1);
+    expectSignedByGhost(sent[0]);
+    EXPECT_FALSE(seen) << "the passphrase showed in a command line or environment";
+}
+
 TEST_F(BookRunEndToEndTest, RunAndSendDeliversOverSmtpAndASecondSendAsksFirst)
 {
     RemailerSmtpListener listener(*network_);
+    sendThrough(listener, QStringLiteral("sam@nyms.test"));
     SharedState &s = shared();
-    s.ActiveSMTP = 0;
-    s.SMTPServers[0][0] = QStringLiteral("sam@nyms.test");
-    s.SMTPServers[0][2] = listener.address();
     frmMBook &w = openChain();
     const qsizetype before = network_->deliveries().size();
     w.cmdAndSend_Click();

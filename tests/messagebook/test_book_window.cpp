@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QTextCursor>
 #include <gtest/gtest.h>
 #include <map>
@@ -124,6 +125,12 @@ TEST_F(BookWindowTest, MissingAndForeignFilesOnFirstActivation)
     EXPECT_EQ(shared().BookPaths[0], fresh); // an empty book under that name, no box
     EXPECT_EQ(w.windowTitle(), QStringLiteral("New - Message Book"));
     EXPECT_EQ(w.cboWorkWork->currentText(), QStringLiteral("/work"));
+    // Each list holds its one selected empty entry, as after any read.
+    for (const QListWidget *list : {w.lstRemailers, w.lstAttach}) {
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_TRUE(list->item(0)->text().isEmpty());
+        EXPECT_EQ(list->currentRow(), 0);
+    }
 
     const QString foreign = d.write("Books/Notes.bk", "just some notes\r\n");
     scriptedDialogs().expectMsgBox(QStringLiteral("is not a Message Book"), vbOK);
@@ -163,6 +170,38 @@ TEST_F(BookWindowTest, FileCloseEmptiesAndReopensAsAFirstActivation)
     EXPECT_EQ(shared().BookPaths[0], books + QStringLiteral("/Blank.bk"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Blank - Message Book"));
     EXPECT_TRUE(main.entries[0].second);
+    // The emptied book counts as one without remailers or attachments.
+    EXPECT_EQ(w.lstRemailers->count(), 1);
+    EXPECT_EQ(w.lstAttach->count(), 1);
+}
+
+TEST_F(BookWindowTest, ClearBookLeavesEachListWithItsEmptyEntry)
+{
+    frmMBook &w = open(0, writeBook("Letter.bk"));
+    ASSERT_GT(w.lstRemailers->count(), 1);
+    ASSERT_GT(w.lstAttach->count(), 1);
+    w.ClearBook();
+    for (const QListWidget *list : {w.lstRemailers, w.lstAttach}) {
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_TRUE(list->item(0)->text().isEmpty());
+    }
+    // Clear Book from the menu adds no second empty entry.
+    w.mnuClear_Click();
+    EXPECT_EQ(w.lstRemailers->count(), 1);
+    EXPECT_EQ(w.lstAttach->count(), 1);
+}
+
+TEST_F(BookWindowTest, ABookReadAndWrittenTwiceIsTheSameFile)
+{
+    MessageBook b = plainBook();
+    b[BookField::XHeaders] = QStringLiteral("X-One: 1\r\n\r\nX-Two: 2");
+    frmMBook &w = open(0, writeBook("Letter.bk", b));
+    const QString first = books + QStringLiteral("/First.bk"), second = books + QStringLiteral("/Second.bk");
+    ASSERT_TRUE(w.WriteBook(first));
+    ASSERT_EQ(w.ReadBook(first), 0);
+    ASSERT_TRUE(w.WriteBook(second));
+    EXPECT_EQ(d.read("Books/Second.bk"), d.read("Books/First.bk"));
+    EXPECT_TRUE(d.read("Books/First.bk").contains("\r\n---X-Headers\r\nX-One: 1\r\nX-Two: 2\r\n\r\n"));
 }
 
 TEST_F(BookWindowTest, SaveAndCloseKeepsTheWindowWhenTheWriteFails)

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -428,6 +429,72 @@ TEST_F(QueueSenderTest, FaultMatrixSendsEachMessageAndPartExactlyOnce)
         EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(queue.row(i).state, QueueState::Sent) << i;
+    }
+    setDialogs(&scriptedDialogs());
+}
+
+// Abort pressed just as the server's 250 for a message arrives: the message
+// went out, so the pass records it as sent and no later pass repeats it. An
+// abort before the reply (the server silent) leaves the message queued, and
+// the next pass sends it once.
+TEST_F(QueueSenderTest, AnAbortThatComesWithTheFinal250NeverSendsTheMessageAgain)
+{
+    AnyBox boxes;
+    setDialogs(&boxes);
+    for (const bool withTheReply : {true, false}) {
+        SCOPED_TRACE(withTheReply ? "abort with the 250" : "abort before any reply");
+        TempFolder queueDir;
+        queue = MailQueue();
+        queue.folder = queueDir.path();
+        host = HostDouble();
+        writeQueuedMessage(queueDir, 0);
+        writeQueuedMessage(queueDir, 1);
+        refresh();
+        QStringList received;
+        auto take = [&received](const QStringList &, const QByteArray &data) {
+            received += bodiesIn(data);
+            return QByteArray();
+        };
+        {
+            ScriptedSmtpServer server;
+            server.onMessage = take;
+            if (!withTheReply)
+                server.fault = ScriptedSmtpServer::Fault::SilentAfterData;
+            useServer(server.address());
+            SmtpControl smtp;
+            smtp.Timeout = 30;
+            QueueSender sender(queue, smtp, host);
+            bool dataDone = false;
+            if (withTheReply) {
+                // The abort is handled in the same round of events as the reply.
+                server.onDataEnd = [&] { dataDone = true; };
+                QObject::connect(&smtp, &SmtpControl::progressed, &sender, [&] {
+                    if (dataDone) {
+                        dataDone = false;
+                        sender.abort();
+                    }
+                });
+            } else {
+                server.onDataEnd = [&] { QTimer::singleShot(0, [&] { sender.abort(); }); };
+            }
+            sender.SendQueue();
+            EXPECT_EQ(queue.SendingRow, -1);
+            EXPECT_FALSE(host.ticked);
+            EXPECT_EQ(queue.row(0).state, withTheReply ? QueueState::Sent : QueueState::Queued);
+            EXPECT_EQ(queue.row(0).file.isEmpty(), withTheReply);
+            EXPECT_FALSE(queue.row(1).file.isEmpty()) << "the pass ends with the abort";
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
+        }
+        ScriptedSmtpServer healthy;
+        healthy.onMessage = take;
+        useServer(healthy.address());
+        host.ticked = true;
+        SmtpControl smtp;
+        QueueSender sender(queue, smtp, host);
+        sender.SendQueue();
+        received.sort();
+        EXPECT_EQ(received, (QStringList{"m0p1", "m1p1"}));
+        EXPECT_TRUE(QDir(queueDir.path()).entryList(QDir::Files).isEmpty());
     }
     setDialogs(&scriptedDialogs());
 }

@@ -1,8 +1,9 @@
 // A small Type I remailer network on the loopback of a test: each remailer
 // has its own key in its own throwaway gpg home. Given a mail for one of
 // them, it decrypts the "::" / "Encrypted: PGP" layer, follows the "::"
-// block (Anon-To, Request-Remailing-To, Remail-To; Latent-Time noted),
-// applies the "##" headers, and passes the rest on to the next remailer or
+// block (Anon-To, Request-Remailing-To, Remail-To; Latent-Time noted;
+// Cutmarks: the rest is cut at the first line that is the mark), applies
+// the "##" headers, and passes the rest on to the next remailer or
 // delivers it into a mailbox folder, logging each hop.
 #pragma once
 
@@ -31,6 +32,7 @@ public:
         QString remailer;
         QByteArray plaintext;   // its layer, decrypted
         QString latentTime;     // "" when none was asked for
+        QString cutmark;        // "" when none was given
         QString routing;        // the routing header's name
         QString forwardTo;      // where the rest went
     };
@@ -97,7 +99,7 @@ public:
             *error = r->name + QStringLiteral(": cannot decrypt: ") + QString::fromUtf8(dec.err);
             return false;
         }
-        Hop hop{r->name, dec.out, {}, {}, {}};
+        Hop hop{r->name, dec.out, {}, {}, {}, {}};
         QByteArray plain = lf(dec.out);
         if (!plain.startsWith("::\n")) {
             *error = r->name + QStringLiteral(": no :: block");
@@ -112,10 +114,18 @@ public:
             const QString value = QString::fromUtf8(line.mid(colon + 2)).trimmed();
             if (name == u"Latent-Time")
                 hop.latentTime = value;
+            else if (name == u"Cutmarks")
+                hop.cutmark = value;
             else if (name == u"Anon-To" || name == u"Request-Remailing-To" || name == u"Remail-To") {
                 hop.routing = name;
                 hop.forwardTo = value;
             }
+        }
+        if (!hop.cutmark.isEmpty()) {
+            const QByteArray mark = hop.cutmark.toUtf8();
+            const qsizetype at = rest.startsWith(mark + '\n') ? 0 : rest.indexOf('\n' + mark + '\n');
+            if (at >= 0)
+                rest = rest.left(at == 0 ? 0 : at + 1);
         }
         log_ << hop;
         if (hop.forwardTo.isEmpty()) {

@@ -211,7 +211,8 @@ TEST_F(AttachmentRunTest, PgpArmorFollowsTheTextAndOpensToTheBytes)
 {
     MessageBook book = plainBook({chainEntry("alpha")});
     const QString file = attachment("all bytes.bin", allBytes());
-    book.attachments = {file + "     ;Encode: PGP Armor", QString()};
+    // An encoding's name counts in any case.
+    book.attachments = {file + "     ;Encode: pgp armor", QString()};
     const RemailerNetwork::Delivery got = runAndDeliver(book);
     EXPECT_TRUE(got.text.startsWith("Hello Bob,\nsee you at noon.\n-----BEGIN PGP MESSAGE-----\n"))
         << got.text.left(200).toStdString();
@@ -263,6 +264,9 @@ TEST_F(AttachmentRunTest, PgpEncodingsThatCannotBeMadeEndTheRunWithAnError)
          "The pass phrase for secret.bin (PGP Conv) is typed in the run's window, and this run has none."},
         {"armour with a signature", "Sign: " + nymId_ + "     ;Encode: PGP Armor", false, {},
          "The attachment secret.bin cannot be encrypted or signed with the encoding PGP Armor."},
+        // An unknown encoding is never taken for "None": the file would go in clear.
+        {"an unknown encoding", "Encode: Fancy", false, {},
+         "The attachment " + folder_.folder.file("secret.bin") + " has the encoding \"Fancy\", which is not known."},
     };
     const QString file = attachment("secret.bin", "secret\n");
     for (const Case &c : cases) {

@@ -3,7 +3,7 @@
 // mail header file.
 #include "chain.h"
 #include "command_tail.h"
-#include "encrypt_field.h"
+#include "run_job.h"
 #include "job_file.h"
 #include "layering.h"
 #include "mail_files.h"
@@ -132,7 +132,21 @@ TEST(MrvbookLayering, LayersFromTheLastHopBack)
     post.routingName = "Anon-Post-To";
     post.destination = "alt.test";
     post.headers = {};
+    // Padding goes below the cut mark in the last layer only; a hop's own
+    // Cutmarks option names the mark.
+    FinalPart padded = part;
+    padded.text = "text";
+    padded.garbage = "pad\n";
+    padded.cutmark = "--mark";
+    Hop ownMark{"beta", "b@r.test", "Anon-To", {"Cutmarks: ==cut", "Latent-Time: +1:00"}};
     const Case cases[] = {
+        {{a, b}, padded,
+         "::\nEncrypted: PGP\n\n[to a@r.test]\n::\nAnon-To: b@r.test\n\n"
+         "::\nEncrypted: PGP\n\n[to b@r.test]\n::\nAnon-To: bob@x.test\nLatent-Time: +2:00\nCutmarks: --mark\n\n"
+         "##\nSubject: Hi\n\ntext\n--mark\npad\n[end b@r.test]\n[end a@r.test]\n"},
+        {{ownMark}, padded,
+         "::\nEncrypted: PGP\n\n[to b@r.test]\n::\nAnon-To: bob@x.test\nCutmarks: ==cut\nLatent-Time: +1:00\n\n"
+         "##\nSubject: Hi\n\ntext\n==cut\npad\n[end b@r.test]\n"},
         {{a}, part,
          "::\nEncrypted: PGP\n\n[to a@r.test]\n::\nAnon-To: bob@x.test\n\n##\nSubject: Hi\n\ntext\n[end a@r.test]\n"},
         {{a, b}, part,
@@ -149,6 +163,12 @@ TEST(MrvbookLayering, LayersFromTheLastHopBack)
         EXPECT_EQ(*body, k.expected);
     }
     EXPECT_FALSE(layerChain({a, b}, part, [](const QByteArray &, const Hop &) { return std::optional<QByteArray>(); }));
+
+    const QByteArray garbage = randomGarbage(5 * 1024);
+    EXPECT_EQ(garbage.size(), 5 * 1024);
+    EXPECT_EQ(garbage.count('\n'), 80);
+    EXPECT_TRUE(garbage.endsWith('\n'));
+    EXPECT_NE(garbage, randomGarbage(5 * 1024));
 }
 
 TEST(MrvbookMessage, HeadersRecipientsAndNymAddress)
@@ -186,12 +206,14 @@ TEST(MrvbookPgp, FilterArgumentsKeepNamesOutOfTheOptions)
          QStringList{"+batchmode", "-fesat", "-u", "me@nym.test", "--", "0x1234ABCD", "b@r.test"}},
         {{{"-o"}, {}}, std::nullopt},
         {{{"a@r.test"}, "-z"}, std::nullopt},
-        {{{"1234ABCD"}, {}}, std::nullopt},
         {{{}, {}}, std::nullopt},
-        // A user id in double quotes is one argument, without its quotes.
-        {{{"\"Bob Test\"", "0x1234ABCD"}, {}}, QStringList{"+batchmode", "-feat", "--", "Bob Test", "0x1234ABCD"}},
-        {{{"\"-o x\""}, {}}, std::nullopt},
-        {{{"Bob Test"}, {}}, std::nullopt},
+        // A user id is one argument, blanks and all.
+        {{{"Bob Test", "0x1234ABCD"}, {}}, QStringList{"+batchmode", "-feat", "--", "Bob Test", "0x1234ABCD"}},
+        {{{}, "ghost"}, QStringList{"+batchmode", "+clearsig=on", "-fsat", "-u", "ghost"}},
+        {{{"ghost"}, "Alice Smith"}, QStringList{"+batchmode", "-fesat", "-u", "Alice Smith", "--", "ghost"}},
+        {{{"-o x"}, {}}, std::nullopt},
+        {{{"Bob\nTest"}, {}}, std::nullopt},
+        {{{"bob"}, "a\tb"}, std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(pgpFilterArgs(c.request), c.expected);
@@ -234,28 +256,19 @@ TEST(MrvbookMailFiles, HeaderFileAndLineEnds)
 
 } // namespace
 
-TEST(MrvbookEncryptField, EachQuotedUserIdIsOneRecipient)
+TEST(MrvbookSigner, TheSignerOfASignFieldAndOfTheCommandTail)
 {
-    struct Case {
-        const char *field;
-        std::optional<QStringList> recipients;
+    const std::pair<const char *, const char *> cases[] = {
+        {" ghost ", "ghost"},
+        {"Alice Smith", "Alice Smith"},
+        {"\"Ghost <ghost@nym.invalid>\"", "Ghost <ghost@nym.invalid>"},
+        // The key window's choice: the key id, three blanks, the user id.
+        {"0x1234ABCD   \"Ghost <ghost@nym.invalid>\"", "0x1234ABCD"},
     };
-    const Case cases[] = {
-        {"0x1234ABCD", QStringList{"0x1234ABCD"}},
-        {"  0x1234ABCD   bob@x.test ", QStringList{"0x1234ABCD", "bob@x.test"}},
-        {"\"Bob Test\"", QStringList{"\"Bob Test\""}},
-        {"\"Bob Test\" \"Carol  C. Test\" 0x1234ABCD",
-         QStringList{"\"Bob Test\"", "\"Carol  C. Test\"", "0x1234ABCD"}},
-        {"0x1234ABCD   \"Bob Test <bob@x.test>\"", QStringList{"0x1234ABCD", "\"Bob Test <bob@x.test>\""}},
-        {"Bob Test", std::nullopt},          // bare words that are no key names
-        {"\"Bob Test", std::nullopt},        // a quote left open
-        {"\"\"", std::nullopt},              // an empty user id
-        {"\"-o /tmp/x\"", std::nullopt},     // never anything like an option
-        {"\"a\tb\"", std::nullopt},          // control characters
-        {"", std::nullopt},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(encryptRecipients(QString::fromUtf8(c.field)), c.recipients) << c.field;
-    EXPECT_EQ(quotedUserId("\"Bob Test\""), QStringLiteral("Bob Test"));
-    EXPECT_EQ(quotedUserId("bob@x.test"), std::nullopt);
+    for (const auto &[field, signer] : cases)
+        EXPECT_EQ(morvel::signerName(QString::fromUtf8(field)), QString::fromUtf8(signer)) << field;
+    // A key with a double quote in it would move the passphrase's end: the
+    // tail leaves it out and the worker reads the Sign field instead.
+    EXPECT_EQ(morvel::runCommandTail({"pass \"x\"", "Alice Smith", u'L'}), "pass \"x\"\"Alice Smith");
+    EXPECT_EQ(morvel::runCommandTail({"pass", "say \"hi\" now", u'L'}), "pass\"");
 }

@@ -15,6 +15,7 @@ using namespace morvel::test;
 namespace {
 
 const QByteArray SignerPass = "a \"quoted\" pass; with $(touch /tmp/x) and blanks";
+const QByteArray GhostPass = "ghost's own pass phrase";
 
 class BookRunTest : public testing::Test {
 protected:
@@ -26,6 +27,8 @@ protected:
         ProgramRun r = user_->makeKeys(keyParams({.name = "Sam Signer", .email = "sam@nyms.test", .passphrase = SignerPass}));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         r = user_->makeKeys(keyParams({.name = "Nym Server", .email = "send@nym.test"}));
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        r = user_->makeKeys(keyParams({.name = "Ghost", .email = "ghost@nym.invalid", .passphrase = GhostPass}));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         for (const QString name : {"alpha", "beta", "gamma"}) {
             r = user_->run({"--import"}, network_->publicKey(name));
@@ -155,38 +158,79 @@ bool anyProcessHolds(const QByteArray &text)
 
 TEST_F(BookRunTest, SignedTextVerifiesAndThePassphraseStaysOutOfEveryProcess)
 {
-    MessageBook book = plainBook({chainEntry("alpha"), chainEntry("beta")});
-    book[BookField::Sign] = QString::fromUtf8(signerId_);
-    folder_.writeBook(book);
-    folder_.writeJob(network_->listLines());
-    forgetPassphrases(*user_);
+    struct Case {
+        const char *name;
+        QString sign;           // the book's Sign field
+        QByteArray pass, tail;  // the passphrase and the signer of the command tail
+        QByteArray signedBy;
+    };
+    const Case cases[] = {
+        {"a key id from the registry", QString::fromUtf8(signerId_), SignerPass, signerId_, "Sam Signer <sam@nyms.test>"},
+        // The Sign field names the key by its user id alone, as a user types it.
+        {"a user id", "ghost", GhostPass, {}, "Ghost <ghost@nym.invalid>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBook book = plainBook({chainEntry("alpha"), chainEntry("beta")});
+        book[BookField::Sign] = c.sign;
+        folder_.writeBook(book);
+        folder_.writeJob(network_->listLines());
+        forgetPassphrases(*user_);
 
-    QProcess p;
-    p.setProcessEnvironment(folder_.environment(user_->path()));
-    p.start(folder_.folder.file("MRVMin.pif"), {});
-    ASSERT_TRUE(p.waitForStarted());
-    p.write(BookRunFolder::jobString(SignerPass, signerId_));
-    p.closeWriteChannel();
-    int scans = 0;
-    bool seen = false;
-    while (!p.waitForFinished(1)) {
-        seen = seen || anyProcessHolds(SignerPass);
-        ++scans;
+        QProcess p;
+        p.setProcessEnvironment(folder_.environment(user_->path()));
+        p.start(folder_.folder.file("MRVMin.pif"), {});
+        ASSERT_TRUE(p.waitForStarted());
+        p.write(BookRunFolder::jobString(c.pass, c.tail));
+        p.closeWriteChannel();
+        int scans = 0;
+        bool seen = false;
+        while (!p.waitForFinished(1)) {
+            seen = seen || anyProcessHolds(c.pass);
+            ++scans;
+        }
+        EXPECT_FALSE(seen) << "the passphrase showed in a command line or environment";
+        EXPECT_GT(scans, 0);
+        ASSERT_EQ(folder_.result().value(0), "MRV_BOOKSUCCESS") << folder_.result().join('\n').toStdString();
+
+        QString error;
+        deliveriesBefore_ = network_->deliveries().size();
+        ASSERT_TRUE(network_->receive(folder_.mailTo(), folder_.body(), &error)) << error.toStdString();
+        const QList<RemailerNetwork::Delivery> got = newDeliveries();
+        ASSERT_EQ(got.size(), 1);
+        EXPECT_TRUE(got[0].text.startsWith("-----BEGIN PGP SIGNED MESSAGE-----"));
+        EXPECT_TRUE(got[0].text.contains("\nHello Bob,\nsee you at noon.\n-----BEGIN PGP SIGNATURE-----"))
+            << got[0].text.toStdString();
+        const ProgramRun verify = user_->run({"--verify"}, got[0].text);
+        EXPECT_EQ(verify.exitCode, 0) << verify.err.toStdString();
+        EXPECT_TRUE(verify.err.contains("Good signature from \"" + c.signedBy + '"')) << verify.err.toStdString();
     }
-    EXPECT_FALSE(seen) << "the passphrase showed in a command line or environment";
-    EXPECT_GT(scans, 0);
-    ASSERT_EQ(folder_.result().value(0), "MRV_BOOKSUCCESS") << folder_.result().join('\n').toStdString();
+}
 
-    QString error;
-    deliveriesBefore_ = network_->deliveries().size();
-    ASSERT_TRUE(network_->receive(folder_.mailTo(), folder_.body(), &error)) << error.toStdString();
-    const QList<RemailerNetwork::Delivery> got = newDeliveries();
-    ASSERT_EQ(got.size(), 1);
-    EXPECT_TRUE(got[0].text.contains("-----BEGIN PGP SIGNED MESSAGE-----"));
-    EXPECT_TRUE(got[0].text.contains("see you at noon."));
-    const ProgramRun verify = user_->run({"--verify"}, got[0].text);
-    EXPECT_EQ(verify.exitCode, 0) << verify.err.toStdString();
-    EXPECT_TRUE(verify.err.contains("Good signature")) << verify.err.toStdString();
+TEST_F(BookRunTest, GarbagePadsTheLastLayerAndTheLastRemailerCutsItOff)
+{
+    qsizetype unpadded = 0;
+    for (const char *garbage : {"0", "5"}) {
+        SCOPED_TRACE(garbage);
+        MessageBook book = plainBook({chainEntry("beta"), chainEntry("alpha")});
+        book[BookField::Garbage] = garbage;
+        const QList<RemailerNetwork::Hop> hops = runAndDeliver(book);
+        ASSERT_EQ(hops.size(), 2);
+        const QList<RemailerNetwork::Delivery> got = newDeliveries();
+        ASSERT_EQ(got.size(), 1);
+        // The recipient gets the book's text alone, padded or not.
+        EXPECT_EQ(got[0].text, "Hello Bob,\nsee you at noon.\n");
+        EXPECT_TRUE(got[0].headers.contains("Subject: Lunch plans"));
+        if (QByteArray(garbage) == "0") {
+            unpadded = hops.last().plaintext.size();
+            EXPECT_TRUE(hops.last().cutmark.isEmpty());
+        } else {
+            EXPECT_GE(hops.last().plaintext.size(), unpadded + 5 * 1024);
+            EXPECT_FALSE(hops.last().cutmark.isEmpty());
+            EXPECT_TRUE(hops.last().plaintext.contains("\n\n##\nSubject: Lunch plans\n"));
+            EXPECT_TRUE(hops.first().cutmark.isEmpty()) << "only the innermost layer is padded";
+        }
+    }
 }
 
 TEST_F(BookRunTest, NymMessageIsSignedAndEncryptedToTheNymServer)

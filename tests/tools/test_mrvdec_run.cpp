@@ -35,16 +35,18 @@ protected:
         return home_->encryptConventionally(plain, pass);
     }
 
-    // The PassFile's settings as the program writes them, then the nym.
-    QByteArray passFile(const QString &settings) const
+    // The PassFile's settings as the program writes them, then the nym
+    // with its passphrase sets (one set unless given).
+    QByteArray passFile(const QString &settings, const QByteArray &sets = {}) const
     {
         return "# Morvel PassFile\r\n# If this file remains after program termination, it should be deleted or wiped\r\n"
                "\r\n---versn=2.1\r\n---WorkPath=" + work_.path().toUtf8() + "/work\r\n---AttachPath="
                + work_.path().toUtf8() + "/Attach\r\n---DelWith=zapfile /3\r\n---WipeWith=zapfile /3\r\n"
                "---PGP=pgp\r\n" + settings.toUtf8() + "\r\n"
-               "# nym1@example.org\r\n---KeyPass=" + keyPass + "\r\n---block\r\n---block = nym1@example.org (nym.nbk) 12-Dec-26 10:00\r\n"
-               "not this one\r\n" + convPass
-               + "\r\n---endblock\r\n\r\n";
+               "# nym1@example.org\r\n---KeyPass=" + keyPass + "\r\n"
+               + (sets.isEmpty() ? "---block\r\n---block = nym1@example.org (nym.nbk) 12-Dec-26 10:00\r\n"
+                                   "not this one\r\n" + convPass + "\r\n---endblock\r\n\r\n"
+                                 : sets);
     }
 
     // Runs a session through the launcher; the run file's lines.
@@ -175,3 +177,29 @@ TEST_F(DecryptorRun, PassphrasesNeverReachACommandLineOrTheEnvironment)
 }
 
 } // namespace
+
+TEST_F(DecryptorRun, EveryPassphraseSetOfAnEntryIsTried)
+{
+    // Two sets in the current column and one prior set, as the program
+    // writes them: each set ends in its own "---endblock", the column in one more.
+    const QByteArray sets = "---block\r\n"
+                            "---block = nym1@example.org (nym.nbk) 12-Dec-26 10:00\r\nfirst set\r\n---endblock\r\n"
+                            "---block = nym1@example.org (old.nbk) 13-Dec-26 11:00\r\nsecond set one\r\n"
+                            "second set two\r\n---endblock\r\n\r\n---endblock\r\n"
+                            "---prior\r\n---block = nym1@example.org (a.nbk) 01-Dec-26 09:00\r\nprior one\r\n"
+                            "---endblock\r\n---block = nym1@example.org (b.nbk) 02-Dec-26 09:00\r\nprior two\r\n"
+                            "---endblock\r\n\r\n---endblock\r\n\r\n";
+    work_.mkdir("Inbox");
+    const QString a = work_.write("Inbox/CCCC0001.ML0", "From x\r\n\r\n" + conventional("from the second set\n", "second set two"));
+    const QString b = work_.write("Inbox/CCCC0002.ML0", "From x\r\n\r\n" + conventional("from a later prior set\n", "prior two"));
+    const QStringList run = runSession(passFile("---KeepMail= 1 \r\n---InputFile=\r\n---OutputPath=" + work_.file("Inbox")
+                                                    + "\r\n\r\n---InputList\r\n 2 \r\n" + a + "\r\n" + b + "\r\n",
+                                                sets));
+    ASSERT_GE(run.size(), 6);
+    EXPECT_EQ(run[5], "SUCCESS") << run.join("\n").toStdString();
+    const QByteArray first = work_.read("Inbox/CCCC0001.ML1");
+    EXPECT_TRUE(first.contains("from the second set")) << first.toStdString();
+    // The reply block is named by its place in its own set and that set's date.
+    EXPECT_TRUE(first.startsWith("From mail-decryptor@morvel.invalid 1.RBE.2.13-Dec-26 ")) << first.toStdString();
+    EXPECT_TRUE(work_.read("Inbox/CCCC0002.ML1").contains("from a later prior set"));
+}

@@ -125,7 +125,8 @@ TEST_F(PgpTest, SignsEncryptsConventionalAndClearSignsForPlainGpg)
     // Sign and encrypt to Alice as Bob; plain gpg decrypts and checks it.
     QProcessEnvironment e = env();
     e.insert("PGPPASS", QString::fromUtf8(bobPass));
-    ProgramRun r = pgp({"+bat", "-esa", "msg.txt", "alice@example.org", "-u", "bob@example.org", "-o", "out"}, {}, e);
+    // Bob signs by his user id, blank and all: one argument.
+    ProgramRun r = pgp({"+bat", "-esa", "msg.txt", "alice@example.org", "-u", "Bob Test", "-o", "out"}, {}, e);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     ProgramRun g = gpg({"--status-fd", "2", "--decrypt", dir_.file("out.asc")});
     EXPECT_EQ(g.out, "Hello from Alice\n");
@@ -232,12 +233,19 @@ TEST_F(PgpTest, FailuresLeaveNoOutputAndTheInputUntouched)
 TEST_F(PgpTest, DashAndBlankNamesAreData)
 {
     dir_.write("-x my file.txt", "odd name\n");
-    ProgramRun r = pgp({"-ea", "-x my file.txt", "-Carol Dash"});
+    // A file name may begin with "-"; a user id with a blank is one name.
+    ProgramRun r = pgp({"-ea", "-x my file.txt", "Alice Test"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     ASSERT_TRUE(dir_.exists("-x my file.asc"));
     const ProgramRun g = gpg({"--decrypt", "--", dir_.file("-x my file.asc")});
     EXPECT_EQ(g.out, "odd name\n");
     EXPECT_EQ(pgp({"-kv", "-Carol"}).out.count("matching key found."), 1);
+    // A user id that begins with "-" is refused, saying why.
+    QFile::remove(dir_.file("-x my file.asc"));
+    r = pgp({"-ea", "-x my file.txt", "-Carol Dash"});
+    EXPECT_EQ(r.exitCode, 5);
+    EXPECT_TRUE(r.err.contains("begins with \"-\"")) << r.err.toStdString();
+    EXPECT_FALSE(dir_.exists("-x my file.asc"));
 }
 
 TEST_F(PgpTest, ListsTheDefaultRingAndARingFile)

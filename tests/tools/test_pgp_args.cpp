@@ -53,10 +53,14 @@ TEST(PgpArgs, CommandLinesOfTheProgram)
         // "a" alone armours; with a key command it stays the key command's.
         {{"+bat", "-fa"}, Action::Armor, true, false, false, true, false, false, "", "", {}},
         {{"-a", "f.bin", "-o", "out"}, Action::Armor, true, false, false, false, false, false, "", "out", {"f.bin"}},
-        // Data that begins with "-" or holds blanks stays data.
-        {{"-e", "-my file.txt", "-Joe Bloggs", "-o", "-out"},
-         Action::Encrypt, false, false, false, false, false, false, "", "-out", {"-my file.txt", "-Joe Bloggs"}},
-        {{"-e", "--", "-sat", "-c"}, Action::Encrypt, false, false, false, false, false, false, "", "", {"-sat", "-c"}},
+        // File names that begin with "-" or hold blanks stay data, and so
+        // does a user id with blanks: each one argument.
+        {{"-e", "-my file.txt", "Joe Bloggs", "-o", "-out"},
+         Action::Encrypt, false, false, false, false, false, false, "", "-out", {"-my file.txt", "Joe Bloggs"}},
+        {{"-e", "--", "-sat", "+force"}, Action::Encrypt, false, false, false, false, false, false, "", "", {"-sat", "+force"}},
+        {{"-fesat", "-u", "Ghost <ghost@nym.invalid>", "--", "ghost"},
+         Action::EncryptSign, true, true, false, false, false, false, "Ghost <ghost@nym.invalid>", "", {"ghost"}},
+        {{"-kr", "--", "Alice Smith"}, Action::KeyRemove, false, false, false, false, false, false, "", "", {"Alice Smith"}},
         {{"+armorlines=0", "+unknown=x", "-sa", "f"}, Action::Sign, true, false, false, false, false, false, "", "", {"f"}},
     };
     for (const Case &c : cases) {
@@ -85,7 +89,10 @@ TEST(PgpArgs, PassphraseForms)
 TEST(PgpArgs, RefusedCommandLines)
 {
     for (const QStringList &args : QList<QStringList>{
-             {"-ec", "f", "bob"}, {"-e", "f"}, {"-kxa", "-e", "id", "f"}, {"-o"}, {"-ka"}, {"-kv", "-kr", "x"}}) {
+             {"-ec", "f", "bob"}, {"-e", "f"}, {"-kxa", "-e", "id", "f"}, {"-o"}, {"-ka"}, {"-kv", "-kr", "x"},
+             // A user id that begins with "-" or holds a line break.
+             {"-e", "f", "-Joe"}, {"-e", "--", "f", "-c"}, {"-s", "f", "-u", "-o"}, {"-fe", "bob\n-o"},
+             {"-kxa", "--", "-x", "/w/k"}, {"-kr", "--", "-x"}, {"-ks", "--", "a\tb"}}) {
         SCOPED_TRACE(args.join(u' ').toStdString());
         const ParseResult r = parseCommandLine(args);
         EXPECT_FALSE(r.request.has_value());
@@ -136,10 +143,10 @@ TEST(PgpArgs, KeyOperandsAndRings)
 
 TEST(PgpArgs, GpgArgumentVectors)
 {
-    Request r = parse({"-seat", "-in file", "-bob", "carol x", "-u", "-alice", "-zsecret"});
+    Request r = parse({"-seat", "-in file", "Bob Test", "carol x", "-u", "Alice Test", "-zsecret"});
     const QStringList a = messageGpgArgs(r, "-in file");
-    EXPECT_EQ(a, (QStringList{"--encrypt", "--sign", "--armor", "--textmode", "--local-user=-alice",
-                              "--recipient=-bob", "--recipient=carol x", "--output=-", "--", "-in file"}));
+    EXPECT_EQ(a, (QStringList{"--encrypt", "--sign", "--armor", "--textmode", "--local-user=Alice Test",
+                              "--recipient=Bob Test", "--recipient=carol x", "--output=-", "--", "-in file"}));
     EXPECT_FALSE(a.join(u' ').contains("secret"));
 
     r = parse({"-sta", "+clearsig=on", "in"});

@@ -3,6 +3,7 @@
 
 #include "attachments.h"
 
+#include "message_book.h"
 #include "shared_state.h"
 #include "text_helpers.h"
 
@@ -114,6 +115,11 @@ std::optional<AttachmentChoice> parseAttachmentEntry(const QString &entry)
     choice.encode = morvel::GetBookField(entry, QStringLiteral("Encode: ")).trimmed();
     if (choice.encode.isEmpty())
         choice.encode = QStringLiteral("MIME Auto");
+    // A name in another case is that encoding; an unknown one stays as
+    // written, for the run to refuse it by its name.
+    for (const QString &known : morvel::encodingChoices())
+        if (choice.encode.compare(known, Qt::CaseInsensitive) == 0)
+            choice.encode = known;
     return choice;
 }
 

@@ -2,7 +2,6 @@
 
 #include "book_file.h"
 #include "chain.h"
-#include "encrypt_field.h"
 #include "job_file.h"
 #include "layering.h"
 #include "mail_files.h"
@@ -13,8 +12,10 @@
 #include "pgp_runner.h"
 #include "result_block.h"
 #include "run_extras.h"
+#include "run_job.h"
 #include "text_file.h"
 #include "text_helpers.h"
+#include "vb_number.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +49,7 @@ private:
     QString signer() const
     {
         const QString fromTail = input_.signerKey.trimmed();
-        return fromTail.isEmpty() ? book_[BookField::Sign].trimmed() : fromTail;
+        return fromTail.isEmpty() ? morvel::signerName(book_[BookField::Sign]) : fromTail;
     }
     std::optional<RunError> readBook();
     std::optional<RunError> typeOne(MailOutput &mail);
@@ -94,10 +95,10 @@ std::optional<RunError> BookRun::sealText(QByteArray &text)
     PgpRequest request;
     const QString encrypt = book_[BookField::Encrypt].trimmed();
     if (!encrypt.isEmpty()) {
-        const std::optional<QStringList> recipients = encryptRecipients(encrypt);
+        QString problem;
+        const std::optional<QStringList> recipients = morvel::keyNames(encrypt, &problem);
         if (!recipients)
-            return RunError{{QStringLiteral("The keys to encrypt the text to are neither key ids, addresses nor "
-                                            "user ids in double quotes: ") + encrypt},
+            return RunError{{QStringLiteral("The keys to encrypt the text to cannot be used: ") + encrypt, problem},
                             QStringLiteral("text"), {}};
         request.recipients = *recipients;
     }
@@ -182,6 +183,17 @@ std::optional<RunError> BookRun::typeOne(MailOutput &mail)
         mail.bodies = {part.text};
         status_ = QStringLiteral("Mail message created (no remailer chain).");
         return std::nullopt;
+    }
+
+    // "---Garbage": kilobytes of random text under the last hop's cut mark.
+    const int garbage = int(qBound(0.0, morvel::vbVal(book_[BookField::Garbage]), 5000.0));
+    if (garbage > 0) {
+        part.garbage = randomGarbage(qsizetype(garbage) * 1024);
+        const QByteArray payload = finalPayload(part);
+        do
+            part.cutmark = QStringLiteral("--") + QString::fromLatin1(randomGarbage(25).left(24));
+        while (payload.contains(part.cutmark.toUtf8()));
+        diag(QStringLiteral("padding the last layer with %1 KB").arg(garbage));
     }
 
     QString failedHop;

@@ -27,7 +27,16 @@ struct FinalPart {
     QString destination;  // recipients joined by ", ", or the newsgroup
     QStringList headers;  // pasted under "##" (none: no "##" block)
     QByteArray text;      // the text as it is to arrive (signed or encrypted already)
+    // Padding for the last hop's layer: it follows a line holding only the
+    // cut mark, and the last hop's block gets "Cutmarks: <mark>", so the
+    // last remailer cuts it off. The hop's own Cutmarks option, when it has
+    // one, gives the mark instead.
+    QByteArray garbage;
+    QString cutmark;
 };
+
+// Lines of random letters and digits, each ending in LF, size bytes in all.
+QByteArray randomGarbage(qsizetype size);
 
 // "::", "Encrypted: PGP", an empty line and the armoured block.
 QByteArray encryptedBlock(const QByteArray &armoured);

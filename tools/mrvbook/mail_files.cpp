@@ -1,5 +1,6 @@
 #include "mail_files.h"
 
+#include "mail_queue_files.h"
 #include "text_file.h"
 
 #include <QFile>
@@ -105,6 +106,9 @@ morvel::Result writeMailFiles(const QString &base, const MailOutput &mail, const
     QFile::remove(header);
     if (QFile::exists(header))
         return morvel::Result::failure(QStringLiteral("Cannot replace %1.").arg(header));
+    // The parts an earlier send of the old files got out say nothing of these.
+    if (const morvel::Result r = morvel::clearSentParts(base); !r)
+        return r;
     for (qsizetype i = 0; i < mail.bodies.size(); ++i) {
         const QString target = mail.bodies.size() == 1 ? base + QStringLiteral(".bk1")
                                                         : base + u'.' + QString::number(i + 1);

@@ -91,14 +91,14 @@ std::optional<RunError> NymRun::readBook()
 std::optional<RunError> NymRun::publicKey(QByteArray &key)
 {
     const QString userId = book_.UserID.trimmed();
-    if (!morvel::isValidKeyId(userId) && !isCheckedAddress(userId))
-        return RunError{{QStringLiteral("The UserID %1 is neither a key id nor an address.").arg(userId)},
+    if (const QString problem = morvel::keyNameProblem(userId); !problem.isEmpty())
+        return RunError{{QStringLiteral("The UserID %1 cannot be passed to PGP.").arg(userId), problem},
                         QStringLiteral("public key"), userId};
     const QString file = workPath_ + u'/' + tempPrefix() + QStringLiteral("1.tmp");
     const QStringList words = job_.pgpCommand.split(u' ', Qt::SkipEmptyParts);
     QProcess p;
-    p.start(words.value(0), words.mid(1) + QStringList{QStringLiteral("+batchmode"), QStringLiteral("-kxa"), userId,
-                                                       file});
+    p.start(words.value(0), words.mid(1) + QStringList{QStringLiteral("+batchmode"), QStringLiteral("-kxa"),
+                                                       QStringLiteral("--"), userId, file});
     p.closeWriteChannel();
     const bool ran = p.waitForStarted() && p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit &&
                      p.exitCode() == 0;

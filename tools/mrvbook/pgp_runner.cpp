@@ -1,7 +1,5 @@
 #include "pgp_runner.h"
 
-#include "chain.h"
-#include "encrypt_field.h"
 #include "pgp/pgp_front_end.h"
 
 #include <QProcess>
@@ -12,11 +10,6 @@
 namespace mrvbook {
 
 namespace {
-
-bool isKeyName(const QString &name)
-{
-    return morvel::isValidKeyId(name) || isCheckedAddress(name);
-}
 
 // A pipe whose read end holds the passphrase and is inherited by the next
 // program started; the write end is closed.
@@ -45,13 +38,19 @@ int passphrasePipe(const QByteArray &passphrase)
 
 } // namespace
 
-std::optional<QStringList> pgpFilterArgs(const PgpRequest &request)
+std::optional<QStringList> pgpFilterArgs(const PgpRequest &request, QString *problem)
 {
+    QString why;
+    auto refuse = [&](const QString &reason) -> std::optional<QStringList> {
+        if (problem)
+            *problem = reason;
+        return std::nullopt;
+    };
     const bool sign = !request.signer.isEmpty();
     const bool encrypt = !request.recipients.isEmpty();
     if (request.armorOnly || request.conventional) {
         if (sign || encrypt || (request.armorOnly && request.conventional))
-            return std::nullopt;
+            return refuse(QStringLiteral("Nothing is to be signed or encrypted here."));
         const QString letters = QLatin1String(request.conventional ? "-fca" : "-fa")
                                 + QLatin1String(request.text ? "t" : "");
         if (request.conventional)
@@ -59,7 +58,7 @@ std::optional<QStringList> pgpFilterArgs(const PgpRequest &request)
         return QStringList{QStringLiteral("+batchmode"), letters};
     }
     if (!sign && !encrypt)
-        return std::nullopt;
+        return refuse(QStringLiteral("Nothing is to be signed or encrypted here."));
     QStringList args{QStringLiteral("+batchmode")};
     if (sign && !encrypt && request.text)
         args << QStringLiteral("+clearsig=on");
@@ -67,20 +66,16 @@ std::optional<QStringList> pgpFilterArgs(const PgpRequest &request)
                 .arg(encrypt ? QStringLiteral("e") : QString(), sign ? QStringLiteral("s") : QString(),
                      request.text ? QStringLiteral("t") : QString());
     if (sign) {
-        if (!isKeyName(request.signer))
-            return std::nullopt;
+        if (why = morvel::keyNameProblem(request.signer); !why.isEmpty())
+            return refuse(why);
         args << QStringLiteral("-u") << request.signer;
     }
     if (encrypt) {
         args << QStringLiteral("--");
         for (const QString &r : request.recipients) {
-            if (isKeyName(r)) {
-                args << r;
-            } else if (const std::optional<QString> id = quotedUserId(r)) {
-                args << *id; // one argument, blanks and all
-            } else {
-                return std::nullopt;
-            }
+            if (why = morvel::keyNameProblem(r); !why.isEmpty())
+                return refuse(why);
+            args << r; // one argument, blanks and all
         }
     }
     return args;
@@ -89,9 +84,10 @@ std::optional<QStringList> pgpFilterArgs(const PgpRequest &request)
 PgpResult PgpRunner::run(const PgpRequest &request, const QByteArray &data, const QByteArray &passphrase) const
 {
     PgpResult result;
-    const std::optional<QStringList> args = pgpFilterArgs(request);
+    QString problem;
+    const std::optional<QStringList> args = pgpFilterArgs(request, &problem);
     if (!args || command_.isEmpty()) {
-        result.error = QStringLiteral("A key name is neither a key id nor an address.");
+        result.error = args ? QStringLiteral("No PGP command is given.") : problem;
         return result;
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

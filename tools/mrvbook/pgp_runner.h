@@ -20,8 +20,8 @@ struct PgpResult {
 
 // What to do with the data.
 struct PgpRequest {
-    QStringList recipients; // encrypt to these (checked ids, addresses, quoted user ids)
-    QString signer;         // sign with this key (checked), when not empty
+    QStringList recipients; // encrypt to these key names (ids, addresses, user ids)
+    QString signer;         // sign with this key name, when not empty
     bool text = true;       // text mode (line ends made canonical); off for files
     bool armorOnly = false; // neither encrypted nor signed, only armoured
     // Encrypted with a pass phrase that PGP asks its user for on the
@@ -30,11 +30,12 @@ struct PgpRequest {
 };
 
 // The arguments after the command's own words: batch mode, the filter
-// letters, the signer and, after "--", the recipients. Null when a
-// recipient or the signer is neither a key id nor a checked address, or
-// when there is nothing to do. Conventional encryption runs without batch
-// mode, so that PGP asks for the pass phrase itself.
-std::optional<QStringList> pgpFilterArgs(const PgpRequest &request);
+// letters, "-u" and the signer, and after "--" the recipients, each name
+// one argument of its own. Null (with the reason in *problem when given)
+// when a name is refused (see keyNameProblem) or there is nothing to do.
+// Conventional encryption runs without batch mode, so that PGP asks for
+// the pass phrase itself.
+std::optional<QStringList> pgpFilterArgs(const PgpRequest &request, QString *problem = nullptr);
 
 class PgpRunner {
 public:

@@ -1,5 +1,7 @@
 #include "run_extras.h"
 
+#include "message_book.h"
+
 #include "message_parts.h"
 #include "pgp/pgp_front_end.h"
 #include "replay_book.h"
@@ -73,6 +75,11 @@ std::optional<ExtraError> prepareAttachments(const QStringList &entries, const P
         const std::optional<AttachmentChoice> choice = parseAttachmentEntry(entry);
         if (!choice)
             continue;
+        // Never sent as it stands because an encoding was misspelt.
+        if (!morvel::encodingChoices().contains(choice->encode))
+            return ExtraError{QStringLiteral("The attachment %1 has the encoding \"%2\", which is not known.")
+                                  .arg(choice->path, choice->encode),
+                              {}};
         QFile f(choice->path);
         if (!QFileInfo(choice->path).isFile() || !f.open(QIODevice::ReadOnly))
             return ExtraError{QStringLiteral("The attachment %1 cannot be read.").arg(choice->path), {}};
@@ -85,12 +92,13 @@ std::optional<ExtraError> prepareAttachments(const QStringList &entries, const P
         }
         PgpRequest request;
         if (!choice->encrypt.isEmpty()) {
-            const std::optional<QString> ids = morvel::checkedKeyIds(choice->encrypt);
-            if (!ids)
-                return ExtraError{QStringLiteral("The key to encrypt %1 to is no key id: %2")
+            QString problem;
+            const std::optional<QStringList> names = morvel::keyNames(choice->encrypt, &problem);
+            if (!names)
+                return ExtraError{QStringLiteral("The keys to encrypt %1 to cannot be used: %2")
                                       .arg(ready.fileName, choice->encrypt),
-                                  {}};
-            request.recipients = ids->split(u' ');
+                                  problem};
+            request.recipients = *names;
         }
         request.signer = choice->sign;
         request.text = false; // a file goes byte for byte
@@ -147,10 +155,11 @@ std::optional<ExtraError> writeRunArchive(const morvel::MessageBook &book, const
     entry.text = withLf(book[BookField::Text]);
     const QString key = book[BookField::ArchiveEncrypt].trimmed();
     if (!key.isEmpty()) {
-        const std::optional<QString> ids = morvel::checkedKeyIds(key);
-        if (!ids)
-            return ExtraError{QStringLiteral("The archive key is no key id: ") + key, {}};
-        const PgpResult r = pgp.run({ids->split(u' '), {}}, entry.text, {});
+        QString problem;
+        const std::optional<QStringList> names = morvel::keyNames(key, &problem);
+        if (!names)
+            return ExtraError{QStringLiteral("The archive key cannot be used: ") + key, problem};
+        const PgpResult r = pgp.run({*names, {}}, entry.text, {});
         if (!r.ok)
             return ExtraError{QStringLiteral("PGP could not encrypt the archive copy."), firstLines(r.error)};
         entry.text = r.out;

@@ -64,9 +64,21 @@ PassFile parsePassFile(const QStringList &lines, QString *error)
             const bool prior = isLine(line, "---prior");
             QStringList set;
             qsizetype j = i + 1;
-            for (; j < lines.size() && !isLine(lines.at(j), "---endblock"); ++j)
+            for (; j < lines.size(); ++j) {
+                if (isLine(lines.at(j), "---endblock")) {
+                    // Each passphrase set ends in its own "---endblock"; the
+                    // entry goes on while another set or end line follows.
+                    qsizetype next = j + 1;
+                    while (next < lines.size() && lines.at(next).trimmed().isEmpty())
+                        ++next;
+                    if (next < lines.size() && (lines.at(next).startsWith(QStringLiteral("---block"), Qt::CaseInsensitive)
+                                                || isLine(lines.at(next), "---endblock")))
+                        continue;
+                    break;
+                }
                 if (!lines.at(j).isEmpty())
                     set.append(lines.at(j));
+            }
             if (nym)
                 (prior ? nym->priorPasses : nym->blockPasses) += set;
             i = j;

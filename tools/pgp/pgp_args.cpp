@@ -157,6 +157,18 @@ ParseResult parseCommandLine(const QStringList &args)
     else
         r.action = Action::Default;
 
+    QStringList names;
+    if (!r.user.isEmpty())
+        names << r.user;
+    if (r.action == Action::Encrypt || r.action == Action::EncryptSign)
+        names << (r.filter ? r.operands : r.operands.mid(1));
+    else if ((r.action == Action::KeyExtract || r.action == Action::KeyRemove || r.action == Action::KeySign)
+             && !r.operands.isEmpty())
+        names << r.operands.first();
+    for (const QString &name : std::as_const(names))
+        if (const QString problem = userIdProblem(name); !problem.isEmpty())
+            return {std::nullopt, problem};
+
     if (r.action == Action::Encrypt || r.action == Action::EncryptSign) {
         const qsizetype need = r.filter ? 1 : 2;
         if (r.operands.size() < need)
@@ -166,6 +178,16 @@ ParseResult parseCommandLine(const QStringList &args)
         return {std::nullopt, QStringLiteral("A file or user ID is required for this command.")};
     }
     return {r, {}};
+}
+
+QString userIdProblem(const QString &name)
+{
+    if (name.startsWith(u'-'))
+        return QStringLiteral("The user ID \"%1\" begins with \"-\" and cannot be used.").arg(name);
+    for (QChar c : name)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return QStringLiteral("A user ID holds a control character or line break and cannot be used.");
+    return {};
 }
 
 bool hasExtension(const QString &path)

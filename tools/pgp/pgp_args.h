@@ -57,6 +57,12 @@ struct ParseResult {
 // the options, so a user id or file name can never become an option.
 ParseResult parseCommandLine(const QStringList &args);
 
+// Why a user id given to a key or message command cannot be used; empty
+// when it can. Only a name that begins with "-" or holds a control
+// character or line break is refused: every other name (a key id, an
+// address, "Alice Smith") goes to gpg as one argument of its own.
+QString userIdProblem(const QString &name);
+
 // True when the file name (not its folder) has an extension.
 bool hasExtension(const QString &path);
 // The path without the extension of its file name.

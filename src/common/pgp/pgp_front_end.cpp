@@ -1,4 +1,4 @@
-// Building the PGP command lines of the front end, with every key id and
+// Building the PGP command lines of the front end, with every key name and
 // file name checked before it is joined into one.
 #include "pgp_front_end.h"
 
@@ -36,11 +36,6 @@ bool plainPathOk(const QString &path)
     return !path.isEmpty() && !path.startsWith(u'+') && CheckDOSPath(path, -1) == -1;
 }
 
-QString badKeyId(const QString &id)
-{
-    return QStringLiteral("\"") + id +
-           QStringLiteral("\" is not a key id. Only key ids of the form 0x and 8 or 16 hex digits are passed to PGP.");
-}
 
 QString badPath(const QString &path)
 {
@@ -92,15 +87,66 @@ bool isValidKeyId(const QString &id)
     return re.match(id).hasMatch();
 }
 
-std::optional<QString> checkedKeyIds(const QString &ids)
+QString keyNameProblem(const QString &name)
 {
-    const QStringList words = ids.split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return std::nullopt;
-    for (const QString &w : words)
-        if (!isValidKeyId(w))
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("No key is named.");
+    if (name.startsWith(u'-'))
+        return QStringLiteral("The key name \"%1\" begins with \"-\", which PGP would take for an option.").arg(name);
+    for (QChar c : name)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return QStringLiteral("The key name \"%1\" holds a control character or a line break.")
+                .arg(QString(name).replace(u'\r', u' ').replace(u'\n', u' '));
+    return {};
+}
+
+std::optional<QStringList> keyNames(const QString &text, QString *problem)
+{
+    QStringList names;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (text[i] == u' ') {
+            ++i;
+            continue;
+        }
+        QString name;
+        if (text[i] == u'"') {
+            const qsizetype close = text.indexOf(u'"', i + 1);
+            if (close < 0) {
+                *problem = QStringLiteral("A quote is left open in the key names: ") + text;
+                return std::nullopt;
+            }
+            name = text.mid(i + 1, close - i - 1);
+            i = close + 1;
+        } else {
+            qsizetype end = text.indexOf(u' ', i);
+            if (end < 0)
+                end = n;
+            name = text.mid(i, end - i);
+            i = end;
+        }
+        if (const QString why = keyNameProblem(name); !why.isEmpty()) {
+            *problem = why;
             return std::nullopt;
-    return words.join(u' ');
+        }
+        names << name;
+    }
+    if (names.isEmpty()) {
+        *problem = keyNameProblem(QString());
+        return std::nullopt;
+    }
+    return names;
+}
+
+QString commandWord(const QString &name)
+{
+    bool plain = !name.isEmpty();
+    for (QChar c : name)
+        plain = plain && (c.isLetterOrNumber() || QStringView(u"@._-+=:/#,").contains(c));
+    if (plain)
+        return name;
+    return u'"' + QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
 }
 
 bool isConventional(const QString &recipients)
@@ -122,53 +168,62 @@ CommandText pgpOperationArguments(const PGPOperationChoice &c)
         if (!out)
             return {{}, badPath(c.output)};
     }
-    auto keyIds = [](const QString &text) -> std::optional<QString> { return checkedKeyIds(text); };
-    auto oneKey = [](const QString &text) -> std::optional<QString> {
-        return isValidKeyId(text) ? std::optional<QString>(text) : std::nullopt;
+    QString problem;
+    // One key name, checked, as one word of the command line.
+    auto oneKey = [&problem](const QString &text) -> std::optional<QString> {
+        problem = keyNameProblem(text);
+        return problem.isEmpty() ? std::optional<QString>(commandWord(text)) : std::nullopt;
     };
     std::optional<QString> recipients, signer, key, certifier;
     if ((c.op == OpEncrypt || c.op == OpEncryptSign) && !isConventional(c.recipients)) {
-        recipients = keyIds(c.recipients);
-        if (!recipients)
-            return {{}, badKeyId(c.recipients)};
+        const std::optional<QStringList> names = keyNames(c.recipients, &problem);
+        if (!names)
+            return {{}, problem};
+        QStringList words;
+        for (const QString &name : *names)
+            words << commandWord(name);
+        recipients = words.join(u' ');
     }
     if (c.op == OpSign || c.op == OpEncryptSign || c.op == OpCertifyKey) {
         signer = oneKey(c.signer);
         if (!signer)
-            return {{}, badKeyId(c.signer)};
+            return {{}, problem};
     }
     if (c.op == OpCertifyKey) {
         key = oneKey(c.key);
         if (!key)
-            return {{}, badKeyId(c.key)};
+            return {{}, problem};
     }
     if (c.op == OpAddKey && !c.certifier.trimmed().isEmpty()) {
         certifier = oneKey(c.certifier);
         if (!certifier)
-            return {{}, badKeyId(c.certifier)};
+            return {{}, problem};
     }
 
     const QString o = QStringLiteral(" -o ");
     const QString u = QStringLiteral(" -u ");
+    // Key names that stand on their own go last, after "--", so that no
+    // name can be read as an option or a setting.
+    const QString names = QStringLiteral(" -- ");
     switch (c.op) {
     case OpDecrypt:
         return {*in + o + *out, {}};
     case OpEncrypt:
         if (isConventional(c.recipients))
             return {QStringLiteral("-c") + c.flags + u' ' + *in + o + *out, {}};
-        return {QStringLiteral("-e") + c.flags + u' ' + *in + u' ' + *recipients + o + *out, {}};
+        return {QStringLiteral("-e") + c.flags + u' ' + *in + o + *out + names + *recipients, {}};
     case OpSign:
         return {QStringLiteral("-s") + c.flags + u' ' + *in + u + *signer + o + *out, {}};
     case OpEncryptSign:
         if (isConventional(c.recipients))
             return {QStringLiteral("-sc") + c.flags + u' ' + *in + u + *signer + o + *out, {}};
-        return {QStringLiteral("-se") + c.flags + u' ' + *in + u' ' + *recipients + u + *signer + o + *out, {}};
+        return {QStringLiteral("-se") + c.flags + u' ' + *in + u + *signer + o + *out + names + *recipients, {}};
     case OpAddKey:
         if (!certifier)
             return {QStringLiteral("-ka ") + *in, {}};
         return {QStringLiteral("-ka ") + *in + u + *certifier, {}};
     case OpCertifyKey:
-        return {QStringLiteral("-ks ") + *key + u + *signer, {}};
+        return {QStringLiteral("-ks") + u + *signer + names + *key, {}};
     default:
         return {{}, QStringLiteral("Unknown PGP operation.")};
     }
@@ -188,16 +243,16 @@ KeyReference parseKeyReference(const QString &keyRef)
 CommandText keyCommandText(const QString &pgpCommand, const KeyReference &ref, bool remove,
                            const QString &workFolder)
 {
-    if (!isValidKeyId(ref.id))
-        return {{}, badKeyId(ref.id)};
+    if (const QString problem = keyNameProblem(ref.id); !problem.isEmpty())
+        return {{}, problem};
     if (!ref.ring.isEmpty() && !plainPathOk(ref.ring))
         return {{}, badPath(ref.ring)};
     const QString ring = ref.ring.isEmpty() ? QString() : u' ' + ref.ring;
     if (remove)
-        return {pgpCommand + QStringLiteral(" -kr ") + ref.id + ring, {}};
+        return {pgpCommand + QStringLiteral(" -kr -- ") + commandWord(ref.id) + ring, {}};
     if (!plainPathOk(workFolder))
         return {{}, badPath(workFolder)};
-    return {pgpCommand + QStringLiteral(" +bat -kxa ") + ref.id + u' ' + workFolder + QStringLiteral("/MRVKey") + ring,
+    return {pgpCommand + QStringLiteral(" +bat -kxa -- ") + commandWord(ref.id) + u' ' + workFolder + QStringLiteral("/MRVKey") + ring,
             {}};
 }
 

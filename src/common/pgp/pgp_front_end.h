@@ -1,7 +1,7 @@
 // The command lines of the PGP front end: the title and option letters of
 // an operation, PGP's arguments for it, and the key commands (extract,
-// delete, list). Key ids and file names are checked here before they reach
-// a command line, so text from a key ring can never become an option.
+// delete, list). Key names and file names are checked here before they
+// reach a command line, so text from a key ring can never become an option.
 #pragma once
 
 #include <QString>
@@ -37,9 +37,19 @@ QString pgpOptionFlags(int op, int source, int target);
 
 // A key id as PGP takes it: "0x" and 8 or 16 hex digits.
 bool isValidKeyId(const QString &id);
-// Blank-separated key ids, each valid, joined by one blank; nullopt when
-// any word is not a key id or there is none.
-std::optional<QString> checkedKeyIds(const QString &ids);
+// Why a key name (a key id, an address or a user id such as "Alice Smith")
+// cannot go to PGP as one argument of its own; empty when it can. Only an
+// empty name, one that begins with "-" (PGP would read an option) and one
+// that holds a control character or line break are refused.
+QString keyNameProblem(const QString &name);
+// The key names of a recipients text: words separated by blanks, a user id
+// with blanks in double quotes being one name (without its quotes); nullopt
+// (with the reason in *problem) when there is none, a quote is left open or
+// a name is refused by keyNameProblem.
+std::optional<QStringList> keyNames(const QString &text, QString *problem);
+// A key name as one word of a worker command line: in double quotes when
+// it holds a blank or a quote (a quote doubled inside them).
+QString commandWord(const QString &name);
 // True when the recipients ask for conventional encryption ("-c", any case).
 bool isConventional(const QString &recipients);
 

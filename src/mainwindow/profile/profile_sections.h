@@ -21,7 +21,7 @@ inline const QString ProfileHint = QStringLiteral("Delete this file if necessary
 enum class ProfileSection {
     Position,
     Global,
-    UserSMTP,   // older layout, four fields a profile; read only
+    UserSMTP,   // older layout, four fields a profile
     UserSMTP12, // five fields a profile
     UserPOP3,
     MsgList,
@@ -52,7 +52,7 @@ struct SectionEntry {
 inline constexpr std::array<SectionEntry, 21> ProfileSections{{
     {ProfileSection::Position, "---Position", true},
     {ProfileSection::Global, "---Global", true},
-    {ProfileSection::UserSMTP, "---UserSMTP", false},
+    {ProfileSection::UserSMTP, "---UserSMTP", true},
     {ProfileSection::UserSMTP12, "---UserSMTP12", true},
     {ProfileSection::UserPOP3, "---UserPOP3", true},
     {ProfileSection::MsgList, "---MsgList", true},

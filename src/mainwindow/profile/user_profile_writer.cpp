@@ -45,6 +45,16 @@ private:
             out_.line();
     }
 
+    void writeSmtp(ProfileSection section, int fields)
+    {
+        header(section);
+        for (const auto &profile : s_.SMTPServers)
+            for (int c = 0; c < fields; ++c)
+                value(profile[c]);
+        number(s_.ActiveSMTP);
+        filler();
+    }
+
     void writeSection(ProfileSection section)
     {
         switch (section) {
@@ -57,16 +67,14 @@ private:
             number(s_.IntSettings[0]);
             marker();
             break;
-        case ProfileSection::UserSMTP:
         case ProfileSection::BrandNew:
             break; // read only
+        case ProfileSection::UserSMTP:
+            // The older layout too, for older programs reading the file.
+            writeSmtp(section, SmtpFieldsOld);
+            break;
         case ProfileSection::UserSMTP12:
-            header(section);
-            for (const auto &profile : s_.SMTPServers)
-                for (int c = 0; c < SmtpFieldsNew; ++c)
-                    value(profile[c]);
-            number(s_.ActiveSMTP);
-            filler();
+            writeSmtp(section, SmtpFieldsNew);
             break;
         case ProfileSection::UserPOP3:
             header(section);

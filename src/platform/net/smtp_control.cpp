@@ -206,9 +206,11 @@ void SmtpControl::writeLine(const QByteArray &line)
     socket_->write(line + "\r\n");
 }
 
-bool SmtpControl::readReply(Reply &reply, const QString &what, int capSeconds)
+bool SmtpControl::readReply(Reply &reply, const QString &what, int capSeconds, bool keepComplete)
 {
-    const Wait w = waitUntil([this] { return replyComplete() || !overflow_.isEmpty(); }, capSeconds);
+    Wait w = waitUntil([this] { return replyComplete() || !overflow_.isEmpty(); }, capSeconds);
+    if (w == Wait::Cancelled && keepComplete && replyComplete())
+        w = Wait::Done;
     if (w == Wait::Destroyed)
         return false; // nothing of this object may be touched any more
     if (w != Wait::Done)
@@ -387,8 +389,9 @@ bool SmtpControl::sendMessage()
         return fail(QStringLiteral("The mail server refused the message: ") + QString::fromLatin1(reply.text));
     emit Log(QStringLiteral("C: <message, %1 bytes>").arg(data.size()));
     socket_->write(data);
-    // Only the reply to the end of the data says the message was taken.
-    if (!readReply(reply, QStringLiteral("sending the message")))
+    // Only the reply to the end of the data says the message was taken; once
+    // it is here the message is sent, even when an interrupt came with it.
+    if (!readReply(reply, QStringLiteral("sending the message"), 0, true))
         return false;
     if (reply.code != 250)
         return fail(QStringLiteral("The mail server did not take the message: ") + QString::fromLatin1(reply.text));

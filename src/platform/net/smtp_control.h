@@ -87,7 +87,9 @@ private:
     bool failWait(Wait w, const QString &what);
     void dropConnection();
     void writeLine(const QByteArray &line);
-    bool readReply(Reply &reply, const QString &what, int capSeconds = 0);
+    // keepComplete: a reply that is here whole counts even when an interrupt
+    // came with it (the final reply to the data: the message is taken).
+    bool readReply(Reply &reply, const QString &what, int capSeconds = 0, bool keepComplete = false);
     bool command(const QByteArray &line, Reply &reply, const QString &what);
     bool hello();
     bool replyComplete() const;

@@ -115,8 +115,15 @@ TEST_F(SettingsDialogs, TheFullSampleGoesThroughEveryDialogUnchanged)
         s.Settings[i] = prog.file(QStringLiteral("set%1").arg(i));
     const QString inbox = s.RetText[1];
     ASSERT_EQ(inbox.size(), 120);
+    // Values the dialogs bound: an interval below 5 and an active account
+    // without a server.
+    s.POPAccounts[4][5] = QStringLiteral("4");
+    s.POPAccounts[4][0].clear();
+    s.POPAccounts[4][3] = QStringLiteral(" 1");
 
     updateEachDialog();
+    EXPECT_EQ(s.POPAccounts[4][5], QStringLiteral(" 30"));
+    EXPECT_EQ(s.POPAccounts[4][3], QStringLiteral(" 0"));
     ASSERT_TRUE(writeUserProfile(prog.file("First.MRV"), s, test::SampleWindowRect));
     const auto normalised = edited(s);
     // What must survive the dialogs whole.
@@ -175,7 +182,7 @@ TEST_F(SettingsDialogs, UserProfileStoresTheShownTabAndRestartsTheCounters)
         },
         [this] { main.mnuUserProfile_Click(); });
     EXPECT_EQ(s.ActiveSMTP, 2);
-    EXPECT_EQ(s.POPAccounts[0][5], QStringLiteral("30"));
+    EXPECT_EQ(s.POPAccounts[0][5], QStringLiteral(" 30"));
     EXPECT_EQ(s.POPMinutes, (std::array<int, 5>{}));
     EXPECT_TRUE(main.tmrMinute.isActive());
     EXPECT_FALSE(UserProfWindow::isLoaded());
