@@ -111,8 +111,7 @@ void BookMailSender::finishPlainSend(const PlainMailFields &book, const QString 
     QString status = QStringLiteral("Message sent successfully.  (This message has no mail message files.)");
     host_.showStatus(status);
     host_.setSendingCaption(QString());
-    if (host_.deleteMailChecked()) {
-        deleteMailFiles(host_.mailPath() + u'/' + bookName);
+    if (host_.deleteMailChecked() && deleteMailFiles(host_.mailPath() + u'/' + bookName)) {
         status += QStringLiteral("   (Previous mail files deleted)");
         host_.showStatus(status);
     }
