@@ -296,7 +296,7 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
                 }
                 continue;
             }
-            QDateTime sortDate = QDateTime::fromMSecsSinceEpoch(f.modifiedMs);
+            QDateTime sortDate;
             const MessageRecord *usable = nullptr;
             const auto rec = recordByBase.constFind(key(f.baseName));
             if (rec != recordByBase.constEnd()) {
@@ -316,7 +316,8 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
                 entry.FileName = f.fileName;
                 entry.Flags = inboxRoot ? QStringLiteral("*") : QStringLiteral(" ");
             }
-            entry.FileDate = sortDate;
+            // A local date costs a look at the zone: made only when needed.
+            entry.FileDate = sortDate.isValid() ? sortDate : QDateTime::fromMSecsSinceEpoch(f.modifiedMs);
             listedByBase.insert(key(f.baseName), static_cast<int>(work.size()));
             work.append(entry);
             changed = true;
