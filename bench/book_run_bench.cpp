@@ -1,10 +1,14 @@
 // Benchmark, not a test: a 3-hop book run of a 20 KB text through
 // MRVMin.pif, mrvdos, mrvbook, pgp and gpg, beside three bare gpg
-// encryptions of the same sizes as the three layers.
+// encryptions of the same sizes as the three layers, with a breakdown:
+// the three layers through pgp alone, the start of mrvbook on empty input,
+// and (with strace) the programs one run starts.
 #include "book_run_fixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMap>
+#include <QStandardPaths>
 #include <cstdio>
 
 using namespace morvel;
@@ -53,11 +57,88 @@ int main(int argc, char **argv)
             user.encryptTo(hop.remailer + QStringLiteral("@remailers.test"), hop.plaintext);
         bareMs += timer.elapsed();
     }
+    // The same three layers through pgp as the book worker runs it (a
+    // filter, one run a layer).
+    qint64 pgpMs = 0;
+    for (int i = 0; i < rounds; ++i) {
+        timer.start();
+        for (const RemailerNetwork::Hop &hop : network.log()) {
+            QProcess p;
+            p.setProcessEnvironment(folder.environment(user.path()));
+            p.start(folder.folder.file(QStringLiteral("pgp")),
+                    {QStringLiteral("+armorlines=0"), QStringLiteral("+batchmode"), QStringLiteral("-feat"),
+                     QStringLiteral("--"), hop.remailer + QStringLiteral("@remailers.test")});
+            p.write(hop.plaintext);
+            p.closeWriteChannel();
+            p.waitForFinished(-1);
+            if (p.exitCode() != 0 || p.readAllStandardOutput().isEmpty()) {
+                std::fprintf(stderr, "pgp failed: %s\n", p.readAllStandardError().constData());
+                return 1;
+            }
+        }
+        pgpMs += timer.elapsed();
+    }
+    // The book worker's own start: empty input, it ends at once.
+    const auto startMs = [&](const QString &program) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < rounds * 4; ++i) {
+            QProcess p;
+            p.start(program, {});
+            p.closeWriteChannel();
+            p.waitForFinished(-1);
+        }
+        return double(t.elapsed()) / (rounds * 4);
+    };
+    const double mrvbookStart = startMs(folder.folder.file(QStringLiteral("mrvbook")));
+    const double trueStart = startMs(QStringLiteral("/bin/true"));
+
+    const double run = double(runMs) / rounds, bare = double(bareMs) / rounds, layers = double(pgpMs) / rounds;
     std::printf("3-hop book run of a %lld-byte text: %.1f ms per run (%d runs)\n",
-                static_cast<long long>(text.size()), double(runMs) / rounds, rounds);
+                static_cast<long long>(text.size()), run, rounds);
     std::printf("three bare gpg encryptions of the layer sizes (");
     for (const RemailerNetwork::Hop &hop : network.log())
         std::printf(" %lld", static_cast<long long>(hop.plaintext.size()));
-    std::printf(" bytes): %.1f ms per set\n", double(bareMs) / rounds);
+    std::printf(" bytes): %.1f ms per set; the run takes %.2f times that\n", bare, run / bare);
+    std::printf("breakdown of a run:\n");
+    std::printf("  gpg encrypting the three layers        %7.1f ms\n", bare);
+    std::printf("  pgp around them (three starts)         %7.1f ms\n", layers - bare);
+    std::printf("  mrvbook's start (empty input)          %7.1f ms  (/bin/true: %.1f ms)\n", mrvbookStart,
+                trueStart);
+    std::printf("  the rest: launcher, mrvdos, mrvbook's  %7.1f ms\n", run - layers - mrvbookStart);
+    std::printf("  own work, files\n");
+
+    // The programs one run starts, counted from its exec calls.
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) {
+        std::printf("programs started per run: strace is not installed\n");
+        return 0;
+    }
+    folder.writeJob(network.listLines());
+    QFile::remove(folder.folder.file(RunTag + ".TAG"));
+    const QString trace = folder.folder.file(QStringLiteral("exec.trace"));
+    QProcess traced;
+    traced.setProcessEnvironment(folder.environment(user.path()));
+    traced.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"),
+                          QStringLiteral("trace=execve"), QStringLiteral("-e"), QStringLiteral("signal=none"),
+                          QStringLiteral("-o"), trace, folder.folder.file(QStringLiteral("MRVMin.pif"))});
+    traced.write(BookRunFolder::jobString());
+    traced.closeWriteChannel();
+    traced.waitForFinished(-1);
+    QMap<QString, int> started;
+    QFile log(trace);
+    if (log.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : log.readAll().split('\n')) {
+            const qsizetype at = line.indexOf("execve(\"");
+            if (at < 0 || line.contains("= -1 "))
+                continue;
+            const QByteArray path = line.mid(at + 8, line.indexOf('"', at + 8) - at - 8);
+            ++started[QString::fromLocal8Bit(path.mid(path.lastIndexOf('/') + 1))];
+        }
+    }
+    std::printf("programs started by one run:");
+    for (auto it = started.cbegin(); it != started.cend(); ++it)
+        std::printf(" %s x%d", qPrintable(it.key()), it.value());
+    std::printf("\n");
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs the retrieval benchmark: 1,000 messages of 5 KB from a
-# private dovecot, our retrieval pass beside fetchmail and getmail6.
-# Optional argument: the number of messages.
+# Builds and runs the retrieval benchmark: 1,000, 4,000 and 8,000 messages
+# of 5 KB from a private dovecot, our retrieval pass beside fetchmail and
+# getmail6, the cost per message at each size. Optional arguments: the
+# counts.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"

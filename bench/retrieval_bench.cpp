@@ -1,7 +1,9 @@
-// Benchmark, not a test: fetches COUNT (default 1,000) messages of 5 KB
-// from a private dovecot with one retrieval pass and prints the time, then
-// lets fetchmail (BSMTP into one file) and getmail6 (into a Maildir) fetch
-// the same messages from the same server, each in one run.
+// Benchmark, not a test: for each COUNT (default 1,000, 4,000 and 8,000)
+// messages of 5 KB on a private dovecot, one retrieval pass of ours into an
+// empty Inbox beside fetchmail (BSMTP into one file) and getmail6 (into a
+// Maildir) fetching the same messages from the same server, each in one
+// run; which client goes first alternates, and the cost per message is
+// printed for each size.
 #include "dovecot_server.h"
 #include "mail_retrieval.h"
 #include "scripted_dialogs.h"
@@ -63,8 +65,13 @@ bool writePrivate(const QString &path, const QString &text)
     return true;
 }
 
+struct PeerRun {
+    qint64 ms = -1; // -1: did not run
+    QString note;
+};
+
 // Runs a peer and says how long it took, or why it could not run.
-QString timedRun(const QString &program, const QStringList &arguments, const QString &home, const QString &what)
+PeerRun timedRun(const QString &program, const QStringList &arguments, const QString &home)
 {
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -77,17 +84,18 @@ QString timedRun(const QString &program, const QStringList &arguments, const QSt
     run.waitForFinished(1200000);
     const qint64 ms = timer.elapsed();
     if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
-        return QStringLiteral("failed (exit %1): %2")
-            .arg(run.exitCode())
-            .arg(QString::fromLocal8Bit(run.readAll().left(600)));
-    return what + QStringLiteral(" in %1 ms").arg(ms);
+        return {-1, QStringLiteral("failed (exit %1): %2")
+                        .arg(run.exitCode())
+                        .arg(QString::fromLocal8Bit(run.readAll().left(600)))};
+    return {ms, {}};
 }
 
-QString runFetchmail(const DovecotServer &dovecot, const QString &work)
+PeerRun runFetchmail(const DovecotServer &dovecot, const QString &work)
 {
     const QString fetchmail = QStandardPaths::findExecutable(QStringLiteral("fetchmail"));
     if (fetchmail.isEmpty())
-        return QStringLiteral("not installed");
+        return {-1, QStringLiteral("not installed")};
+    QFile::remove(work + QStringLiteral("/fetchids"));
     const QString out = work + QStringLiteral("/fetchmail.bsmtp");
     const QString rc = work + QStringLiteral("/fetchmailrc");
     if (!writePrivate(rc, QStringLiteral("poll localhost service %1 protocol pop3 auth password\n"
@@ -96,21 +104,25 @@ QString runFetchmail(const DovecotServer &dovecot, const QString &work)
                                          "  bsmtp \"%5\"\n")
                               .arg(dovecot.plainPort())
                               .arg(dovecot.user, dovecot.password, dovecot.caFile(), out)))
-        return QStringLiteral("cannot write its configuration");
-    const QString result =
+        return {-1, QStringLiteral("cannot write its configuration")};
+    QFile::remove(out);
+    PeerRun result =
         timedRun(fetchmail,
                  {QStringLiteral("--fetchmailrc"), rc, QStringLiteral("--idfile"), work + QStringLiteral("/fetchids"),
                   QStringLiteral("--nosyslog"), QStringLiteral("--silent")},
-                 work, QStringLiteral("all messages in BSMTP form to one file (STLS)"));
-    return result + QStringLiteral(", %1 bytes").arg(QFileInfo(out).size());
+                 work);
+    if (result.ms >= 0)
+        result.note = QStringLiteral("BSMTP into one file (STLS), %1 bytes").arg(QFileInfo(out).size());
+    return result;
 }
 
-QString runGetmail(const DovecotServer &dovecot, const QString &work)
+PeerRun runGetmail(const DovecotServer &dovecot, const QString &work)
 {
     const QString getmail = QStandardPaths::findExecutable(QStringLiteral("getmail"));
     if (getmail.isEmpty())
-        return QStringLiteral("not installed");
+        return {-1, QStringLiteral("not installed")};
     const QString maildir = work + QStringLiteral("/Maildir");
+    QDir(maildir).removeRecursively();
     for (const char *sub : {"cur", "new", "tmp"})
         QDir().mkpath(maildir + u'/' + QLatin1String(sub));
     // getmail6 refuses to deliver as root: it then delivers as nobody, into
@@ -119,14 +131,15 @@ QString runGetmail(const DovecotServer &dovecot, const QString &work)
     if (::geteuid() == 0) {
         const passwd *nobody = ::getpwnam("nobody");
         if (!nobody)
-            return QStringLiteral("runs as root and there is no user nobody");
+            return {-1, QStringLiteral("runs as root and there is no user nobody")};
         deliverAs = QStringLiteral("user = nobody\n");
         ::chmod(QFile::encodeName(work).constData(), 0711);
         for (const QString &dir : {QString(), QStringLiteral("/cur"), QStringLiteral("/new"), QStringLiteral("/tmp")})
             if (::chown(QFile::encodeName(maildir + dir).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
-                return QStringLiteral("cannot hand the Maildir to nobody");
+                return {-1, QStringLiteral("cannot hand the Maildir to nobody")};
     }
     const QString state = work + QStringLiteral("/getmail");
+    QDir(state).removeRecursively();
     QDir().mkpath(state);
     const QString rc = state + QStringLiteral("/getmailrc");
     // getmail6 speaks TLS from the start only (no STLS): the TLS port.
@@ -137,10 +150,45 @@ QString runGetmail(const DovecotServer &dovecot, const QString &work)
                                          "message_log_syslog = false\n")
                               .arg(dovecot.tlsPort())
                               .arg(dovecot.user, dovecot.password, dovecot.caFile(), maildir, deliverAs)))
-        return QStringLiteral("cannot write its configuration");
-    const QString result = timedRun(getmail, {QStringLiteral("--rcfile"), rc, QStringLiteral("--getmaildir"), state},
-                                    work, QStringLiteral("each message into a Maildir (TLS port)"));
-    return result + QStringLiteral(", %1 files").arg(QDir(maildir + QStringLiteral("/new")).entryList(QDir::Files).size());
+        return {-1, QStringLiteral("cannot write its configuration")};
+    PeerRun result = timedRun(getmail, {QStringLiteral("--rcfile"), rc, QStringLiteral("--getmaildir"), state}, work);
+    if (result.ms >= 0)
+        result.note = QStringLiteral("a Maildir (TLS port), %1 files; it forks a delivery child and syncs each "
+                                     "message file")
+                          .arg(QDir(maildir + QStringLiteral("/new")).entryList(QDir::Files).size());
+    return result;
+}
+
+// One retrieval pass of ours into an empty Inbox; -1 when it failed.
+qint64 runOurs(const DovecotServer &dovecot, const QString &inbox, int count)
+{
+    QDir(inbox).removeRecursively();
+    resetSharedState();
+    SharedState &s = shared();
+    s.ProgramDir = QFileInfo(inbox).path();
+    s.RetText[1] = inbox;
+    s.POPAccounts[0] = {dovecot.plainServer(), dovecot.user, dovecot.password, QStringLiteral(" 1"),
+                        QStringLiteral(" 1"), QStringLiteral(" 10"), QStringLiteral(" 0")};
+    s.POPMinutes[0] = -1;
+    PopClient client;
+    QuietView view;
+    MailRetrieval retrieval(client, view);
+    QElapsedTimer timer;
+    timer.start();
+    retrieval.CheckMail();
+    const qint64 ms = timer.elapsed();
+    const auto files = QDir(inbox).entryList({QStringLiteral("*.ML0")}, QDir::Files).size();
+    if (files != count) {
+        std::fprintf(stderr, "retrieval failed (%lld files):\n%s\n", static_cast<long long>(files),
+                     qPrintable(s.RetrievalLog));
+        return -1;
+    }
+    return ms;
+}
+
+QString perMessage(qint64 ms, int count)
+{
+    return ms < 0 ? QStringLiteral("     -     ") : QStringLiteral("%1 ms/msg").arg(double(ms) / count, 6, 'f', 3);
 }
 
 } // namespace
@@ -149,47 +197,68 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
+    QList<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts << QByteArray(argv[i]).toInt();
+    if (counts.isEmpty())
+        counts = {1000, 4000, 8000};
     test::ScriptedDialogs boxes; // any box would mean a failed run
     setDialogs(&boxes);
 
-    DovecotServer dovecot;
-    for (int i = 1; i <= count; ++i)
-        dovecot.addMessage(message(i));
-    if (!dovecot.start()) {
-        std::fprintf(stderr, "dovecot: %s\n", qPrintable(dovecot.lastError()));
-        return 1;
+    struct Row {
+        int count;
+        qint64 ours[2], fetchmail[2], getmail;
+    };
+    QList<Row> rows;
+    for (qsizetype k = 0; k < counts.size(); ++k) {
+        const int count = counts[k];
+        DovecotServer dovecot;
+        for (int i = 1; i <= count; ++i)
+            dovecot.addMessage(message(i));
+        if (!dovecot.start()) {
+            std::fprintf(stderr, "dovecot: %s\n", qPrintable(dovecot.lastError()));
+            return 1;
+        }
+        dovecot.trustTestCa();
+        QTemporaryDir work;
+        const QString inbox = work.path() + QStringLiteral("/Inbox");
+        // Two rounds: ours first, then fetchmail first.
+        Row row{count, {-1, -1}, {-1, -1}, -1};
+        for (int round = 0; round < 2; ++round) {
+            const bool oursFirst = round == 0;
+            if (oursFirst)
+                row.ours[round] = runOurs(dovecot, inbox, count);
+            const PeerRun f = runFetchmail(dovecot, work.path());
+            row.fetchmail[round] = f.ms;
+            if (f.ms < 0 || round == 0)
+                std::printf("%5d  fetchmail: %s\n", count, qPrintable(f.note));
+            // getmail6 at the first size only: its cost per message is
+            // its fork and sync, and at the larger sizes it takes minutes.
+            if (round == 0 && k == 0) {
+                const PeerRun g = runGetmail(dovecot, work.path());
+                row.getmail = g.ms;
+                std::printf("%5d  getmail6:  %s\n", count, qPrintable(g.note));
+            }
+            if (!oursFirst)
+                row.ours[round] = runOurs(dovecot, inbox, count);
+            if (row.ours[round] < 0 || !boxes.shown().isEmpty())
+                return 1;
+        }
+        rows << row;
+        std::printf("%5d  ours %lld / %lld ms, fetchmail %lld / %lld ms, getmail6 %lld ms\n", count,
+                    static_cast<long long>(row.ours[0]), static_cast<long long>(row.ours[1]),
+                    static_cast<long long>(row.fetchmail[0]), static_cast<long long>(row.fetchmail[1]),
+                    static_cast<long long>(row.getmail));
+        std::fflush(stdout);
     }
-    dovecot.trustTestCa();
-
-    QTemporaryDir work;
-    resetSharedState();
-    SharedState &s = shared();
-    s.ProgramDir = work.path();
-    s.RetText[1] = work.path() + QStringLiteral("/Inbox");
-    s.POPAccounts[0] = {dovecot.plainServer(), dovecot.user, dovecot.password, QStringLiteral(" 1"),
-                        QStringLiteral(" 1"), QStringLiteral(" 10"), QStringLiteral(" 0")};
-    s.POPMinutes[0] = -1;
-
-    PopClient client;
-    QuietView view;
-    MailRetrieval retrieval(client, view);
-    QElapsedTimer timer;
-    timer.start();
-    retrieval.CheckMail();
-    const qint64 ours = timer.elapsed();
-    const auto files = QDir(s.RetText[1]).entryList({QStringLiteral("*.ML0")}, QDir::Files).size();
-    std::printf("morvel:    %lld messages of 5 KB (STLS) in %lld ms\n", static_cast<long long>(files),
-                static_cast<long long>(ours));
-    if (files != count || !boxes.shown().isEmpty()) {
-        std::fprintf(stderr, "retrieval failed:\n%s\n", qPrintable(s.RetrievalLog));
-        return 1;
+    std::printf("\nCost per message (ours: STLS, a file each, kept on the server; best of two rounds):\n");
+    std::printf("  count   ours           fetchmail      getmail6\n");
+    for (const Row &r : rows) {
+        const auto best = [](const qint64 (&t)[2]) {
+            return t[0] < 0 ? t[1] : t[1] < 0 ? t[0] : std::min(t[0], t[1]);
+        };
+        std::printf("  %5d   %s   %s   %s\n", r.count, qPrintable(perMessage(best(r.ours), r.count)),
+                    qPrintable(perMessage(best(r.fetchmail), r.count)), qPrintable(perMessage(r.getmail, r.count)));
     }
-
-    // The peers, same server, same messages (kept on the server), one run
-    // each, every one delivering without a process per message: fetchmail
-    // in BSMTP form to one file, getmail6 into a Maildir.
-    std::printf("fetchmail: %s\n", qPrintable(runFetchmail(dovecot, work.path())));
-    std::printf("getmail6:  %s\n", qPrintable(runGetmail(dovecot, work.path())));
     return 0;
 }

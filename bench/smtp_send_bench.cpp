@@ -1,26 +1,34 @@
 // Benchmark, not a test: sends 500 messages of 5 KB through the SMTP control
-// over one connection to a local aiosmtpd and prints the time, then sends
-// the same messages queued in a queue folder with one queue pass (header
-// files read, log kept, files deleted), then lets msmtp send them to the
-// same server (one run each, as a mail program hands them over) and prints
-// its time beside.
+// over one connection and prints the time, then sends the same messages
+// queued in a queue folder with one queue pass (header files read, log
+// kept, files deleted), then lets clients that also keep one connection
+// send them: Python's smtplib, and postfix's smtp-source -d where present.
+// The server is postfix's smtp-sink where present, else a small sink here
+// that answers at once, so that the server is never what is measured.
 #include "dialogs.h"
 #include "mail_queue.h"
 #include "queue_sender.h"
 #include "shared_state.h"
 #include "smtp_control.h"
-#include "smtp_sink_server.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace morvel;
-using namespace morvel::test;
+
 
 namespace {
 
@@ -80,23 +88,162 @@ void queueMessages(const QString &folder, int count)
     }
 }
 
+// A sink that accepts every command at once: one thread per connection,
+// each reading lines and answering as a mail server would.
+class FastSink {
+public:
+    bool start()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0
+            || ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return false;
+        port_ = ntohs(a.sin_port);
+        std::thread([fd = listener_] {
+            for (;;) {
+                const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c < 0)
+                    return;
+                std::thread(serve, c).detach();
+            }
+        }).detach();
+        return true;
+    }
+    quint16 port() const { return port_; }
+
+private:
+    static bool say(int c, const char *text) { return ::send(c, text, std::strlen(text), MSG_NOSIGNAL) > 0; }
+    static void serve(int c)
+    {
+        say(c, "220 sink ESMTP\r\n");
+        QByteArray pending;
+        bool data = false;
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            pending.append(buf, n);
+            qsizetype from = 0;
+            for (qsizetype eol; (eol = pending.indexOf('\n', from)) >= 0; from = eol + 1) {
+                const QByteArray line = pending.mid(from, eol - from).trimmed();
+                if (data) {
+                    if (line == ".") {
+                        data = false;
+                        say(c, "250 2.0.0 queued\r\n");
+                    }
+                    continue;
+                }
+                const QByteArray verb = line.left(4).toUpper();
+                if (verb == "EHLO" || verb == "HELO")
+                    say(c, "250 sink\r\n");
+                else if (verb == "DATA") {
+                    data = true;
+                    say(c, "354 go ahead\r\n");
+                } else if (verb == "QUIT") {
+                    say(c, "221 bye\r\n");
+                    ::close(c);
+                    return;
+                } else
+                    say(c, "250 ok\r\n");
+            }
+            pending.remove(0, from);
+        }
+        ::close(c);
+    }
+    int listener_ = -1;
+    quint16 port_ = 0;
+};
+
+QString findProgram(const QString &name)
+{
+    const QString found = QStandardPaths::findExecutable(name);
+    if (!found.isEmpty())
+        return found;
+    return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/lib/postfix/sbin")});
+}
+
+quint16 freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// The same messages through smtplib over one connection; the time from
+// connect to quit, as measured by the script itself (without the
+// interpreter's start). -1 when Python could not run it.
+double smtplibMs(quint16 port, int count)
+{
+    const QString script = QStringLiteral(
+        "import smtplib, sys, time\n"
+        "port, count = int(sys.argv[1]), int(sys.argv[2])\n"
+        "def body(n):\n"
+        "    m = 'message %d\\r\\n' % n\n"
+        "    while len(m) < 5120 - 64:\n"
+        "        m += 'The quick brown fox jumps over the lazy dog, again and again.\\r\\n'\n"
+        "    return m\n"
+        "msgs = ['From: sender@example.org\\r\\nTo: alice@example.org\\r\\nSubject: message %d\\r\\n\\r\\n' % i"
+        " + body(i) for i in range(1, count + 1)]\n"
+        "t = time.perf_counter()\n"
+        "s = smtplib.SMTP('127.0.0.1', port)\n"
+        "s.ehlo('bench')\n"
+        "for m in msgs:\n"
+        "    s.sendmail('sender@example.org', ['alice@example.org'], m)\n"
+        "s.quit()\n"
+        "print('%.1f' % ((time.perf_counter() - t) * 1000))\n");
+    QProcess p;
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, QString::number(port), QString::number(count)});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "smtplib: %s\n", p.readAllStandardError().constData());
+        return -1;
+    }
+    return p.readAllStandardOutput().trimmed().toDouble();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 500;
-    SmtpSinkServer server;
-    if (!server.start(SmtpSinkServer::Mode::Plain)) {
-        std::fprintf(stderr, "%s\n", qPrintable(server.error()));
-        return 1;
+    // The server: postfix's smtp-sink where present, else the sink above.
+    FastSink sink;
+    QProcess postfixSink;
+    quint16 port = 0;
+    const QString sinkProgram = findProgram(QStringLiteral("smtp-sink"));
+    if (!sinkProgram.isEmpty()) {
+        port = freePort();
+        postfixSink.start(sinkProgram, {QStringLiteral("-c"), QStringLiteral("127.0.0.1:%1").arg(port),
+                                        QStringLiteral("100")});
+        postfixSink.waitForStarted();
+        QThread::msleep(300);
+        std::printf("server: postfix smtp-sink\n");
+    } else {
+        if (!sink.start()) {
+            std::fprintf(stderr, "the sink could not listen\n");
+            return 1;
+        }
+        port = sink.port();
+        std::printf("server: a sink that answers at once (postfix smtp-sink is not installed)\n");
     }
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
 
     SmtpControl c;
     c.setWinsockLoaded(true);
     c.From = QStringLiteral("sender@example.org");
     c.SendTo = QStringLiteral("alice@example.org");
-    c.MailServer = server.address();
+    c.MailServer = address;
     QElapsedTimer timer;
     timer.start();
     if (!c.setAction(SmtpControl::Connect)) {
@@ -122,7 +269,7 @@ int main(int argc, char **argv)
     queueMessages(queueDir.path(), queued);
     SharedState &s = shared();
     s.SMTPServers[0][0] = QStringLiteral("sender@example.org");
-    s.SMTPServers[0][2] = server.address();
+    s.SMTPServers[0][2] = address;
     PrintedBoxes boxes;
     setDialogs(&boxes);
     timer.restart();
@@ -147,26 +294,27 @@ int main(int argc, char **argv)
     std::printf("Queue pass:   %d queued messages of 5 KB (listed, sent, deleted) in %lld ms\n", queued,
                 static_cast<long long>(pass));
 
-    const QString msmtp = QStandardPaths::findExecutable(QStringLiteral("msmtp"));
-    if (msmtp.isEmpty()) {
-        std::printf("msmtp: not installed\n");
-        return 0;
-    }
-    timer.restart();
-    for (int i = 1; i <= count; ++i) {
+    const double py = smtplibMs(port, count);
+    if (py > 0)
+        std::printf("smtplib:      %d messages of 5 KB over one connection in %.0f ms  (ours %.2f times)\n", count,
+                    py, double(ours) / py);
+    const QString source = findProgram(QStringLiteral("smtp-source"));
+    if (source.isEmpty()) {
+        std::printf("smtp-source:  not installed (postfix)\n");
+    } else {
+        timer.restart();
         QProcess p;
-        p.start(msmtp, {QStringLiteral("--host=127.0.0.1"), QStringLiteral("--port=%1").arg(server.port()),
-                        QStringLiteral("--tls=off"), QStringLiteral("--auth=off"),
-                        QStringLiteral("--from=sender@example.org"), QStringLiteral("alice@example.org")});
-        p.write("From: sender@example.org\r\nTo: alice@example.org\r\nSubject: message " + QByteArray::number(i) +
-                "\r\n\r\n" + body(i));
-        p.closeWriteChannel();
-        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-            std::fprintf(stderr, "msmtp failed: %s\n", p.readAllStandardError().constData());
-            return 1;
-        }
+        p.start(source, {QStringLiteral("-d"), QStringLiteral("-m"), QString::number(count), QStringLiteral("-l"),
+                         QStringLiteral("5120"), QStringLiteral("-f"), QStringLiteral("sender@example.org"),
+                         QStringLiteral("-t"), QStringLiteral("alice@example.org"), address});
+        p.waitForFinished(600000);
+        const qint64 ms = timer.elapsed();
+        std::printf("smtp-source -d: %d messages of 5 KB over one connection in %lld ms  (ours %.2f times)\n",
+                    count, static_cast<long long>(ms), double(ours) / double(ms));
     }
-    std::printf("msmtp:        %d messages of 5 KB, one run each, in %lld ms\n", count,
-                static_cast<long long>(timer.elapsed()));
+    if (postfixSink.state() != QProcess::NotRunning) {
+        postfixSink.terminate();
+        postfixSink.waitForFinished(5000);
+    }
     return 0;
 }

@@ -1,7 +1,10 @@
 // Times listing a mail folder: folders of 750 and 10,000 messages of 5 KB
 // as the retrieval writes them; a fresh load without an index (cold) and
-// with one (warm), each beside a plain tool on the same files: head of each
-// file the viewer opens (cold), cat of the index (warm).
+// with one (warm). Beside the cold load: `ls -t` of the folder plus head of
+// each file the viewer opens; beside the warm load: cat of the index plus
+// `ls -U` of the folder, and the same two steps done in this process (the
+// index read and parsed, the folder listed once). Each figure is the best
+// of five.
 #include "folder_index.h"
 #include "folder_load.h"
 #include "mailbox_addresses.h"
@@ -40,6 +43,28 @@ double runTool(const QString &program, const QStringList &args)
     return t.nsecsElapsed() / 1e6;
 }
 
+template <class F>
+double best(F f)
+{
+    double out = 1e18;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        out = std::min(out, t.nsecsElapsed() / 1e6);
+    }
+    return out;
+}
+
+template <class F>
+double bestTool(F f)
+{
+    double out = 1e18;
+    for (int i = 0; i < 5; ++i)
+        out = std::min(out, f());
+    return out;
+}
+
 void bench(int count)
 {
     QTemporaryDir dir;
@@ -55,27 +80,44 @@ void bench(int count)
     FolderLoadContext ctx;
     ctx.currentFolder = ctx.inboxFolder = folder;
 
-    QElapsedTimer t;
-    t.start();
     FolderStore cold;
-    cold.LoadFolder(1, ctx);
-    const double coldMs = t.nsecsElapsed() / 1e6;
+    int coldReads = 0;
+    const double coldMs = best([&] {
+        cold = FolderStore();
+        cold.LoadFolder(1, ctx);
+        coldReads = cold.headerReads;
+    });
     QStringList opened;
     for (const MessageRecord &r : cold.MessageList)
         opened.append(folder + u'/' + r.FileName);
-    const double headMs = runTool(QStringLiteral("head"), QStringList{QStringLiteral("-q"), QStringLiteral("-n"),
-                                                                      QStringLiteral("20")} + opened);
+    const double lsTimeMs = bestTool([&] { return runTool(QStringLiteral("ls"), {QStringLiteral("-t"), folder}); });
+    const double headMs = bestTool([&] {
+        return runTool(QStringLiteral("head"), QStringList{QStringLiteral("-q"), QStringLiteral("-n"),
+                                                           QStringLiteral("20")} + opened);
+    });
     if (!cold.SaveIndex(folder, QStringLiteral("bench")))
         std::fprintf(stderr, "index not written\n");
 
-    t.restart();
-    FolderStore warm;
-    warm.LoadFolder(1, ctx);
-    const double warmMs = t.nsecsElapsed() / 1e6;
-    const double catMs = runTool(QStringLiteral("cat"), {folder + u'/' + FolderIndexName});
+    int warmReads = -1;
+    const double warmMs = best([&] {
+        FolderStore warm;
+        warm.LoadFolder(1, ctx);
+        warmReads = warm.headerReads;
+    });
+    const QString index = folder + u'/' + FolderIndexName;
+    const double catMs = bestTool([&] { return runTool(QStringLiteral("cat"), {index}); });
+    const double lsMs = bestTool([&] { return runTool(QStringLiteral("ls"), {QStringLiteral("-U"), folder}); });
+    const double indexMs = best([&] { readFolderIndexFile(index); });
+    const double listMs = best([&] { FolderListing listing(folder); });
 
-    std::printf("%6d messages, %3d listed:  cold %8.1f ms  (head of %d files %7.1f ms)   warm %7.1f ms  (cat of index %5.1f ms)  files read warm: %d\n",
-                count, cold.MessageCount(), coldMs, int(opened.size()), headMs, warmMs, catMs, warm.headerReads);
+    std::printf("%6d messages, %3d listed\n", count, cold.MessageCount());
+    std::printf("  cold (no index): %7.1f ms, %d files read   ls -t + head of the %d listed files: %.1f + %.1f = %.1f ms\n",
+                coldMs, coldReads, int(opened.size()), lsTimeMs, headMs, lsTimeMs + headMs);
+    std::printf("  warm (index):    %7.1f ms, %d files read   cat of the index + ls -U: %.1f + %.1f = %.1f ms\n",
+                warmMs, warmReads, catMs, lsMs, catMs + lsMs);
+    std::printf("                                          in this process, index read + one listing: %.1f + %.1f = %.1f ms"
+                "  (warm load %.2f times that)\n",
+                indexMs, listMs, indexMs + listMs, warmMs / (indexMs + listMs));
 }
 
 } // namespace

@@ -17,34 +17,13 @@
 namespace morvel {
 
 namespace {
-// Characters that a command line, a redirection or a batch line could read
-// as something other than part of a name.
-bool unsafeInPath(QChar c)
-{
-    static const QString unsafe = QStringLiteral("\"'`$;&|<>*?\\%");
-    return c.isSpace() || c.category() == QChar::Other_Control || unsafe.contains(c);
-}
-
-bool componentInvalid(const QString &component, bool first)
-{
-    for (QChar c : component)
-        if (unsafeInPath(c))
-            return true;
-    // A relative path that starts with "-" would be read as an option.
-    return first && component.startsWith(u'-');
-}
-
 const char *const kHelpFiles[] = {"Morvel.html", "MorvelFr.html", "MorvelDe.html", "MorvelEs.html"};
 const QString kTranslationsPage = QStringLiteral("http://morvel.invalid/help/");
 } // namespace
 
 int CheckDOSPath(const QString &pathName, int buttons)
 {
-    bool invalid = false;
-    const QStringList components = pathName.split(u'/');
-    for (qsizetype i = 0; i < components.size() && !invalid; ++i)
-        invalid = componentInvalid(components.at(i), i == 0);
-    if (!invalid)
+    if (commandLinePathOk(pathName))
         return -1;
     if (buttons == -1)
         return 0;

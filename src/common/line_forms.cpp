@@ -6,6 +6,7 @@
 #include "vb_number.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <cmath>
 
 namespace morvel {
@@ -53,12 +54,47 @@ QString writtenDate(const QDateTime &value)
     return u'#' + date + u' ' + time + u'#';
 }
 
+namespace {
+
+// The number of count digits at text[at], or -1.
+int digits(const QString &text, qsizetype at, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const QChar c = text.at(at + i);
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+// "yyyy-MM-dd HH:mm:ss" read straight, as a folder index holds hundreds of
+// them; the local zone is looked up once, not at every value (each lookup
+// of the C library's local time checks the zone file on disk).
+QDateTime fixedDateTime(const QString &text)
+{
+    if (text.size() != 19 || text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u' ' || text.at(13) != u':'
+        || text.at(16) != u':')
+        return {};
+    const QDate d(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+    const int h = digits(text, 11, 2), m = digits(text, 14, 2), sec = digits(text, 17, 2);
+    if (!d.isValid() || h < 0 || m < 0 || sec < 0 || !QTime::isValid(h, m, sec))
+        return {};
+    static const QTimeZone local = QTimeZone::systemTimeZone();
+    return local.isValid() ? QDateTime(d, QTime(h, m, sec), local) : QDateTime(d, QTime(h, m, sec));
+}
+
+} // namespace
+
 std::optional<QDateTime> parseWrittenDate(const QString &line)
 {
     const QString t = line.trimmed();
     if (t.size() >= 2 && t.startsWith(u'#') && t.endsWith(u'#')) {
         const QString inner = t.mid(1, t.size() - 2).trimmed();
-        const QDateTime both = QDateTime::fromString(inner, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QDateTime both = fixedDateTime(inner);
+        if (!both.isValid())
+            both = QDateTime::fromString(inner, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (both.isValid())
             return both;
         const QDate d = QDate::fromString(inner, QStringLiteral("yyyy-MM-dd"));

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -79,8 +80,9 @@ QByteArray mailboxBody(const QByteArray &body)
 
 // Writes the entry under a fresh hidden name, then gives it a free name of
 // the form MRVxxxxx.ML0; a name that exists is never replaced.
-void deliver(const QString &folder, const QByteArray &entry)
+void deliver(NewMessageNames &names, const QByteArray &entry)
 {
+    const QString folder = names.folder();
     QFile temp;
     for (;;) {
         temp.setFileName(folder + QStringLiteral("/.MRV") + RandomTag() + QStringLiteral(".tmp"));
@@ -96,22 +98,27 @@ void deliver(const QString &folder, const QByteArray &entry)
         QFile::remove(temp.fileName());
         throw Failure{RunTimeError + error};
     }
-    for (;;) {
-        const QString name = folder + QStringLiteral("/MRV") + RandomTag().left(5) + QStringLiteral(".ML0");
-        if (::link(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(name).constData()) == 0)
-            break;
-        if (errno != EEXIST) {
-            const QString why = QString::fromLocal8Bit(std::strerror(errno));
-            QFile::remove(temp.fileName());
-            throw Failure{RunTimeError + why};
-        }
-    }
+    const QByteArray from = QFile::encodeName(temp.fileName());
+    QString name;
+    const Result placed = names.place(
+        [&from](const QString &path) {
+            return ::link(from.constData(), QFile::encodeName(path).constData()) == 0 ? 0 : errno;
+        },
+        QStringLiteral(".ML0"), &name);
     QFile::remove(temp.fileName());
+    if (!placed)
+        throw Failure{RunTimeError + placed.errorString};
 }
 
 } // namespace
 
-QString SendToUnix(const QString &mailFile, const QString &unixDir, const QString &fromAddress)
+NewMessageNames unixMailboxNames(const QString &unixDir)
+{
+    return NewMessageNames(unixDir, [] { return QStringLiteral("MRV") + RandomTag().left(5); });
+}
+
+QString SendToUnix(const QString &mailFile, const QString &unixDir, const QString &fromAddress,
+                   NewMessageNames *names)
 {
     const QFileInfo base(mailFile);
     const QString folder = base.path();
@@ -127,13 +134,18 @@ QString SendToUnix(const QString &mailFile, const QString &unixDir, const QStrin
         if (envelope.isEmpty())
             return QStringLiteral("Error: Malformatted mail message file\r\n") + mailFile + QStringLiteral(".BK0");
         const int parts = partCount(headerFile);
+        std::unique_ptr<NewMessageNames> own;
         for (int i = 1; i <= (parts != 0 ? parts : 1); ++i) {
             const QString bodyName =
                 base.fileName() + (parts != 0 ? u'.' + QString::number(i) : QStringLiteral(".BK1"));
             const QString bodyPath = findNoCase(folder, bodyName);
             if (!QFileInfo(bodyPath).isFile())
                 continue;
-            deliver(target, envelope + "\r\n" + mailboxBody(readAll(bodyPath)));
+            if (!names || names->folder() != target) {
+                own = std::make_unique<NewMessageNames>(unixMailboxNames(target));
+                names = own.get();
+            }
+            deliver(*names, envelope + "\r\n" + mailboxBody(readAll(bodyPath)));
         }
     } catch (const Failure &failure) {
         return failure.text;

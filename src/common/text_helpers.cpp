@@ -5,12 +5,37 @@
 
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QStringList>
 
 namespace morvel {
 
 QString StripSlash(const QString &path)
 {
     return path.endsWith(u'/') ? path.chopped(1) : path;
+}
+
+namespace {
+
+bool unsafeInPath(QChar c)
+{
+    static const QString unsafe = QStringLiteral("\"'`$;&|<>*?\\%");
+    return c.isSpace() || c.category() == QChar::Other_Control || unsafe.contains(c);
+}
+
+} // namespace
+
+bool commandLinePathOk(const QString &path)
+{
+    const QStringList components = path.split(u'/');
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        for (QChar c : components.at(i))
+            if (unsafeInPath(c))
+                return false;
+        // A relative path that starts with "-" would be read as an option.
+        if (i == 0 && components.at(i).startsWith(u'-'))
+            return false;
+    }
+    return true;
 }
 
 QString RandomTag()

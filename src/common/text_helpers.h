@@ -15,6 +15,10 @@ QString RandomTag();
 // Part 0: folder with its trailing "/"; 1: file name; 2: name before the
 // first "."; 3: name after the first "."; other parts give "".
 QString ParsePath(const QString &path, int part);
+// True when no part of the path holds a blank or a character that a
+// command line, a redirection or a batch line could read as something other
+// than part of a name, and a relative path does not begin with "-".
+bool commandLinePathOk(const QString &path);
 // Text before the first occurrence of delimiter; all of text when absent.
 QString LeftOf(const QString &text, const QString &delimiter);
 // Every occurrence replaced; the inserted text is never searched again.

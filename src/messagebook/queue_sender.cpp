@@ -105,6 +105,7 @@ void QueueSender::SendQueue()
     q_.SendingRow = 0;
     sentCount_ = 0;
     errorCount_ = 0;
+    unixNames_.reset();
     bool connected = false;
     for (;;) {
         const auto &p = s.SMTPServers[profile];
@@ -227,8 +228,12 @@ QueueSender::Next QueueSender::sendRowToUnix(int row, int profile)
                      .isFile())
                 result = FilesMissing;
     }
-    if (result.isEmpty())
-        result = SendToUnix(base, p[2], p[0]);
+    if (result.isEmpty()) {
+        const QString folder = StripSlash(p[2]);
+        if (!unixNames_ || unixNames_->folder() != folder)
+            unixNames_ = std::make_unique<NewMessageNames>(unixMailboxNames(folder));
+        result = SendToUnix(base, p[2], p[0], unixNames_.get());
+    }
     if (!result.isEmpty()) {
         markRow(row, QueueState::Error, result);
         log(result + CrLf + CrLf);

@@ -8,11 +8,13 @@
 #pragma once
 
 #include "mail_queue.h"
+#include "new_message_name.h"
 #include "smtp_control.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 namespace morvel {
 
@@ -72,6 +74,8 @@ private:
     QueueSendHost &host_;
     int sentCount_ = 0;
     int errorCount_ = 0;
+    // The Unix folder's names, listed once a pass.
+    std::unique_ptr<NewMessageNames> unixNames_;
 };
 
 } // namespace morvel

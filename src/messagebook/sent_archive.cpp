@@ -2,6 +2,7 @@
 
 #include "mailbox_addresses.h"
 #include "mbox_quoting.h"
+#include "new_message_name.h"
 #include "text_file.h"
 #include "text_helpers.h"
 
@@ -48,29 +49,25 @@ QByteArray archiveEntryBytes(const ArchiveEntry &e, ArchiveMode mode, const QDat
     return out;
 }
 
-QString newArchiveCopyPath(const QString &folder)
-{
-    QString path;
-    do
-        path = folder + u'/' + RandomTag() + QStringLiteral(".ML0");
-    while (QFileInfo::exists(path));
-    return path;
-}
-
 Result writeArchiveEntry(ArchiveMode mode, const QString &target, const ArchiveEntry &entry, const QDateTime &now,
                          QString *written)
 {
-    const QString path = mode == ArchiveMode::CopyToFolder ? newArchiveCopyPath(target) : target;
-    QFile f(path);
-    const bool exists = f.exists();
+    QFile f;
     QByteArray bytes;
-    if (exists)
-        bytes = CrLf.repeated(7);
+    if (mode == ArchiveMode::CopyToFolder) {
+        // A new <8 random characters>.ML0 whose base name the folder lacks.
+        NewMessageNames names(target);
+        if (const Result created = names.create(f); !created)
+            return created;
+    } else {
+        f.setFileName(target);
+        if (f.exists())
+            bytes = CrLf.repeated(7);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+            return Result::failure(QStringLiteral("Cannot open %1: %2").arg(target, f.errorString()));
+    }
+    const QString path = f.fileName();
     bytes += archiveEntryBytes(entry, mode, now);
-    const QIODevice::OpenMode how =
-        mode == ArchiveMode::CopyToFolder ? QIODevice::WriteOnly | QIODevice::NewOnly : QIODevice::WriteOnly | QIODevice::Append;
-    if (!f.open(how))
-        return Result::failure(QStringLiteral("Cannot open %1: %2").arg(path, f.errorString()));
     if (f.write(bytes) != bytes.size() || !f.flush())
         return Result::failure(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
     f.close();

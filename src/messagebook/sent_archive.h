@@ -32,9 +32,6 @@ struct ArchiveEntry {
 // only. Lines end in CR LF.
 QByteArray archiveEntryBytes(const ArchiveEntry &entry, ArchiveMode mode, const QDateTime &now);
 
-// Where a copy to the folder goes: a new <8 random characters>.ML0.
-QString newArchiveCopyPath(const QString &folder);
-
 // Writes the entry: a new file in the folder `target`, or appended to the
 // file `target` after seven empty lines when it exists. `written` gets the
 // file written.

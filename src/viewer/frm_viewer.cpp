@@ -108,6 +108,7 @@ void frmViewer::createControls()
     connect(chkDecrypt, &QCheckBox::toggled, this, [this] { chkDecrypt_click(); });
     connect(chkHeader, &QCheckBox::toggled, this, [this] { chkHeader_click(); });
     connect(lstDrik, &QListWidget::currentRowChanged, this, [this] { lstDrik_Click(); });
+    watchFolderClicks();
     connect(lstMail, &QListWidget::currentRowChanged, this, [this] {
         if (!SelectionGuard)
             lstMail_Click();

@@ -129,6 +129,9 @@ public:
 
     // Folders (frm_viewer_folders.cpp).
     void RefreshFolderList();
+    // Redraws the folder list when the folders under the root are no longer
+    // the ones it shows (a folder made by a move, or from outside).
+    void refreshFolderListWhenChanged();
     void mnuFold_Click(int index);
     void mnuUpdate_Click();
     void mnuHome_Click();
@@ -269,7 +272,9 @@ private:
     void clearShownPane();
     void reshowAt(int remembered);
     QString menuTarget(const QAction *item, int index) const;
+    void watchFolderClicks();
     bool loaded_ = false;
+    int drikRowAtPress_ = -1; // lstDrik's current row when the mouse went down on it
 };
 
 using Viewer = DefaultInstance<frmViewer>;

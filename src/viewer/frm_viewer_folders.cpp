@@ -250,6 +250,7 @@ void frmViewer::tmrUpdate_Timer()
             RefreshFolder();
         else
             LoadFolder(0);
+        refreshFolderListWhenChanged();
     }
     tmrUpdate.Tag.clear();
     ViewerBusy = false;

@@ -11,8 +11,10 @@
 #include "text_helpers.h"
 #include "vb_number.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 namespace morvel {
 
@@ -121,6 +123,56 @@ void frmViewer::lstDrik_Click()
     CurrentFolder = row == u"Inbox" ? InboxFolder : InboxFolder + u'/' + row;
     LoadFolder(1);
     ViewerBusy = false;
+}
+
+namespace {
+
+// Tells of each mouse press on a widget before the widget handles it.
+class PressWatch final : public QObject {
+public:
+    PressWatch(QWidget *watched, std::function<void()> pressed) : QObject(watched), pressed_(std::move(pressed))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            pressed_();
+        return false;
+    }
+
+private:
+    std::function<void()> pressed_;
+};
+
+} // namespace
+
+// A click on the folder that is listed already lists it again (a change of
+// row lists the new one by itself), so the files there now are shown; the
+// click also brings the folder list up to date.
+void frmViewer::watchFolderClicks()
+{
+    new PressWatch(lstDrik->viewport(), [this] { drikRowAtPress_ = lstDrik->currentRow(); });
+    connect(lstDrik, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const bool same = lstDrik->row(item) == drikRowAtPress_;
+        drikRowAtPress_ = -1;
+        if (same)
+            lstDrik_Click();
+        refreshFolderListWhenChanged();
+    });
+}
+
+void frmViewer::refreshFolderListWhenChanged()
+{
+    const QStringList now = store.rootFolders && CurrentFolder == InboxFolder ? *store.rootFolders
+                                                                                : listSubfolders(InboxFolder);
+    QStringList shown;
+    for (int i = 1; i < lstDrik->count(); ++i)
+        shown.append(lstDrik->item(i)->text());
+    if (shown != now)
+        RefreshFolderList();
 }
 
 void frmViewer::mnuRebuild_Click()

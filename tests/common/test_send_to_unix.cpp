@@ -117,3 +117,28 @@ TEST_F(SendToUnixTest, FailureTexts)
         EXPECT_TRUE(written().isEmpty());
     }
 }
+
+// The parts of the books of one pass take their names from one set: the
+// folder is listed once, and a name whose base a file of the folder has
+// (under any extension) is passed over.
+TEST_F(SendToUnixTest, APassListsTheFolderOnceAndMissesEveryBaseName)
+{
+    book.write("mail.BK0", "---MultiPart\r\n 2 \r\n" + Headers);
+    book.write("mail.1", "one\r\n");
+    book.write("mail.2", "two\r\n");
+    book.write("next.BK0", Headers);
+    book.write("next.BK1", "three\r\n");
+    unix.write("MRVAAAAA.ML1", "a decrypted copy");
+    unix.write("mrvbbbbb.txt", "notes");
+    QStringList tags = {"MRVAAAAA", "MRVBBBBB", "MRVCCCCC", "MRVCCCCC", "MRVDDDDD", "MRVEEEEE"};
+    NewMessageNames names(unix.path(), [&tags] { return tags.takeFirst(); });
+    const int before = NewMessageNames::listings();
+    EXPECT_EQ(SendToUnix(base(), unix.path(), QStringLiteral("me@x"), &names), QString());
+    EXPECT_EQ(SendToUnix(base("next"), unix.path() + u'/', QStringLiteral("me@x"), &names), QString());
+    EXPECT_EQ(NewMessageNames::listings() - before, 1);
+    EXPECT_TRUE(tags.isEmpty());
+    QStringList files = written();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (QStringList{"MRVAAAAA.ML1", "MRVCCCCC.ML0", "MRVDDDDD.ML0", "MRVEEEEE.ML0", "mrvbbbbb.txt"}));
+    EXPECT_TRUE(unix.read("MRVEEEEE.ML0").contains("three"));
+}

@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "dovecot_server.h"
 #include "mail_retrieval.h"
+#include "new_message_name.h"
 #include "mailbox_addresses.h"
 #include "message_file.h"
 #include "scripted_dialogs.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -312,6 +314,35 @@ TEST_F(RetrievalTest, RequestDuringAPassRunsAnotherRound)
     EXPECT_EQ(view.checkTimerStarts, 0); // a pass was running
     EXPECT_EQ(inboxMessages().size(), 2);
     EXPECT_EQ(shared().POPMinutes, (std::array<int, 5>{0, 0, 0, 0, 0}));
+}
+
+// A pass lists the Inbox once, however many accounts and messages it saves;
+// the names still miss every base name that was there, and the next pass
+// lists afresh.
+TEST_F(RetrievalTest, APassListsTheInboxOnce)
+{
+    ScriptedPopServer first, second;
+    first.messages = {"Subject: 1\r\n\r\na\r\n", "Subject: 2\r\n\r\nb\r\n", "Subject: 3\r\n\r\nc\r\n"};
+    second.messages = {"Subject: 4\r\n\r\nd\r\n", "Subject: 5\r\n\r\ne\r\n"};
+    account(0, first.address(), false);
+    account(3, second.address(), false);
+    ASSERT_TRUE(QDir().mkpath(inbox));
+    QFile notes(inbox + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+
+    const int before = NewMessageNames::listings();
+    retrieval.CheckMail();
+    EXPECT_EQ(NewMessageNames::listings() - before, 1);
+    EXPECT_EQ(QDir(inbox).entryList({QStringLiteral("*.ML0")}, QDir::Files).size(), 5);
+
+    account(0, first.address(), false);
+    retrieval.CheckMail();
+    EXPECT_EQ(NewMessageNames::listings() - before, 2);
+    QSet<QString> bases;
+    for (const QString &name : QDir(inbox).entryList(QDir::Files))
+        bases.insert(name.section(u'.', 0, 0).toUpper());
+    EXPECT_EQ(bases.size(), 9); // eight messages and the notes, no two alike
 }
 
 // Faults of the server or the connection: the error is logged and shown,

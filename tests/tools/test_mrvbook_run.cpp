@@ -285,6 +285,31 @@ TEST_F(BookRunTest, WrongPassphraseGivesAnErrorAndNoMailFiles)
     EXPECT_FALSE(folder_.folder.read(RunTag + ".RUN").contains("not the pass"));
 }
 
+// The agent keeps its default cache times; a signed run with the right
+// passphrase leaves no unlocked key behind, so a run at once after it with a
+// wrong one fails.
+TEST_F(BookRunTest, AWrongPassphraseRightAfterARightOneFails)
+{
+    MessageBook book = plainBook({chainEntry("gamma"), chainEntry("beta"), chainEntry("alpha")});
+    book[BookField::Sign] = QString::fromUtf8(signerId_);
+    folder_.writeBook(book);
+    forgetPassphrases(*user_);
+
+    folder_.writeJob(network_->listLines());
+    folder_.runLauncher(BookRunFolder::jobString(SignerPass, signerId_), user_->path());
+    ASSERT_EQ(folder_.result().value(0), "MRV_BOOKSUCCESS") << folder_.result().join('\n').toStdString();
+    ASSERT_TRUE(folder_.mailFiles());
+    QFile::remove(folder_.folder.file("mail/Letter.bk0"));
+    QFile::remove(folder_.folder.file("mail/Letter.bk1"));
+    QFile::remove(folder_.folder.file(RunTag + ".TAG"));
+
+    folder_.writeJob(network_->listLines());
+    folder_.runLauncher(BookRunFolder::jobString("not the pass", signerId_), user_->path());
+    EXPECT_TRUE(folder_.marker());
+    EXPECT_EQ(folder_.result().value(0), "MRV_BOOKERROR");
+    EXPECT_FALSE(folder_.mailFiles());
+}
+
 } // namespace
 
 namespace {

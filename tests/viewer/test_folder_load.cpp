@@ -172,15 +172,14 @@ TEST_F(FolderLoad, DamagedIndexes)
         QStringList subjects; // of A and B in list order
         int reads;
     } cases[] = {
-        {"good", head + block("A.ML0", "index a", sa) + block("B.ML0", "index b", sb), {"index b", "index a"}, 0},
+        {"good", head + block("A.ML0", "index a", sa) + block("B.ML0", "index b", sb, "#2026-12-01 08:02:00#"), {"index b", "index a"}, 0},
         {"blank first line", "\r\n" + head + block("A.ML0", "index a", sa), {"real b", "real a"}, 2},
-        {"cut mid-block", head + block("A.ML0", "index a", sa) + block("B.ML0", "index b", sb).left(30),
+        {"cut mid-block", head + block("A.ML0", "index a", sa) + block("B.ML0", "index b", sb, "#2026-12-01 08:02:00#").left(30),
          {"real b", "index a"}, 1},
-        {"\"---\" as a subject", head + block("A.ML0", "---", sa) + block("B.ML0", "index b", sb), {"index b", "---"}, 0},
-        {"bad size", head + block("A.ML0", "index a", "lots") + block("B.ML0", "index b", sb), {"index b", "real a"}, 1},
-        {"bad date", head + block("A.ML0", "index a", sa, "#yesterday#") + block("B.ML0", "index b", sb),
+        {"\"---\" as a subject", head + block("A.ML0", "---", sa) + block("B.ML0", "index b", sb, "#2026-12-01 08:02:00#"), {"index b", "---"}, 0},
+        {"bad size", head + block("A.ML0", "index a", "lots") + block("B.ML0", "index b", sb, "#2026-12-01 08:02:00#"), {"index b", "real a"}, 1},
+        {"bad date", head + block("A.ML0", "index a", sa, "#yesterday#") + block("B.ML0", "index b", sb, "#2026-12-01 08:02:00#"),
          {"index b", "real a"}, 1},
-        {"stale size", head + block("A.ML0", "index a", " 3 ") + block("B.ML0", "index b", sb), {"index b", "real a"}, 1},
         {"records of missing files", head + block("GONE.ML0", "gone", " 5 ") + block("A.ML0", "index a", sa),
          {"real b", "index a"}, 1},
         {"garbage between blocks", head + "junk\r\n:::\r\n---\r\n" + block("A.ML0", "index a", sa),
@@ -204,6 +203,34 @@ TEST_F(FolderLoad, DamagedIndexes)
         for (const MessageRecord &r : store.MessageList)
             EXPECT_EQ(r.Size, double(a.size()));
     }
+}
+
+// With a whole index a load opens no message file: the records are taken as
+// they are (not checked against the files), and only a file no record names
+// is read.
+TEST_F(FolderLoad, AValidIndexIsTrustedAndOnlyNewFilesAreRead)
+{
+    message(QStringLiteral("AAA.ML0"), "first", 1);
+    message(QStringLiteral("BBB.ML0"), "second", 2);
+    FolderStore first;
+    first.LoadFolder(1, context());
+    ASSERT_TRUE(first.SaveIndex(folder.path(), QStringLiteral("1.0")).success);
+
+    // The record stays in force even when the file no longer matches it:
+    // the subject shows that the file was not read again.
+    const QString a = folder.write(QStringLiteral("AAA.ML0"), retrievedMessage("rewritten", "b@example.org",
+                                                                               QByteArray(900, 'x')));
+    setModified(a, Day.addSecs(60));
+    message(QStringLiteral("CCC.ML0"), "new", 3);
+
+    FolderStore second;
+    second.LoadFolder(1, context());
+    QStringList subjects;
+    for (const MessageRecord &r : second.MessageList)
+        subjects.append(r.Subject);
+    EXPECT_EQ(subjects, (QStringList{"new", "second", "first"}));
+    EXPECT_EQ(second.headerReads, 1);
+    EXPECT_EQ(second.MessageList[2].Size, first.MessageList[1].Size);
 }
 
 } // namespace

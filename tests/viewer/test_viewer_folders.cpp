@@ -5,6 +5,8 @@
 #include "shared_state.h"
 #include "viewer_fixtures.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 using namespace morvel;
@@ -170,6 +172,63 @@ TEST_F(ViewerFolders, InboxPathAndIndexCommands)
     v.mnuRebuild_Click();
     EXPECT_EQ(v.store.headerReads, reads + 1);
     EXPECT_EQ(v.lblStat->text(), QStringLiteral("Inbox: 1 messages.   1 unread."));
+}
+
+} // namespace
+
+namespace {
+
+// A left click as the mouse gives it: press and release on the list.
+void clickRow(QListWidget *list, const QString &text)
+{
+    const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString();
+    const QPoint at = list->visualItemRect(found.front()).center();
+    QWidget *viewport = list->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(viewport, &release);
+}
+
+// A click on a folder, and an update request after a retrieval, show the
+// files and folders that are there now: a file dropped into the Inbox, the
+// Trash folder that the first move made, a folder made from outside.
+TEST_F(ViewerFolders, AClickOrAnUpdateShowsWhatIsThereNow)
+{
+    folder.write(QStringLiteral("Inbox/A.ML0"), retrievedMessage("a"));
+    frmViewer &v = Viewer::get();
+    v.show();
+    ASSERT_EQ(v.MessageCount(), 1);
+    EXPECT_EQ(rows(v), QStringList{"Inbox"});
+
+    folder.write(QStringLiteral("Inbox/B.ML0"), retrievedMessage("b"));
+    clickRow(v.lstDrik, QStringLiteral("Inbox"));
+    EXPECT_EQ(v.MessageCount(), 2);
+
+    v.lstMail->item(0)->setSelected(true);
+    v.CopyMoveMessages(inbox + QStringLiteral("/Trash"), 2);
+    ASSERT_TRUE(QFileInfo(inbox + QStringLiteral("/Trash")).isDir());
+    clickRow(v.lstDrik, QStringLiteral("Inbox"));
+    EXPECT_EQ(rows(v), (QStringList{"Inbox", "Trash"}));
+    EXPECT_EQ(v.MessageCount(), 1);
+    EXPECT_EQ(v.lstDrik->currentItem()->text(), QStringLiteral("Inbox"));
+
+    // Another row: its folder is listed once, by the change of row.
+    const int reads = v.store.headerReads;
+    clickRow(v.lstDrik, QStringLiteral("Trash"));
+    EXPECT_EQ(v.CurrentFolder, inbox + QStringLiteral("/Trash"));
+    EXPECT_EQ(v.MessageCount(), 1);
+    EXPECT_EQ(v.store.headerReads, reads + 1);
+    clickRow(v.lstDrik, QStringLiteral("Inbox"));
+
+    // The update request a retrieval makes.
+    folder.mkdir(QStringLiteral("Inbox/Saved"));
+    folder.write(QStringLiteral("Inbox/C.ML0"), retrievedMessage("c"));
+    v.tmrUpdate.Tag = inbox + u' ';
+    v.tmrUpdate_Timer();
+    EXPECT_EQ(v.MessageCount(), 2);
+    EXPECT_EQ(rows(v), (QStringList{"Inbox", "Saved", "Trash"}));
 }
 
 } // namespace

@@ -110,9 +110,12 @@ GpgResult runGpg(const GpgRun &run)
 
 void forgetPassphrases(const QString &home)
 {
+    // What "gpgconf --reload gpg-agent" does, without the program between:
+    // the agent of this key folder drops its cache; none is started for it.
     QProcess p;
-    p.setProgram(QStringLiteral("gpgconf"));
-    p.setArguments({QStringLiteral("--homedir=") + home, QStringLiteral("--reload"), QStringLiteral("gpg-agent")});
+    p.setProgram(QStringLiteral("gpg-connect-agent"));
+    p.setArguments({QStringLiteral("--homedir"), home, QStringLiteral("--no-autostart"), QStringLiteral("RELOADAGENT"),
+                    QStringLiteral("/bye")});
     p.setProcessEnvironment(gpgEnvironment());
     p.setStandardInputFile(QProcess::nullDevice());
     p.start();

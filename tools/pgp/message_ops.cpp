@@ -27,9 +27,12 @@ bool looksLikeKeys(const QByteArray &head)
 }
 
 // Runs gpg, asking the terminal for a passphrase and trying again when gpg
-// needed one that was not handed over.
+// needed one that was not handed over. secretKey: the operation may unlock
+// a secret key (signing, decrypting), so the agent's cache is emptied
+// around it; encryption to public keys, armour and conventional encryption
+// (no symmetric cache) leave nothing there and start no extra program.
 GpgResult runWithPassphrase(Session &s, const QStringList &args, Output &out, bool forwardStdin,
-                            std::optional<QByteArray> passphrase)
+                            std::optional<QByteArray> passphrase, bool secretKey)
 {
     for (;;) {
         QString error;
@@ -43,10 +46,13 @@ GpgResult runWithPassphrase(Session &s, const QStringList &args, Output &out, bo
         run.forwardStdin = forwardStdin;
         run.sink = [&out](const QByteArray &d) { return out.write(d); };
         // The agent must not answer from its cache: PGP 2.6 checked the
-        // passphrase every time, and a wrong one has to fail.
-        forgetPassphrases(s.home);
+        // passphrase every time, and a wrong one has to fail. Emptied
+        // before (a run stopped midway may have left a key unlocked) and
+        // after, so no unlocked key outlives the operation.
+        if (secretKey)
+            forgetPassphrases(s.home);
         GpgResult r = runGpg(run);
-        if (passphrase)
+        if (secretKey && passphrase)
             forgetPassphrases(s.home);
         if (!passphrase && passphraseMissing(r) && !forwardStdin && s.interactive()) {
             out.discard();
@@ -99,8 +105,10 @@ int messageOperation(Session &s)
         }
     }
 
+    const bool signing = r.action == Action::Sign || r.action == Action::EncryptSign
+                         || r.action == Action::ConventionalSign;
     Output out(outPath);
-    const GpgResult g = runWithPassphrase(s, messageGpgArgs(r, input), out, r.filter, passphrase);
+    const GpgResult g = runWithPassphrase(s, messageGpgArgs(r, input), out, r.filter, passphrase, signing);
     // gpg reports no status line for a message that is only stored.
     const bool armorOnly = r.action == Action::Armor;
     const bool ok = g.started && g.exitCode == 0
@@ -108,8 +116,6 @@ int messageOperation(Session &s)
                         || armorOnly);
     if (!ok || !out.commit()) {
         out.discard();
-        const bool signing = r.action == Action::Sign || r.action == Action::EncryptSign
-                             || r.action == Action::ConventionalSign;
         if (!g.started)
             s.fail(QStringLiteral("Error: gpg could not be started.\n"));
         else if (passphraseBad(g))
@@ -183,7 +189,7 @@ int defaultOperation(Session &s)
         return exitcode::invalidFile;
 
     Output out(outPath);
-    const GpgResult g = runWithPassphrase(s, decryptGpgArgs(input), out, r.filter, s.pass.given());
+    const GpgResult g = runWithPassphrase(s, decryptGpgArgs(input), out, r.filter, s.pass.given(), true);
     const bool badSig = g.hasStatus(QStringLiteral("BADSIG"));
     const bool ok = g.started && g.hasStatus(QStringLiteral("PLAINTEXT"))
                     && !g.hasStatus(QStringLiteral("DECRYPTION_FAILED")) && !badSig

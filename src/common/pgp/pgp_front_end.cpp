@@ -2,7 +2,7 @@
 // file name checked before it is joined into one.
 #include "pgp_front_end.h"
 
-#include "folder_helpers.h"
+#include "text_helpers.h"
 
 #include <QRegularExpression>
 
@@ -33,7 +33,7 @@ std::optional<QString> quoted(const QString &path)
 // nothing a command line could read as something else.
 bool plainPathOk(const QString &path)
 {
-    return !path.isEmpty() && !path.startsWith(u'+') && CheckDOSPath(path, -1) == -1;
+    return !path.isEmpty() && !path.startsWith(u'+') && commandLinePathOk(path);
 }
 
 

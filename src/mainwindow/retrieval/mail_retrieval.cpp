@@ -132,6 +132,7 @@ void MailRetrieval::CheckMail()
         }
         view_.setBusyPointer(true);
         s.AbortRetrieval = false;
+        names_.reset(); // the pass lists the Inbox afresh, once
 
         bool aborted = false;
         do {
@@ -179,6 +180,7 @@ void MailRetrieval::CheckMail()
             view_.startDecryptTimer();
         }
         s.RetrievalRunning = false;
+        names_.reset();
         view_.setBusyPointer(false);
         view_.autoStatsCheck();
         if (s.QueueWindowOpen)
@@ -187,6 +189,7 @@ void MailRetrieval::CheckMail()
         if (alive.expired())
             return;
         s.RetrievalRunning = false;
+        names_.reset();
         view_.setBusyPointer(false);
         MsgBox(QStringLiteral("An error occurred retrieving mail.\r\n") + QString::fromLocal8Bit(e.what()),
                vbCritical | vbOKOnly, QStringLiteral("Mail Retrieval Error"));
@@ -283,8 +286,10 @@ int MailRetrieval::RetrieveAccount()
             } else {
                 HeaderText.clear();
                 BodyText.clear();
+                if (!names_ || names_->folder() != InboxFolder)
+                    names_ = std::make_unique<NewMessageNames>(InboxFolder);
                 inbox_ = std::make_unique<InboxMessageFile>();
-                const Result created = inbox_->create(InboxFolder);
+                const Result created = inbox_->create(*names_);
                 if (!created) {
                     inbox_.reset();
                     return errorExit(saved, server, created.errorString);

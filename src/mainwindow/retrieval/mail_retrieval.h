@@ -58,6 +58,7 @@ private:
     RetrievalView &view_;
     QMetaObject::Connection errorConnection_;
     std::unique_ptr<InboxMessageFile> inbox_; // the open message file, if any
+    std::unique_ptr<NewMessageNames> names_;  // the Inbox's names, listed once a pass
     bool connectionLost_ = false;             // the last transfer ended on a lost connection
     bool sessionFailed_ = false;              // the last session took the error exit
     int checkRequests_ = 0;                   // check requests so far

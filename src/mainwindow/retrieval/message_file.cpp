@@ -30,13 +30,12 @@ InboxMessageFile::~InboxMessageFile()
         file_.close();
 }
 
-Result InboxMessageFile::create(const QString &folder)
+Result InboxMessageFile::create(NewMessageNames &names)
 {
     // Tags are upper case, as every name the program creates; the base name
     // is new to the folder, so the message never pairs up with another
     // file there (a decrypted copy, a text file).
-    folder_ = folder;
-    NewMessageNames names(folder);
+    folder_ = names.folder();
     const Result created = names.create(file_);
     path_ = file_.fileName();
     if (created)

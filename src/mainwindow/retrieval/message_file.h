@@ -7,6 +7,7 @@
 #pragma once
 
 #include "mbox_quoting.h"
+#include "new_message_name.h"
 #include "result.h"
 
 #include <QByteArray>
@@ -20,8 +21,9 @@ class InboxMessageFile {
 public:
     ~InboxMessageFile();
 
-    // Creates an empty file "<tag>.ML0" under a name not yet in the folder.
-    Result create(const QString &folder);
+    // Creates an empty file "<tag>.ML0" under a name not yet in the folder
+    // of names (one set serves a whole retrieval pass).
+    Result create(NewMessageNames &names);
     QString path() const { return path_; }
     bool isOpen() const { return file_.isOpen(); }
 

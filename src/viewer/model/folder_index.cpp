@@ -100,7 +100,11 @@ FolderIndexRead parseFolderIndex(const QByteArray &bytes)
 
 FolderIndexRead readFolderIndex(const QString &folder)
 {
-    const QString path = findNoCase(folder, FolderIndexName);
+    return readFolderIndexFile(findNoCase(folder, FolderIndexName));
+}
+
+FolderIndexRead readFolderIndexFile(const QString &path)
+{
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return {};

@@ -33,6 +33,8 @@ struct FolderIndexRead {
 // again. At most MaxListedMessages records are taken.
 FolderIndexRead parseFolderIndex(const QByteArray &bytes);
 FolderIndexRead readFolderIndex(const QString &folder);
+// The same for an index file whose path is known.
+FolderIndexRead readFolderIndexFile(const QString &path);
 
 // Writes the index of a folder (atomically), or deletes it when there are
 // no records.

@@ -5,8 +5,8 @@
 #include "date_forms.h"
 #include "file_lookup.h"
 #include "folder_index.h"
+#include "folder_tree.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <limits>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace morvel {
 
@@ -25,23 +28,6 @@ const QChar CR(13);
 QString key(const QString &text)
 {
     return text.toLower();
-}
-
-struct FileFacts {
-    bool exists = false;
-    qint64 size = 0;
-    qint64 modifiedMs = 0;
-};
-
-// Size and modification time of a file in one call; a folder of thousands
-// of messages is listed without making a date object for each file.
-FileFacts fileFacts(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
-    return {true, static_cast<qint64>(st.st_size),
-            static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000};
 }
 
 // Orders items by a date, newest first; equal dates keep their order. The
@@ -73,44 +59,122 @@ bool matchesTextPattern(const QString &name, int k)
 
 } // namespace
 
-QList<ScannedMessage> scanMessageFiles(const QString &folder, bool retrievalRunning, const QString &retrievalFile,
-                                       bool *full)
+FolderListing::FolderListing(const QString &folder)
+{
+    fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        return;
+    const int listFd = ::dup(fd_);
+    DIR *dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    while (const dirent *e = ::readdir(dir)) {
+        const char *name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        bool file = e->d_type == DT_REG;
+        bool folder = e->d_type == DT_DIR;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            // Only here does the type need a look at the file itself.
+            struct stat st {};
+            const bool known = ::fstatat(fd_, name, &st, 0) == 0;
+            file = known && S_ISREG(st.st_mode);
+            folder = known && S_ISDIR(st.st_mode);
+        }
+        if (file)
+            files_.append(QFile::decodeName(name));
+        else if (folder)
+            folders_.append(QFile::decodeName(name));
+    }
+    ::closedir(dir);
+    // Name order, letter case aside, as the folder list and the text files
+    // are shown.
+    const auto byName = [](const QString &a, const QString &b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    };
+    std::sort(files_.begin(), files_.end(), byName);
+    std::sort(folders_.begin(), folders_.end(), byName);
+}
+
+FolderListing::~FolderListing()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+QString FolderListing::findNoCase(const QString &name) const
+{
+    for (const QString &f : files_)
+        if (f.compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return {};
+}
+
+FolderListing::Facts FolderListing::facts(const QString &name) const
+{
+    struct stat st {};
+    if (fd_ < 0 || ::fstatat(fd_, QFile::encodeName(name).constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    // Whole seconds, as the index keeps them: a message sorts the same
+    // whether its date came from the file or from the index.
+    return {true, static_cast<qint64>(st.st_size), static_cast<qint64>(st.st_mtim.tv_sec) * 1000};
+}
+
+QList<ScannedMessage> scanMessageFiles(const FolderListing &listing, bool retrievalRunning,
+                                       const QString &retrievalFile, const KnownFile &known, bool *full)
 {
     const QString writing = QFileInfo(retrievalFile).fileName().toLower();
     struct Pair {
         QString raw, decrypted;
-        FileFacts rawFacts, decryptedFacts;
     };
     QHash<QString, Pair> pairs;
     QStringList order;
-    const QStringList names = QDir(folder).entryList({QStringLiteral("*.ml0"), QStringLiteral("*.ml1")},
-                                                     QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString &name : names) {
+    for (const QString &name : listing.files()) {
+        if (name.size() < 5 || name.at(name.size() - 4) != u'.')
+            continue;
         const QString ext = name.right(4).toLower();
         if (ext != u".ml0" && ext != u".ml1")
             continue;
         const bool raw = ext == u".ml0";
         if (raw && retrievalRunning && name.toLower() == writing)
             continue;
-        const FileFacts facts = fileFacts(folder + u'/' + name);
-        if (!facts.exists)
-            continue;
         const QString base = key(messageBaseName(name));
-        if (!pairs.contains(base))
+        auto at = pairs.find(base);
+        if (at == pairs.end()) {
             order.append(base);
-        Pair &p = pairs[base];
-        (raw ? p.raw : p.decrypted) = name;
-        (raw ? p.rawFacts : p.decryptedFacts) = facts;
+            at = pairs.insert(base, {});
+        }
+        (raw ? at->raw : at->decrypted) = name;
     }
     QList<ScannedMessage> out;
     out.reserve(order.size());
     for (const QString &base : order) {
         const Pair &p = pairs.value(base);
-        const bool decrypted = !p.decrypted.isEmpty();
-        const QString &named = decrypted ? p.decrypted : p.raw;
-        const FileFacts &namedFacts = decrypted ? p.decryptedFacts : p.rawFacts;
-        const FileFacts &arrival = p.raw.isEmpty() ? p.decryptedFacts : p.rawFacts;
-        out.append({named, messageBaseName(named), namedFacts.size, arrival.modifiedMs});
+        const QString &named = p.decrypted.isEmpty() ? p.raw : p.decrypted;
+        ScannedMessage m{named, messageBaseName(named), 0, 0};
+        if (const MessageRecord *r = known ? known(named) : nullptr) {
+            // The index or the list vouches for this very file.
+            m.size = static_cast<qint64>(r->Size);
+            m.modifiedMs = r->FileDate.isValid() ? r->FileDate.toMSecsSinceEpoch() : 0;
+        } else {
+            const FolderListing::Facts facts = listing.facts(named);
+            if (!facts.exists)
+                continue; // gone since the listing
+            m.size = facts.size;
+            m.modifiedMs = facts.modifiedMs;
+            if (!p.raw.isEmpty() && named != p.raw) {
+                const FolderListing::Facts arrival = listing.facts(p.raw);
+                if (arrival.exists)
+                    m.modifiedMs = arrival.modifiedMs;
+            }
+        }
+        out.append(m);
     }
     // Newest first before the limit, so a full folder lists its newest mail.
     std::stable_sort(out.begin(), out.end(),
@@ -135,12 +199,27 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
         changed = false;
     }
 
+    // The one listing of this load: messages, text files, the index and
+    // the acknowledgement switch all come from it.
+    const FolderListing listing(folder);
+    rootFolders.reset();
+    if (listing.ok() && folder == ctx.inboxFolder)
+        rootFolders = subfolderRows(listing.folders());
+
     HeaderScanContext scan;
     scan.aliases = ctx.aliases;
-    if (folder.compare(ctx.retrievalInbox, Qt::CaseInsensitive) == 0
-        && !existsNoCase(folder, QStringLiteral("acksend.no")))
-        scan.ackLogPath = findNoCase(ctx.inboxFolder, QStringLiteral("AckSend.txt"));
+    bool scanReady = false;
     auto readHeader = [&](MessageRecord &r) {
+        if (!scanReady) {
+            scanReady = true;
+            if (folder.compare(ctx.retrievalInbox, Qt::CaseInsensitive) == 0
+                && listing.findNoCase(QStringLiteral("acksend.no")).isEmpty()) {
+                const QString log = folder == ctx.inboxFolder ? listing.findNoCase(QStringLiteral("AckSend.txt"))
+                                                              : QString();
+                scan.ackLogPath = log.isEmpty() ? findNoCase(ctx.inboxFolder, QStringLiteral("AckSend.txt"))
+                                                : ctx.inboxFolder + u'/' + log;
+            }
+        }
         ++headerReads;
         const Result read = ParseMessageHeader(r, folder, scan);
         if (!read)
@@ -149,29 +228,49 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
     };
 
     // The index: a bad first line means the file is not ours; it goes.
-    FolderIndexRead index = readFolderIndex(folder);
-    if (index.badHeader) {
-        QFile::remove(findNoCase(folder, FolderIndexName));
-        index.records.clear();
+    FolderIndexRead index;
+    const QString indexName = listing.findNoCase(FolderIndexName);
+    if (!indexName.isEmpty()) {
+        index = readFolderIndexFile(folder + u'/' + indexName);
+        if (index.badHeader) {
+            QFile::remove(folder + u'/' + indexName);
+            index.records.clear();
+        }
     }
     QHash<QString, int> recordByBase;
     for (int i = static_cast<int>(index.records.size()) - 1; i >= 0; --i)
         recordByBase.insert(key(messageBaseName(index.records.at(i).FileName)), i);
 
-    if (!QFileInfo(folder).isDir()) {
+    if (!listing.ok()) {
         outcome.notices.append({QStringLiteral("An error occurred updating the mail index.") + CR
                                     + QStringLiteral("Path not found: ") + folder,
                                 16, QStringLiteral("Index Update Error")});
     } else {
+        QHash<QString, int> listedByBase;
+        for (int i = 0; i < work.size(); ++i)
+            listedByBase.insert(key(messageBaseName(work.at(i).FileName)), i);
+        // A file is known when an entry already listed, or else an index
+        // record, names it as it is now: its size and date need no look.
+        const KnownFile known = [&](const QString &fileName) -> const MessageRecord * {
+            const QString base = key(messageBaseName(fileName));
+            const auto listed = listedByBase.constFind(base);
+            if (listed != listedByBase.constEnd()) {
+                const MessageRecord &r = work.at(*listed);
+                return r.FileName == fileName && !r.MsgType.isEmpty() ? &r : nullptr;
+            }
+            const auto rec = recordByBase.constFind(base);
+            if (rec == recordByBase.constEnd())
+                return nullptr;
+            const MessageRecord &r = index.records.at(*rec);
+            return r.FileName.compare(fileName, Qt::CaseInsensitive) == 0 ? &r : nullptr;
+        };
         bool full = false;
-        const QList<ScannedMessage> files = scanMessageFiles(folder, ctx.retrievalRunning, ctx.retrievalFile, &full);
+        const QList<ScannedMessage> files =
+            scanMessageFiles(listing, ctx.retrievalRunning, ctx.retrievalFile, known, &full);
         if (full)
             outcome.notices.append({QStringLiteral("Too many messages in this folder."), 48,
                                     QStringLiteral("Unable to Read All Messages")});
         const bool inboxRoot = folder == ctx.inboxFolder;
-        QHash<QString, int> listedByBase;
-        for (int i = 0; i < work.size(); ++i)
-            listedByBase.insert(key(messageBaseName(work.at(i).FileName)), i);
         for (const ScannedMessage &f : files) {
             if (work.size() >= MaxListedMessages) {
                 outcome.notices.append({QStringLiteral("Too many messages in this folder."), 48,
@@ -197,14 +296,14 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
                 }
                 continue;
             }
-            QDateTime sortDate = QDateTime::fromMSecsSinceEpoch(f.modifiedMs);
+            QDateTime sortDate;
             const MessageRecord *usable = nullptr;
             const auto rec = recordByBase.constFind(key(f.baseName));
             if (rec != recordByBase.constEnd()) {
                 const MessageRecord &r = index.records.at(*rec);
                 sortDate = r.FileDate;
-                // A record serves only the very file it was read from.
-                if (r.FileName.compare(f.fileName, Qt::CaseInsensitive) == 0 && static_cast<qint64>(r.Size) == f.size)
+                // A record serves only the file it names.
+                if (r.FileName.compare(f.fileName, Qt::CaseInsensitive) == 0)
                     usable = &r;
             }
             MessageRecord entry;
@@ -217,7 +316,8 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
                 entry.FileName = f.fileName;
                 entry.Flags = inboxRoot ? QStringLiteral("*") : QStringLiteral(" ");
             }
-            entry.FileDate = sortDate;
+            // A local date costs a look at the zone: made only when needed.
+            entry.FileDate = sortDate.isValid() ? sortDate : QDateTime::fromMSecsSinceEpoch(f.modifiedMs);
             listedByBase.insert(key(f.baseName), static_cast<int>(work.size()));
             work.append(entry);
             changed = true;
@@ -232,14 +332,21 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
         sortNewestFirst(work, [](const MessageRecord &r) { return r.FileDate; });
 
     // Text files follow the messages, in pattern order.
-    if (QFileInfo(folder).isDir()) {
+    if (listing.ok()) {
         QSet<QString> known;
         for (const MessageRecord &r : work)
             known.insert(key(r.FileName));
         QHash<QString, int> recordByName;
         for (int i = static_cast<int>(index.records.size()) - 1; i >= 0; --i)
             recordByName.insert(key(index.records.at(i).FileName), i);
-        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        QStringList names = listing.files();
+        // The acknowledgement log that this load's header reads began is
+        // in the folder now, though not in its listing.
+        if (!scan.ackLogPath.isEmpty() && QFileInfo(scan.ackLogPath).path() == folder) {
+            const QString log = QFileInfo(scan.ackLogPath).fileName();
+            if (!names.contains(log) && QFileInfo::exists(scan.ackLogPath))
+                names.append(log);
+        }
         for (int k = 0; k <= 9; ++k) {
             for (const QString &name : names) {
                 if (!matchesTextPattern(name, k) || known.contains(key(name)) || work.size() >= MaxListedMessages)
@@ -251,8 +358,11 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
                     entry = index.records.at(*rec);
                     entry.FileName = name;
                 } else {
+                    const FolderListing::Facts facts = listing.facts(name);
+                    if (!facts.exists)
+                        continue;
                     entry.FileName = name;
-                    entry.DateText = mediumDate(QFileInfo(folder + u'/' + name).lastModified().date());
+                    entry.DateText = mediumDate(QDateTime::fromMSecsSinceEpoch(facts.modifiedMs).date());
                     entry.FileDate = TextFileDate;
                     entry.MsgType = QStringLiteral("TXT");
                 }

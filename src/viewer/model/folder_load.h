@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 namespace morvel {
 
@@ -55,18 +57,54 @@ public:
 
     // How many message files the loads opened to read their headers.
     int headerReads = 0;
+
+    // The subfolders the last load saw when it listed the root of the
+    // folder tree (its rows of the folder list); empty otherwise.
+    std::optional<QStringList> rootFolders;
 };
 
-// The files a load lists in a folder, newest first: one (name, base) pair
-// per message, its .ML1 when there is one; a running retrieval's file is left
+// One listing of a folder, made once per load: the names of its files
+// (hidden ones too), in name order. Size and date are asked of the files
+// one by one, only where the load needs them.
+class FolderListing {
+public:
+    explicit FolderListing(const QString &folder);
+    ~FolderListing();
+    FolderListing(const FolderListing &) = delete;
+    FolderListing &operator=(const FolderListing &) = delete;
+
+    bool ok() const { return fd_ >= 0; } // the folder could be listed
+    const QStringList &files() const { return files_; }
+    const QStringList &folders() const { return folders_; }
+    // The listed name that equals name ignoring case; empty when none.
+    QString findNoCase(const QString &name) const;
+
+    struct Facts {
+        bool exists = false;
+        qint64 size = 0;
+        qint64 modifiedMs = 0;
+    };
+    Facts facts(const QString &name) const;
+
+private:
+    int fd_ = -1;
+    QStringList files_;
+    QStringList folders_;
+};
+
+// The messages a load lists, newest first: one (name, base) pair per
+// message, its .ML1 when there is one; a running retrieval's file is left
 // out. At most MaxScannedFiles pairs; full is set when more were there.
+// known gives the size and sort date of a file named as it says (an index
+// record, a listed entry), so only files it does not know are looked at.
 struct ScannedMessage {
     QString fileName;
     QString baseName;
     qint64 size = 0;
     qint64 modifiedMs = 0; // of the raw file when there is one
 };
-QList<ScannedMessage> scanMessageFiles(const QString &folder, bool retrievalRunning,
-                                       const QString &retrievalFile, bool *full);
+using KnownFile = std::function<const MessageRecord *(const QString &fileName)>;
+QList<ScannedMessage> scanMessageFiles(const FolderListing &listing, bool retrievalRunning,
+                                       const QString &retrievalFile, const KnownFile &known, bool *full);
 
 } // namespace morvel

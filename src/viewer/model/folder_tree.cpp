@@ -11,8 +11,12 @@ namespace morvel {
 
 QStringList listSubfolders(const QString &root)
 {
+    return subfolderRows(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name));
+}
+
+QStringList subfolderRows(const QStringList &names)
+{
     QStringList out;
-    const QStringList names = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QString &name : names) {
         if (name.contains(u'.'))
             continue;

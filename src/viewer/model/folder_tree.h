@@ -15,6 +15,8 @@ constexpr int FolderMenuEntries = 13;
 // The subfolders of the root: directories whose names hold no "." (and so
 // do not begin with one), at most MaxFolders, by name.
 QStringList listSubfolders(const QString &root);
+// The same rule over the folder names of a listing already made, in name order.
+QStringList subfolderRows(const QStringList &folderNames);
 
 // The folder's own name: the last part of its path up to its first ".".
 QString folderShortName(const QString &folderPath);
