@@ -104,6 +104,38 @@ inline bool chooseFromMenuBar(QMenuBar *bar, QMenu *top, QAction *entry, std::in
     return chooseEntry(open, entry);
 }
 
+// The menus from the one on the menu bar down to the one that holds `entry`.
+inline QList<QMenu *> menuPath(QAction *entry)
+{
+    QList<QMenu *> path;
+    for (QAction *a = entry; a;) {
+        QMenu *holder = nullptr;
+        bool onBar = false;
+        for (QObject *o : a->associatedObjects()) {
+            if (auto *m = qobject_cast<QMenu *>(o))
+                holder = m;
+            onBar = onBar || qobject_cast<QMenuBar *>(o);
+        }
+        if (onBar || !holder)
+            break;
+        path.prepend(holder);
+        a = holder->menuAction();
+    }
+    return path;
+}
+
+// Clicks `entry` through the menus that hold it, from the menu bar down.
+inline bool chooseThroughMenus(QMenuBar *bar, QAction *entry)
+{
+    const QList<QMenu *> path = menuPath(entry);
+    if (path.isEmpty() || !openMenu(bar, path.first()))
+        return false;
+    for (int i = 1; i < path.size(); ++i)
+        if (!openSubmenu(path[i - 1], path[i]))
+            return false;
+    return chooseEntry(path.last(), entry);
+}
+
 // The entry of a menu with this caption (mnemonic marks included).
 inline QAction *entryNamed(QMenu *menu, const QString &caption)
 {
