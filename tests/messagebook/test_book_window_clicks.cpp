@@ -6,6 +6,7 @@
 #include "book_window_setup.h"
 #include "frm_mbook.h"
 #include "linked_windows_double.h"
+#include "main_window_double.h"
 #include "real_input.h"
 #include "scripted_dialogs.h"
 #include "shared_state.h"
@@ -20,19 +21,10 @@ using namespace morvel::test;
 
 namespace {
 
-struct MainDouble : MainWindowLink {
-    int shows = 0;
-    void showMainWindow() override { ++shows; }
-    void OpenBookFile(const QString &, bool) override {}
-    void setBookMenuEntry(bool, int, const QString &, bool) override {}
-    void refreshBookLists() override {}
-    void requestDecryptSession(quint8, quint8) override {}
-};
-
 class BookWindowClicks : public DialogTest {
 protected:
     TempFolder d;
-    MainDouble main;
+    MainWindowDouble main;
     QString books;
 
     void SetUp() override

@@ -3,6 +3,7 @@
 // is parsed, and a click on each button, tab and menu.
 #include "frm_stats.h"
 #include "linked_windows_double.h"
+#include "main_window_double.h"
 #include "real_input.h"
 #include "stats_test_support.h"
 
@@ -13,15 +14,6 @@ using namespace morvel;
 using namespace morvel::test;
 
 namespace {
-
-struct MainDouble : MainWindowLink {
-    int shows = 0;
-    void showMainWindow() override { ++shows; }
-    void OpenBookFile(const QString &, bool) override {}
-    void setBookMenuEntry(bool, int, const QString &, bool) override {}
-    void refreshBookLists() override {}
-    void requestDecryptSession(quint8, quint8) override {}
-};
 
 class StatsClicks : public StatsTest {
 protected:
@@ -92,7 +84,7 @@ TEST_F(StatsClicks, UpdateButtonParsesASavedPageAndSaysSo)
 
 TEST_F(StatsClicks, EveryButtonTabAndMenuAnswersTheUser)
 {
-    MainDouble main;
+    MainWindowDouble main;
     windowLinks().setMainWindow(&main);
     LinkedWindowDoubles doubles{{WindowKind::Addresses, "adds"}};
     shared().Settings[SetUpdateURL] = QStringLiteral("not a web address");
