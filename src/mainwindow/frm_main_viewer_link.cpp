@@ -3,6 +3,8 @@
 // decryptor's diagnostic mode.
 #include "frm_main.h"
 
+#include "mail_retrieval.h"
+
 #include <QIcon>
 #include <QPushButton>
 #include <QStatusBar>
@@ -27,8 +29,7 @@ void frmMain::setMainStatusText(const QString &text)
 
 QString frmMain::disconnectMail()
 {
-    mnuDisconnect_Click();
-    return {};
+    return retrieval().abort();
 }
 
 bool frmMain::decryptDiagnosticMode() const

@@ -256,7 +256,7 @@ void frmMBook::buildBottomRow(QWidget *central)
     cmdAndSend = new QPushButton(QStringLiteral("&& Se&nd"), central);
     cmdSend = new QPushButton(QStringLiteral("Sen&d"), central);
     cmdView = new QPushButton(QStringLiteral("V&iew"), central);
-    cmdSaveBook = new QPushButton(QStringLiteral("Sa&ve"), central);
+    cmdSaveBook = new QPushButton(QStringLiteral("S"), central);
     // The book file commands' own buttons; shown once their commands exist.
     cmdSaveAsBook = new QPushButton(QStringLiteral("Save &As"), central);
     cmdLoadBook[0] = new QPushButton(QStringLiteral("&Load"), central);

@@ -42,6 +42,7 @@ public:
 
     // Life of the window (frm_mbook_life.cpp).
     void Form_Load() override;
+    void setToolTips();
     void Form_Activate() override;
     void Form_QueryUnload(int &cancel, int unloadMode) override;
     void Form_Unload(int &cancel) override;

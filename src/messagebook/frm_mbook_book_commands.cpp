@@ -206,10 +206,8 @@ void frmMBook::buildBookCommands()
 
     // The buttons sit after the save button of the bottom row.
     cmdSaveAsBook->setText(QStringLiteral("&Save"));
-    cmdSaveAsBook->setToolTip(QStringLiteral("Save this book under a new name"));
     cmdLoadBook[0]->setText(QStringLiteral("Load"));
     cmdLoadBook[1]->setText(QStringLiteral("T"));
-    cmdLoadBook[1]->setToolTip(QStringLiteral("Load a template"));
     auto *row = qobject_cast<QBoxLayout *>(cmdSaveBook->parentWidget()->layout()->itemAt(
         cmdSaveBook->parentWidget()->layout()->count() - 1)->layout());
     int at = row ? row->indexOf(cmdSaveBook) + 1 : -1;

@@ -217,8 +217,6 @@ void frmMBook::buildWindowControls()
     // Addresses and Stats sit at the right end of the bottom row.
     cmdAddress = new QPushButton(QStringLiteral("Addr"), cmdSaveBook->parentWidget());
     cmdStats = new QPushButton(QStringLiteral("St&ats"), cmdSaveBook->parentWidget());
-    cmdAddress->setToolTip(QStringLiteral("Address list"));
-    cmdStats->setToolTip(QStringLiteral("Remailer statistics"));
     if (auto *row = qobject_cast<QBoxLayout *>(cmdSaveBook->parentWidget()->layout()->itemAt(
             cmdSaveBook->parentWidget()->layout()->count() - 1)->layout())) {
         const int at = row->indexOf(chkReplay);

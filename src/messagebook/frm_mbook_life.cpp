@@ -54,46 +54,78 @@ void frmMBook::Form_Load()
 {
     FirstActivation = true;
     applyMessageFont(true);
-    if (vbValInt(shared().Options[0]) == 1) {
-        cboTo[0]->setToolTip(QStringLiteral("Enter recipient's address(s)"));
-        cboTo[1]->setToolTip(QStringLiteral("Enter CC (carbon copy) addresses here"));
-        cboTo[2]->setToolTip(QStringLiteral("Enter Bcc (blind carbon copy) addresses here"));
-        cboNymCommand->setToolTip(QStringLiteral("Enter Nym-Commands for this nym message, if any"));
-        cboFrom->setToolTip(QStringLiteral(
-            "If sending a message from your nym account, enter your full nym address -or- leave blank for anonymous"));
-        txtSubject->setToolTip(QStringLiteral("The final Subject of the message (valid for nym message and anonymous)"));
-        for (int i = 0; i < 2; ++i) {
-            cboHeader[i]->setToolTip(QStringLiteral("Choose an additional header"));
-            cboHeaderValue[i]->setToolTip(QStringLiteral("Header's text"));
-            cboRemHead[i]->setToolTip(QStringLiteral("Choose an additional header for this remailer"));
-            cboRemHeadVal[i]->setToolTip(QStringLiteral("Header's text"));
-        }
-        cboEncrypt[0]->setToolTip(QStringLiteral("What PGP UserID(s) should the message body be encrypted to? (optional)"));
-        cboEncrypt[1]->setToolTip(QStringLiteral("What PGP UserID(s) should the attachment be encrypted to? (optional)"));
-        cboSign[0]->setToolTip(QStringLiteral("What PGP UserID should the message body be signed with? (optional)"));
-        cboSign[1]->setToolTip(QStringLiteral("What PGP UserID should the attachment be signed with? (optional)"));
-        cboRemailer->setToolTip(QStringLiteral("Choose a remailer"));
-        lstRemailers->setToolTip(QStringLiteral("The remailers this message will be chained through"));
-        chkMix->setToolTip(QStringLiteral("Toggle Mixmaster/Cypherpunk remailers"));
-        chkReplay->setToolTip(QStringLiteral("Save a replay file when running"));
-        chkMin->setToolTip(QStringLiteral("Minimize run window"));
-        chkDiag->setToolTip(QStringLiteral("Enable diagnostic mode when running"));
-        txtHeaders->setToolTip(QStringLiteral("Add extra headers for your message here"));
-        txtAttach->setToolTip(QStringLiteral(
-            "Enter an attachment's pathname (You must then press Add Attachment to add it to the list)"));
-        cboEncode->setToolTip(QStringLiteral("How should the attachment be encoded?"));
-        lstAttach->setToolTip(QStringLiteral("The attachments which will be sent with this message"));
-        cboArchiveFile->setToolTip(QStringLiteral("What file should the text of this message be archived to? (optional)"));
-        cboArchiveFolder->setToolTip(
-            QStringLiteral("What mail folder should the text of this message be archived to? (optional)"));
-        cboArchiveEncrypt->setToolTip(
-            QStringLiteral("When archiving, what PGP UserID should this message be encrypted with? (optional)"));
-        cboWorkWork->setToolTip(QStringLiteral("The work path for temporary files (choose a short name, such as c:\\tmp)"));
-        cboMailpath->setToolTip(QStringLiteral(
-            "The path where mail message files should be written (Normally same as book's path - leave blank for automatic)"));
-        barStat->setToolTip(QStringLiteral("Click here for current status, or to cancel sending mail"));
-        chk8Bit->setToolTip(QStringLiteral("If the text of your message includes international characters, check this box"));
-    }
+    if (vbValInt(shared().Options[0]) == 1)
+        setToolTips();
+}
+
+void frmMBook::setToolTips()
+{
+    const std::pair<QWidget *, const char *> tips[] = {
+        {cmdAddress, "Addresses"},
+        {cboTo[0], "Enter recipient's address(s)"},
+        {cboTo[1], "Enter CC (carbon copy) addresses here"},
+        {cboTo[2], "Enter Bcc (blind carbon copy) addresses here"},
+        {cmdSearch[0], "Search for Address"},
+        {cmdAddTo[0], "Concatenate addresses"},
+        {cboNymCommand, "Enter Nym-Commands for this nym message, if any"},
+        {cboFrom, "If sending a message from your nym account, enter your full nym address -or- leave blank for "
+                  "anonymous"},
+        {txtSubject, "The final Subject of the message (valid for nym message and anonymous)"},
+        {cboHeader[0], "Choose an additional header"},
+        {cboHeader[1], "Choose an additional header"},
+        {cboHeaderValue[0], "Header's text"},
+        {cboHeaderValue[1], "Header's text"},
+        {cboRemHead[0], "Choose an additional header for this remailer"},
+        {cboRemHead[1], "Choose an additional header for this remailer"},
+        {cboRemHeadVal[0], "Header's text"},
+        {cboRemHeadVal[1], "Header's text"},
+        {cmdSign[0], "Sign with nym account ID - Press twice to Select Key"},
+        {cmdSign[1], "Sign with nym account ID - Press twice to Select Key"},
+        {cmdEncrypt[0], "Encrypt to addressee - Press twice to Select Key"},
+        {cmdEncrypt[1], "Encrypt to addressee - Press twice to Select Key"},
+        {cboEncrypt[0], "What PGP UserID(s) should the message body be encrypted to? (optional)"},
+        {cboEncrypt[1], "What PGP UserID(s) should the attachment be encrypted to? (optional)"},
+        {cboSign[0], "What PGP UserID should the message body be signed with? (optional)"},
+        {cboSign[1], "What PGP UserID should the attachment be signed with? (optional)"},
+        {cboRemailer, "Choose a remailer"},
+        {cmdRemailerAdd[0], "Add this remailer to remailer chain"},
+        {cmdRemailerAdd[1], "Update entry"},
+        {cmdRemailerRemove, "Remove selected remailer from chain"},
+        {cmdRemailerClear, "Clear all remailers from chain"},
+        {lstRemailers, "The remailers this message will be chained through"},
+        {cmdRunBook, "Create mail message files"},
+        {cmdAndSend, "Create mail message files and send message"},
+        {cmdSend, "Send mail message (Must Run first)"},
+        {cmdView, "Open View Mail Window - or - Open Mail Queue Window"},
+        {chkMix, "Toggle Mixmaster/Cypherpunk remailers"},
+        {cmdStats, "Open the remailer statistics book"},
+        {cmdClearBook, "Clear this message book and reset default settings"},
+        {cmdLoadBook[1], "Open a Message Template in this window"},
+        {cmdLoadBook[0], "Load a Message Book into this window"},
+        {cmdSaveBook, "Save this book"},
+        {cmdSaveAsBook, "Save this book as..."},
+        {chkReplay, "Save a replay file when running"},
+        {chkMin, "Minimize run window"},
+        {chkDiag, "Enable diagnostic mode when running"},
+        {txtHeaders, "Add extra headers for your message here"},
+        {txtAttach, "Enter an attachment's pathname (You must then press Add Attachment to add it to the list)"},
+        {cboEncode, "How should the attachment be encoded?"},
+        {cmdAttachAdd[0], "Add the attachment specified above to this message"},
+        {cmdAttachAdd[1], "Update entry"},
+        {cmdAttachRemove, "Remove the selected attachment from this message"},
+        {cmdAttachClear, "Clear all attachments"},
+        {lstAttach, "The attachments which will be sent with this message"},
+        {cboArchiveFile, "What file should the text of this message be archived to? (optional)"},
+        {cboArchiveFolder, "What mail folder should the text of this message be archived to? (optional)"},
+        {cboArchiveEncrypt, "When archiving, what PGP UserID should this message be encrypted with? (optional)"},
+        {cboWorkWork, "The work path for temporary files (choose a short name, such as c:\\tmp)"},
+        {cboMailpath, "The path where mail message files should be written (Normally same as book's path - leave "
+                      "blank for automatic)"},
+        {barStat, "Click here for current status, or to cancel sending mail"},
+        {chk8Bit, "If the text of your message includes international characters, check this box"},
+    };
+    for (const auto &[widget, tip] : tips)
+        widget->setToolTip(QString::fromUtf8(tip));
 }
 
 void frmMBook::Form_Activate()
@@ -201,19 +233,10 @@ void frmMBook::txtMessage_Click()
 
 void frmMBook::txtMessage_KeyDown(int &keyCode, int)
 {
-    if (shared().BookFontFlag[slot()]) {
-        const int length = static_cast<int>(txtMessage->Text().size());
-        if (txtMessage->SelLength() > length)
-            txtMessage->setSelLength(length);
-        if (txtMessage->SelStart() + txtMessage->SelLength() > length)
-            txtMessage->setSelLength(length - txtMessage->SelStart());
-        if (txtMessage->SelLength() == 0 || keyCode == vbKeyV) {
-            const int kept = txtMessage->SelLength();
-            applyMessageFont(false);
-            if (keyCode == vbKeyV)
-                txtMessage->setSelLength(kept);
-        }
-    }
+    const SharedState &s = shared();
+    if (s.BookFontFlag[slot()])
+        txtMessage->keepFontBeforeKey(keyCode == vbKeyV, s.Options[20], s.Options[21], s.Options[22], s.Options[23],
+                                      s.Options[24]);
     if (keyCode >= 41 || txtMessage->SelLength() != 0)
         return;
     const int start = txtMessage->SelStart();

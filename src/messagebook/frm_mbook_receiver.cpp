@@ -77,6 +77,12 @@ void frmMBook::reloadHandedOver(bool reply)
     }
     const QString p = s.BookPaths[5];
     s.BookPaths[5].clear();
+    if (!QFileInfo(p).isFile()) {
+        // The book reader reads nothing from a missing file: the hand-over failed.
+        MsgBox(QStringLiteral("An error has occurred.\rFile not found: ") + p, vbCritical,
+               QStringLiteral("Book Window Load Error"));
+        return;
+    }
     if (ReadBook(p) != 0)
         return; // the window keeps its own book, caption and slot
     const QString b = isTemplateName(p) ? AutoBookName(p, mnuBookOpt[3]->isChecked()) : p;

@@ -14,10 +14,9 @@
 namespace morvel {
 
 namespace {
-QPushButton *smallButton(const QString &caption, const QString &tip, QWidget *parent)
+QPushButton *smallButton(const QString &caption, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
-    b->setToolTip(tip);
     b->setFocusPolicy(Qt::NoFocus); // the caret stays in the text box
     b->setFixedWidth(b->fontMetrics().horizontalAdvance(caption) + 16);
     return b;
@@ -41,21 +40,19 @@ void besideBox(QWidget *box, std::initializer_list<QPushButton *> buttons)
 void frmMBook::buildTextTools()
 {
     for (int i = 0; i < 3; ++i) {
-        cmdSearch[i] = smallButton(QStringLiteral("?"), QStringLiteral("Search for Address"), messageTop);
-        cmdAddTo[i] = smallButton(QStringLiteral("+"), QStringLiteral("Concatenate addresses"), messageTop);
+        cmdSearch[i] = smallButton(QStringLiteral("?"), messageTop);
+        cmdAddTo[i] = smallButton(QStringLiteral("+"), messageTop);
         besideBox(cboTo[i], {cmdSearch[i], cmdAddTo[i]});
         connect(cmdSearch[i], &QPushButton::clicked, this, [this, i] { cmdSearch_Click(i); });
         connect(cmdAddTo[i], &QPushButton::clicked, this, [this, i] { cmdAddTo_Click(i); });
     }
-    const QString encryptTip = QStringLiteral("Encrypt to addressee - Press twice to Select Key");
-    const QString signTip = QStringLiteral("Sign with nym account ID - Press twice to Select Key");
     for (int i = 0; i < 2; ++i) {
-        cmdEncrypt[i] = smallButton(QStringLiteral("E"), encryptTip, cboEncrypt[i]->parentWidget());
-        cmdSign[i] = smallButton(QStringLiteral("S"), signTip, cboSign[i]->parentWidget());
+        cmdEncrypt[i] = smallButton(QStringLiteral("E"), cboEncrypt[i]->parentWidget());
+        cmdSign[i] = smallButton(QStringLiteral("S"), cboSign[i]->parentWidget());
         besideBox(cboEncrypt[i], {cmdEncrypt[i]});
         besideBox(cboSign[i], {cmdSign[i]});
     }
-    cmdEncrypt[2] = smallButton(QStringLiteral("E"), encryptTip, cboArchiveEncrypt->parentWidget());
+    cmdEncrypt[2] = smallButton(QStringLiteral("E"), cboArchiveEncrypt->parentWidget());
     besideBox(cboArchiveEncrypt, {cmdEncrypt[2]});
     for (int i = 0; i < 3; ++i)
         connect(cmdEncrypt[i], &QPushButton::clicked, this, [this, i] { cmdEncrypt_Click(i); });
@@ -66,7 +63,6 @@ void frmMBook::buildTextTools()
     static_cast<QGridLayout *>(BFrame[1]->layout())->addWidget(cmdHeaderInsert, 0, 3, Qt::AlignRight);
     connect(cmdHeaderInsert, &QPushButton::clicked, this, [this] { cmdHeaderInsert_Click(); });
 
-    cmdClearBook->setToolTip(QStringLiteral("Clear this message book and reset default settings"));
     cmdClearBook->show();
     if (auto *row = qobject_cast<QHBoxLayout *>(cmdSaveBook->parentWidget()->layout()->itemAt(
             cmdSaveBook->parentWidget()->layout()->count() - 1)->layout()))

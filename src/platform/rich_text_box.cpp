@@ -105,6 +105,22 @@ void RichTextBox::setSelFontText(const QString &name, const QString &size, const
                colorFromNumber(vbValInt(color)));
 }
 
+void RichTextBox::keepFontBeforeKey(bool paste, const QString &name, const QString &size, const QString &bold,
+                                    const QString &italic, const QString &color)
+{
+    const int length = static_cast<int>(Text().size());
+    if (SelLength() > length)
+        setSelLength(length);
+    if (SelStart() + SelLength() > length)
+        setSelLength(length - SelStart());
+    if (SelLength() != 0 && !paste)
+        return;
+    const int kept = SelLength();
+    setSelFontText(name, size, bold, italic, color);
+    if (paste)
+        setSelLength(kept);
+}
+
 void RichTextBox::setFontName(const QString &name)
 {
     QFont f = font();

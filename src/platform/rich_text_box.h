@@ -46,6 +46,11 @@ public:
     // (none below 1 is applied), bold and italic "True" or not, a colour number.
     void setSelFontText(const QString &name, const QString &size, const QString &bold, const QString &italic,
                         const QString &color);
+    // Before a key is handled: the selection is clipped to the text; then,
+    // with nothing selected or for a paste, the selection's font is set from
+    // the option texts (a paste keeps its selection).
+    void keepFontBeforeKey(bool paste, const QString &name, const QString &size, const QString &bold,
+                           const QString &italic, const QString &color);
     // The control's own font name (what new text starts with).
     void setFontName(const QString &name);
     // Restyles the whole text: all of it selected, the control's font name

@@ -84,6 +84,11 @@ bool frmStats::updateSource(UpdateRun &run, int pass, int index, QString &page)
     const FetchedSource got = fetchSource(source, LocalSourceLimit);
     if (got.missingFile)
         page += QStringLiteral("<<<File not found.>>>\r\n\r\n");
+    if (!got.missingFile && source.startsWith(u'/') && got.bytes.contains("\r\n") && got.bytes.contains("\nLast update: ")) {
+        // A saved statistics page with DOS line ends is parsed here.
+        barStat->showMessage(QStringLiteral("Parsing ") + source);
+        barStat->repaint();
+    }
     if (got.cutAt > 0)
         page += cutNote(got.cutAt);
     const StatsPass kind = pass == 0 ? StatsPass::Cypherpunk : StatsPass::Mixmaster;

@@ -3,15 +3,17 @@
 
 namespace morvel {
 
-qsizetype ScrollToSection(const QString &text, const QString &find1, int count, const QString &find2)
+qsizetype ScrollToSection(const QString &text, const QStringList &finds, int count)
 {
     qsizetype from = 0, hit = -1;
     for (int i = 0; i < count; ++i) {
-        hit = text.indexOf(find1, from, Qt::CaseInsensitive);
-        if (!find2.isEmpty()) {
-            const qsizetype other = text.indexOf(find2, from, Qt::CaseInsensitive);
-            if (other >= 0 && (hit < 0 || other < hit))
-                hit = other;
+        hit = -1;
+        for (const QString &find : finds) {
+            if (find.isEmpty())
+                continue;
+            const qsizetype at = text.indexOf(find, from, Qt::CaseInsensitive);
+            if (at >= 0 && (hit < 0 || at < hit))
+                hit = at;
         }
         if (hit < 0)
             return 0;
@@ -20,12 +22,19 @@ qsizetype ScrollToSection(const QString &text, const QString &find1, int count, 
     return hit + 1;
 }
 
+qsizetype ScrollToSection(const QString &text, const QString &find1, int count, const QString &find2)
+{
+    return ScrollToSection(text, QStringList{find1, find2}, count);
+}
+
 qsizetype sectionPosition(const QString &text, int page, int index)
 {
     switch (page) {
     case 0:
     case 1:
-        return ScrollToSection(text, QStringLiteral("http://"), index + 1, QStringLiteral("finger:"));
+        // Web sources may be "https://" as well as "http://".
+        return ScrollToSection(text, {QStringLiteral("http://"), QStringLiteral("https://"), QStringLiteral("finger:")},
+                               index + 1);
     case 2:
         return ScrollToSection(text,
                                index == 1 ? QStringLiteral("Active MRV Remailer List:")

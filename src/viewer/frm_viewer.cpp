@@ -113,6 +113,13 @@ void frmViewer::createControls()
         if (!SelectionGuard)
             lstMail_Click();
     });
+    // A click on the row that is already current shows it again when the
+    // pane holds something else (the retrieval log, a new or loaded text).
+    connect(lstMail, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int row = lstMail->row(item);
+        if (!SelectionGuard && row == lstMail->currentRow() && row != ShownIndex)
+            lstMail_Click();
+    });
 }
 
 QPixmap frmViewer::trashPixmap(bool full) const

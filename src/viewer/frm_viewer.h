@@ -184,6 +184,7 @@ public:
     // Keys, moving between messages, edit commands and find (frm_viewer_keys.cpp).
     void imgFlip_Click(int index);
     void txtMail_Click();
+    void applyCaretFont();
     void mnuEditArray_Click(int index);
     void mnuFind_Click();
     void mnuFindNext_Click();

@@ -130,10 +130,14 @@ void frmViewer::CopyMoveMessages(const QString &destination, int mode)
                 error = r.errorString;
             return false;
         }
+        // The row goes whether or not a file was found: a row whose files
+        // are gone lists nothing.
         const PartsMove moved = moveMessageParts(fromBase, toBase);
-        if (!moved.result)
+        if (!moved.result) {
             error = moved.result.errorString;
-        return moved.moved;
+            return false;
+        }
+        return true;
     };
     if (move) {
         // Each selected row is tried once: deselected first, so that a row

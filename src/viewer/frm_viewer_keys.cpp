@@ -5,6 +5,7 @@
 #include "beep.h"
 #include "desktop.h"
 #include "dialogs.h"
+#include "shared_state.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -37,7 +38,21 @@ bool frmViewer::eventFilter(QObject *watched, QEvent *event)
     if (watched == lstMail->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton && !lstMail->selectedItems().isEmpty()) {
+            // The File menu may have disabled the submenu while nothing was
+            // selected; rows are selected now.
+            mnuSelected->setEnabled(true);
             mnuSelected->popup(mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    // The Trash and Delete pictures answer a left click.
+    if ((watched == imgTrash || watched == imgDelete) && event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && static_cast<QWidget *>(watched)->rect().contains(mouse->position().toPoint())) {
+            if (watched == imgTrash)
+                imgTrash_click();
+            else
+                imgDelete_Click();
             return true;
         }
     }
@@ -78,15 +93,25 @@ bool frmViewer::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers)
     }
 }
 
+// Text typed at the caret takes the option font when it differs from the
+// default one.
+void frmViewer::applyCaretFont()
+{
+    const SharedState &s = shared();
+    txtMail->setSelFontText(s.Options[20], s.Options[21], s.Options[22], s.Options[23], s.Options[24]);
+}
+
 void frmViewer::txtMail_Click()
 {
-    if (ShownIndex < 0 || ShownIndex >= lstMail->count())
-        return;
-    // The shown message's row is the one selected.
-    SelectionGuard = true;
-    for (int i = 0; i < lstMail->count(); ++i)
-        lstMail->item(i)->setSelected(i == ShownIndex);
-    SelectionGuard = false;
+    if (shared().ViewerFontFlag && txtMail->SelLength() == 0)
+        applyCaretFont();
+    if (ShownIndex >= 0 && ShownIndex < lstMail->count()) {
+        // The shown message's row is the one selected.
+        SelectionGuard = true;
+        for (int i = 0; i < lstMail->count(); ++i)
+            lstMail->item(i)->setSelected(i == ShownIndex);
+        SelectionGuard = false;
+    }
     txtMail_GotFocus();
 }
 
@@ -100,6 +125,10 @@ bool frmViewer::inProtectedHead() const
 
 bool frmViewer::txtMail_KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
+    const SharedState &s = shared();
+    if (s.ViewerFontFlag)
+        txtMail->keepFontBeforeKey(key == Qt::Key_V, s.Options[20], s.Options[21], s.Options[22], s.Options[23],
+                                   s.Options[24]);
     const QTextCursor cursor = txtMail->textCursor();
     const int caret = cursor.position();
     const int length = txtMail->document()->characterCount() - 1;

@@ -1,6 +1,6 @@
 // The main window's menu bar: the whole tree (names, captions, order,
 // separators, shortcuts, check marks, hidden entries), and every entry
-// triggered once: each reaches its handler with its index, as seen through
+// triggered once, and once more through the user's clicks: each reaches its handler with its index, as seen through
 // the boxes it shows, the modal windows it opens, the DOS sessions and
 // documents it starts, the windows it shows and the state it sets.
 #include "dos_session.h"
@@ -9,6 +9,7 @@
 #include "frm_msg_opts.h"
 #include "key_listing.h"
 #include "linked_windows_double.h"
+#include "real_input.h"
 #include "program_run.h"
 #include "recording_desktop.h"
 #include "scripted_dialogs.h"
@@ -236,6 +237,8 @@ protected:
         return out;
     }
 
+    void runEveryEntry(bool realInput);
+
     QAction *entry(const QString &name)
     {
         for (QAction *a : main->findChildren<QAction *>())
@@ -278,6 +281,22 @@ TEST_F(MainMenusTest, TheMenuBarHoldsTheWholeTreeInOrder)
 
 // Each entry, triggered with its boxes answered, leaves its mark.
 TEST_F(MainMenusTest, EveryEntryReachesItsHandlerWithItsIndex)
+{
+    runEveryEntry(false);
+}
+
+// The same through the user's clicks: the menu bar, each submenu on the
+// way and the entry, or the lists' pop-up opened with the right button.
+TEST_F(MainMenusTest, EveryEntryAnswersARealClick)
+{
+    // The book windows' entries show once their windows hold books.
+    main->setBookMenuEntry(false, 0, QStringLiteral("Alpha"), true);
+    main->setBookMenuEntry(false, 1, QStringLiteral("Alpha"), true);
+    main->setBookMenuEntry(true, 0, QStringLiteral("My"), true);
+    runEveryEntry(true);
+}
+
+void MainMenusTest::runEveryEntry(bool realInput)
 {
     SharedState &s = shared();
     using Script = std::function<void()>;
@@ -418,7 +437,16 @@ TEST_F(MainMenusTest, EveryEntryReachesItsHandlerWithItsIndex)
         if (row.before)
             row.before();
         const QStringList seen = trace();
-        action->trigger();
+        if (!realInput) {
+            action->trigger();
+        } else if (morvel::test::menuPath(action).contains(main->mnuHidden)) {
+            selectBook(QStringLiteral("Alpha.bk"));
+            morvel::test::clickRow(main->filMessage, 0, Qt::RightButton);
+            ASSERT_TRUE(morvel::test::waitForEvents([&] { return main->mnuHidden->isVisible(); }, 2000));
+            ASSERT_TRUE(morvel::test::chooseEntry(main->mnuHidden, action));
+        } else {
+            ASSERT_TRUE(morvel::test::chooseThroughMenus(main->menuBar(), action));
+        }
         // What is there now and was not before.
         QStringList fresh = trace();
         for (const QString &old : seen)

@@ -254,6 +254,7 @@ TEST_F(NymBookLifecycle, ToolTipsOnlyWithTheirOption)
     frmNBook0 &plain = open();
     EXPECT_TRUE(plain.cboFrom->toolTip().isEmpty());
     EXPECT_TRUE(plain.txtXXHead[1]->toolTip().isEmpty());
+    EXPECT_TRUE(plain.cmdUpdate->toolTip().isEmpty());
     ASSERT_TRUE(NymBookWindow::unload());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -262,6 +263,7 @@ TEST_F(NymBookLifecycle, ToolTipsOnlyWithTheirOption)
     EXPECT_EQ(tipped.cboFrom->toolTip(), QStringLiteral("Enter your FULL nym account address (or desired address) here"));
     EXPECT_EQ(tipped.txtXXHead[1]->toolTip(),
               QStringLiteral("Specify an additional header and value here, example  X-Header: My Reply Block"));
+    EXPECT_EQ(tipped.cmdUpdate->toolTip(), QStringLiteral("Update Nym Accounts Registry for this account"));
     EXPECT_EQ(tipped.chkNymComm[6]->toolTip(),
               QStringLiteral("Leave unchecked.  Uncheck this box to re-enable your account when it has been disabled. "
                              "(Default: no)"));

@@ -179,6 +179,9 @@ TEST(StatsSections, HeadingsInAnyCase)
         QStringLiteral("Updated: x\r\n\r\nFINGER:a@b\r\nrows\r\nhttp://c/d\r\nrows\r\nhttp://e\r\n");
     const QString notes = QStringLiteral("top\r\n==========\r\nfirst\r\n==========\r\nsecond\r\n");
     const QString info = QStringLiteral("x\r\nACTIVE MRV REMAILER LIST:\r\ny\r\nRemailer Options and Addresses:\r\n");
+    // Web sources over TLS are headings as well, whatever kind comes first.
+    const QString tlsPage =
+        QStringLiteral("Updated: x\r\n\r\nHTTPS://a/b\r\nrows\r\nhttps://c\r\nrows\r\nhttp://e\r\n");
     struct Case {
         QString text;
         int page, index;
@@ -187,6 +190,9 @@ TEST(StatsSections, HeadingsInAnyCase)
         {cpunkPage, 0, 1, cpunkPage.indexOf(QStringLiteral("http://c")) + 1},
         {cpunkPage, 1, 2, cpunkPage.indexOf(QStringLiteral("http://e")) + 1},
         {QStringLiteral("Updated\r\nhttp://only\r\n"), 0, 1, 0},
+        {tlsPage, 0, 1, tlsPage.indexOf(QStringLiteral("https://c")) + 1},
+        {tlsPage, 1, 2, tlsPage.indexOf(QStringLiteral("http://e")) + 1},
+        {QStringLiteral("Updated\r\nhttps://only\r\n"), 1, 1, 0},
         {info, 2, 1, info.indexOf(QStringLiteral("ACTIVE")) + 1},
         {info, 2, 2, info.indexOf(QStringLiteral("Remailer Options")) + 1},
         {info, 3, 1, 0},

@@ -4,6 +4,7 @@
 #include "finger_server.h"
 #include "frm_stats.h"
 #include "linked_windows_double.h"
+#include "main_window_double.h"
 #include "scripted_http_control.h"
 #include "stats_test_support.h"
 
@@ -32,15 +33,6 @@ protected:
     }
     // The window gone for good, its deletion done.
     static void settleUnload() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-};
-
-struct MainDouble : MainWindowLink {
-    int shows = 0;
-    void showMainWindow() override { ++shows; }
-    void OpenBookFile(const QString &, bool) override {}
-    void setBookMenuEntry(bool, int, const QString &, bool) override {}
-    void refreshBookLists() override {}
-    void requestDecryptSession(quint8, quint8) override {}
 };
 } // namespace
 
@@ -219,7 +211,7 @@ TEST_F(StatsWindowTest, WindowMenu)
                                 {WindowKind::Addresses, "adds"},
                                 {WindowKind::NymRegistry, "nyms"},
                                 {WindowKind::Queue, "queue"}};
-    MainDouble main;
+    MainWindowDouble main;
     windowLinks().setMainWindow(&main);
     frmStats &w = StatsWindow::get();
     EXPECT_EQ(w.mnuWin[4]->text(), QStringLiteral("&Stats Book"));

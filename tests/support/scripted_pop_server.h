@@ -26,6 +26,7 @@ public:
         CutInMessage,     // sends half of message faultMessage, then closes
         SilentInMessage,  // sends half of message faultMessage, then nothing
         SilentOnList,     // no answer to "LIST n" of faultMessage
+        RefuseQuit,       // QUIT gets -ERR; the deleted messages stay
     };
 
     // As on the wire, CR LF line ends, unstuffed; QUIT removes the deleted.
@@ -178,6 +179,10 @@ private:
                 session.marked.insert(n);
                 s->write("+OK Marked to be deleted.\r\n");
             }
+        } else if (cmd == "QUIT" && fault == Fault::RefuseQuit) {
+            s->write("-ERR some deleted messages not removed\r\n");
+            s->disconnectFromHost();
+            return false;
         } else if (cmd == "QUIT") {
             QList<int> gone(session.marked.begin(), session.marked.end());
             std::sort(gone.begin(), gone.end(), std::greater<int>());

@@ -108,11 +108,12 @@ void MailRetrieval::checkTimerTick()
         CheckMail();
 }
 
-void MailRetrieval::abort()
+QString MailRetrieval::abort()
 {
     shared().AbortRetrieval = true;
     pop_.Cancel();
     pop_.Disconnect();
+    return pop_.DisconnectError();
 }
 
 void MailRetrieval::CheckMail()

@@ -25,7 +25,9 @@ public:
     void checkRequest();      // check every account now
     void statusBarClick();    // the same, unless a pass runs
     void checkTimerTick();    // the one-shot trigger has fired
-    void abort();
+    // Stops the retrieval and ends the session; why it did not end in order,
+    // or empty.
+    QString abort();
 
     // One pass over the due accounts.
     void CheckMail();

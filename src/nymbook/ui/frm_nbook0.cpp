@@ -413,6 +413,7 @@ void frmNBook0::SetToolTips()
         {cmdRun, "Create nym configuration request Message Book"},
         {cmdAndOpen, "Create nym configuration request Message Book and open it"},
         {cmdFindKey, "Select Nym Account Key"},
+        {cmdUpdate, "Update Nym Accounts Registry for this account"},
     };
     for (const auto &[widget, tip] : tips)
         widget->setToolTip(QString::fromUtf8(tip));

@@ -2,6 +2,7 @@
 #include "frm_nyms.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace morvel {
 
@@ -112,6 +114,16 @@ void frmNyms::buildControls()
 
 void frmNyms::connectHandlers()
 {
+    // A box this window opens takes the focus while the window still counts
+    // as active, so the focus window itself is followed.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        if (!isVisible())
+            return;
+        if (focus && focus == windowHandle())
+            Form_GotFocus();
+        else
+            Form_LostFocus();
+    });
     connect(lstNyms, &QListWidget::itemClicked, this, [this] { lstNyms_Click(); });
     connect(lstNyms, &QListWidget::currentRowChanged, this, [this] { lstNyms_Click(); });
     for (int i = 0; i < 4; ++i)

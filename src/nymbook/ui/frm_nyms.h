@@ -36,6 +36,9 @@ public:
 
     void Form_Load() override;
     void Form_Unload(int &cancel) override;
+    // The entry controls work only while the window is the active one.
+    void Form_GotFocus();
+    void Form_LostFocus();
 
     void lstNyms_Click();
     void ClearNymEntries();

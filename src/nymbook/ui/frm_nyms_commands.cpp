@@ -96,6 +96,24 @@ void frmNyms::lstNyms_Click()
         txtConvPass[k]->setPlainText(shared().NymConvPass[s][k]);
 }
 
+// Enables the entry controls again as the selection wants them, without
+// reading the boxes again: what was typed before another window (a message
+// box) took the focus stays.
+void frmNyms::Form_GotFocus()
+{
+    const int s = lstNyms->currentRow();
+    EnableNymEntries(s >= 0);
+    if (s < 0)
+        return;
+    cmdUpDown[0]->setEnabled(s != 0);
+    cmdUpDown[1]->setEnabled(s != lstNyms->count() - 1);
+}
+
+void frmNyms::Form_LostFocus()
+{
+    EnableNymEntries(false);
+}
+
 void frmNyms::ClearNymEntries()
 {
     for (QLineEdit *box : txtAccount)

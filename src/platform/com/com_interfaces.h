@@ -507,9 +507,8 @@ struct PropertyFrameRequest {
     LCID locale = 0;
 };
 using PropertyFrameHook = std::function<HRESULT(const PropertyFrameRequest &request)>;
-// Sets the hook; an empty one restores the default, which shows nothing: with no
-// pages there is nothing to show (S_OK), and pages cannot be shown here
-// (E_NOTIMPL).
+// Sets the hook; an empty one restores the default: the framework's own
+// dialog, which lists the objects' properties.
 MRVCOM_API void SetPropertyFrameHook(PropertyFrameHook hook);
 MRVCOM_API HRESULT CreatePropertyFrame(const PropertyFrameRequest &request);
 

@@ -1,5 +1,7 @@
-// The property frame behind a hook that the host (or a test) sets.
+// The property frame: a hook that the host (or a test) sets, else the
+// framework's own dialog.
 #include "com_interfaces.h"
+#include "property_frame_dialog.h"
 
 namespace morvel::com {
 
@@ -24,7 +26,7 @@ HRESULT CreatePropertyFrame(const PropertyFrameRequest &request)
         return E_INVALIDARG;
     if (const PropertyFrameHook &hook = frameHook())
         return hook(request);
-    return request.pages.empty() ? S_OK : E_NOTIMPL;
+    return ShowPropertyDialog(request);
 }
 
 } // namespace morvel::com

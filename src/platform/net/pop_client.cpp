@@ -567,6 +567,7 @@ void PopClient::Cancel()
 
 void PopClient::Disconnect()
 {
+    disconnectError_.clear();
     if (!socket_)
         return;
     QPointer<PopClient> self(this);
@@ -590,8 +591,14 @@ void PopClient::Disconnect()
             quiet_ = false;
             waitCapSeconds_ = 0;
         }
-        if (inStep && IsConnected() && sendLine("QUIT"))
-            readStatus(text);
+        if (inStep && IsConnected() && sendLine("QUIT")) {
+            const bool ended = readStatus(text);
+            if (!self)
+                return;
+            // A refused QUIT may leave deleted messages on the server.
+            if (!ended)
+                disconnectError_ = lastFailText_;
+        }
         if (!self)
             return;
         quiet_ = false;

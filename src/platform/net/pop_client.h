@@ -92,6 +92,9 @@ public:
     // Ends the session with QUIT when it is in step, so that deletions take
     // effect; otherwise drops the connection (the server keeps every message).
     void Disconnect();
+    // Why the last Disconnect did not end the session in order (the server
+    // refused QUIT or stopped answering it); empty when it did.
+    QString DisconnectError() const { return disconnectError_; }
     // Ends the operation in progress; the call that was waiting returns false.
     void Cancel();
 
@@ -130,6 +133,7 @@ private:
     bool multiPending_ = false; // a multi-line answer is still arriving
     bool pendingMulti_ = false; // the awaited status opens a multi-line answer
     bool statusPending_ = false; // a command's status line is still awaited
+    QString disconnectError_;
     bool quiet_ = false;        // failures are not raised as LastError
     int waitCapSeconds_ = 0;    // a shorter wait while ending the session
     bool loggedIn_ = false;

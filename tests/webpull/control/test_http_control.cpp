@@ -354,8 +354,9 @@ TEST(HttpControlFramework, VerbsInAContainer)
     EXPECT_EQ(toUtf8(frames[0].caption), "HTTP");
     EXPECT_EQ(frames[0].objects.size(), 1u);
     EXPECT_TRUE(frames[0].pages.empty());
-    SetPropertyFrameHook({});
     EXPECT_EQ(verb(OLEIVERB_PROPERTIES), S_OK);
+    EXPECT_EQ(frames.size(), 2u);
+    SetPropertyFrameHook({});
     EXPECT_EQ(ole->Close(), S_OK);
     ole->SetClientSite(nullptr);
 
