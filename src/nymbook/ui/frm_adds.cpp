@@ -39,7 +39,7 @@ frmAdds::frmAdds()
 void frmAdds::Form_Load()
 {
     const SharedState &s = shared();
-    setWindowTitle(QStringLiteral("Addresses [") + s.UserDataPath.toLower() + QLatin1Char(']'));
+    setWindowTitle(QStringLiteral("Addresses [") + s.UserDataPath + QLatin1Char(']'));
 
     // "Courier New", or the system's fixed-pitch face where it is missing.
     QFont font(QStringLiteral("Courier New"));
