@@ -17,6 +17,7 @@ public:
     QList<qint64> stopped;
     QList<QUrl> opened;
     bool failStarts = false;
+    bool failOpens = false; // no program on the desktop opens a URL
     std::function<void(const StartRequest &)> onStart;
 
     std::optional<qint64> startProgram(const StartRequest &request) override
@@ -31,6 +32,8 @@ public:
     void stopProgram(qint64 id) override { stopped.append(id); }
     bool openUrl(const QUrl &url) override
     {
+        if (failOpens)
+            return false;
         opened.append(url);
         return true;
     }
