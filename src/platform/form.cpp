@@ -224,8 +224,13 @@ void FormBase::applyOuter(const QRect &outer, bool place, bool size)
         pendingOuter_ = frameKnown ? QSize() : outerSize;
         assumedFrame_ = frame;
     }
-    if (place)
-        w->move(outer.topLeft()); // a window's position is its frame's
+    if (place) {
+        // A window's position is its frame's. A window whose native window
+        // exists before its frame is known may take the place for its
+        // client area: it is placed again once the frame is known.
+        w->move(outer.topLeft());
+        pendingPlace_ = frameKnown ? std::nullopt : std::optional<QPoint>(outer.topLeft());
+    }
     placed_ = true;
     if (frameKnown)
         keepOnScreen();
@@ -244,6 +249,12 @@ void FormBase::noteFrameChange()
         pendingOuter_ = QSize();
         if (frame != assumedFrame_)
             w->resize(clientFor(outer, frame));
+    }
+    if (pendingPlace_) {
+        const QPoint place = *pendingPlace_;
+        pendingPlace_.reset();
+        if (w->frameGeometry().topLeft() != place)
+            w->move(place);
     }
     if (placed_)
         keepOnScreen();

@@ -10,11 +10,13 @@
 #include <QMargins>
 #include <QMoveEvent>
 #include <QShowEvent>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace morvel {
 
@@ -88,6 +90,7 @@ private:
     bool closing_ = false;
     QSize pendingOuter_;     // outer size asked before the frame was known
     QMargins assumedFrame_;  // the frame the size was set with
+    std::optional<QPoint> pendingPlace_; // frame position set before the frame was known
     bool placed_ = false;    // a place or size was set: kept on a screen once shown
 };
 

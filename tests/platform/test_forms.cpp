@@ -118,9 +118,11 @@ using Placed = DefaultInstance<frmPlaced>;
 
 // One run of a program: the form is made, put where the profile says,
 // shown, and its place is read back as the profile writer does.
-QRect runOnce(const QRect &stored)
+QRect runOnce(const QRect &stored, bool nativeFirst = false)
 {
     frmPlaced &f = Placed::get();
+    if (nativeFirst)
+        f.winId(); // a form whose native window exists before it is placed
     f.setGeometryTwips(stored);
     f.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
@@ -138,8 +140,8 @@ TEST(Forms, SavedPlaceComesBackTheSameRunAfterRun)
 {
     const QRect first(toTwips(40), toTwips(60), toTwips(300), toTwips(250));
     QRect stored = first;
-    for (int run = 0; run < 3; ++run) {
-        stored = runOnce(stored);
+    for (int run = 0; run < 4; ++run) {
+        stored = runOnce(stored, run % 2 == 1);
         EXPECT_EQ(stored, first) << "run " << run;
     }
     // The frame is part of the size read back: the client area is smaller.
