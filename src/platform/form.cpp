@@ -55,10 +55,14 @@ void FormBase::noteShown()
 {
     // Without a window manager no frame is ever reported: a place that was
     // set is checked against the screens shortly after the show all the same.
-    if (placed_) {
+    // A frame that came without a move of the window is taken up then too.
+    if (placed_ || pendingPlace_ || pendingOuter_.isValid()) {
         QPointer<QWidget> self = widget();
         QTimer::singleShot(250, self, [this, self] {
-            if (self && !unloaded_ && placed_)
+            if (!self || unloaded_)
+                return;
+            noteFrameChange();
+            if (placed_)
                 keepOnScreen();
         });
     }
