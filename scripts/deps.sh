@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev googletest
   gnupg
+  xdg-utils
   xvfb xauth
   fontconfig fonts-dejavu-core fonts-liberation
   xterm

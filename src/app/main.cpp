@@ -7,6 +7,7 @@
 #include "qt_dialogs.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <sys/stat.h>
 
 int main(int argc, char **argv)
@@ -22,9 +23,13 @@ int main(int argc, char **argv)
     morvel::setCommandLine(QApplication::arguments().mid(1).join(u' '));
 
     bool ended = false;
-    morvel::setEndProgramHandler([&ended] {
+    morvel::setEndProgramHandler([&ended, &app] {
         ended = true;
         QCoreApplication::exit(0);
+        // Ended from inside a handler that runs an event loop of its own:
+        // the main loop is told again once control is back in it, so the
+        // process never stays behind with no window.
+        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     });
     morvel::frmMain &main = morvel::MainWindow::get();
     if (ended || main.isUnloaded())

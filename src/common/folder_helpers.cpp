@@ -138,13 +138,12 @@ QString helpFileFor(const QString &programDir, int language)
 void ShowHelp(int language)
 {
     const QString path = helpFileFor(shared().ProgramDir, language);
-    if (!QFileInfo::exists(path)) {
+    // A page that nothing on this desktop can open is as good as missing.
+    if (!QFileInfo::exists(path) || !desktop().openUrl(QUrl::fromLocalFile(path))) {
         MsgBox(QStringLiteral("The help file ") + path + QStringLiteral(" was not found.") + u'\r' +
                    QStringLiteral("For translation download locations, visit") + u'\r' + kTranslationsPage,
                vbCritical, QStringLiteral("File Not Found"));
-        return;
     }
-    desktop().openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace morvel

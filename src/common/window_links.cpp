@@ -45,10 +45,10 @@ void WindowLinks::show(WindowKind kind)
         w->showLinked();
 }
 
-bool WindowLinks::unload(WindowKind kind)
+bool WindowLinks::unload(WindowKind kind, int mode)
 {
     LinkedWindow *w = loaded(kind);
-    return !w || w->unloadLinked();
+    return !w || w->unloadLinked(mode);
 }
 
 void WindowLinks::sendCommand(WindowKind kind, QChar letter)

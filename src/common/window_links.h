@@ -29,8 +29,9 @@ public:
     virtual ~LinkedWindow() = default;
     // Shown and brought forward; restored first when minimised.
     virtual void showLinked() = 0;
-    // Unloaded through its own guards; false when it stayed.
-    virtual bool unloadLinked() = 0;
+    // Unloaded through its own guards; false when it stayed. mode is why
+    // (the forms runtime's unload modes: 1 by the program, 5 at its end).
+    virtual bool unloadLinked(int mode) = 0;
     // The command channel: the text of the control that receives commands
     // from other windows (a book window's remailer or sender combo, the
     // queue window's about box). Setting it runs its change handler, which
@@ -116,7 +117,7 @@ public:
     // Shows a window (made on first touch).
     void show(WindowKind kind);
     // Unloads a loaded window; true when it is gone or was never there.
-    bool unload(WindowKind kind);
+    bool unload(WindowKind kind, int mode = 1);
     // Sends a command letter to a loaded window's channel: the part marker,
     // the letter, then the channel's current text, as the receivers expect.
     // A window that is not loaded is not made for it.

@@ -147,7 +147,7 @@ public:
     void OpenBookFile(const QString &path, bool newWindow) override;
     void setBookMenuEntry(bool nymBook, int index, const QString &caption, bool visible) override;
     void refreshBookLists() override;
-    void unloadBookWindows();
+    bool unloadOtherWindows();
     void mnuMBooksArray_Click(int index);
     void mnuNBooksArray_Click(int index);
     void cmdOpen_Click();

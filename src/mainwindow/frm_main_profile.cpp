@@ -63,12 +63,10 @@ bool frmMain::ReadUserData(const QString &path)
     if (part.rectRead) {
         MainWindowRect = part.MainWindowRect;
         ResizeHeld = true;
-        move(toPixels(MainWindowRect[0]), toPixels(MainWindowRect[1]));
         // The stored size includes the frame; a 0 keeps the window's own.
-        const QSize frame = frameGeometry().size() - size();
-        const int w = MainWindowRect[2] != 0 ? toPixels(MainWindowRect[2]) - frame.width() : width();
-        const int h = MainWindowRect[3] != 0 ? toPixels(MainWindowRect[3]) - frame.height() : height();
-        resize(qMax(1, w), qMax(1, h));
+        const QRect now = geometryTwips();
+        setGeometryTwips({MainWindowRect[0], MainWindowRect[1], MainWindowRect[2] != 0 ? MainWindowRect[2] : now.width(),
+                          MainWindowRect[3] != 0 ? MainWindowRect[3] : now.height()});
         ResizeHeld = false;
         Form_Resize();
     }

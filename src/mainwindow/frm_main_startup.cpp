@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "file_lookup.h"
 #include "folder_helpers.h"
+#include "key_agent.h"
 #include "program_run.h"
 #include "secure_data.h"
 #include "shared_state.h"
@@ -150,9 +151,13 @@ void frmMain::Form_Unload(int &cancel)
     SharedState &s = shared();
     if (ending_)
         return;
-    // The queue window goes first: a running send pass is aborted, and the
-    // window's place reaches the profile.
-    windowLinks().unload(WindowKind::Queue);
+    // Every other window goes first, through its own guards: a book asks
+    // about unsaved text, the viewer writes its read marks, each window's
+    // place reaches the profile. A window that stays keeps the program open.
+    if (!unloadOtherWindows()) {
+        cancel = 1;
+        return;
+    }
     // A profile that could not be written is not given up without asking:
     // No keeps the program open with the changes still in memory.
     if (s.UserDataChanged && !WriteUserData(s.UserDataPath) &&
@@ -161,19 +166,24 @@ void frmMain::Form_Unload(int &cancel)
         cancel = 1;
         return;
     }
-    if (vbValInt(s.Options[5]) == 1)
-        unloadBookWindows();
     deleteRunFiles(s.ProgramDir);
     tmrMinute.stop();
+    stopOwnKeyAgent(s.ProgramDir);
     instanceLock_.reset();
     EndProgram();
 }
 
-// Unloads both message book windows, each through its own guards.
-void frmMain::unloadBookWindows()
+// Unloads the other windows, each through its own guards; the queue first,
+// so a running send pass is aborted. False when one of them stayed.
+bool frmMain::unloadOtherWindows()
 {
-    windowLinks().unload(WindowKind::MessageBook0);
-    windowLinks().unload(WindowKind::MessageBook1);
+    static const WindowKind order[] = {WindowKind::Queue,     WindowKind::MessageBook0, WindowKind::MessageBook1,
+                                       WindowKind::NymBook0,  WindowKind::Viewer,       WindowKind::Stats,
+                                       WindowKind::Addresses, WindowKind::NymRegistry,  WindowKind::BookOptions};
+    for (const WindowKind kind : order)
+        if (!windowLinks().unload(kind, vbFormOwner))
+            return false;
+    return true;
 }
 
 void frmMain::mnuAbort_Click()
@@ -185,6 +195,7 @@ void frmMain::mnuAbort_Click()
     // Ends at once: nothing is saved, no window is asked, no run file removed.
     ending_ = true;
     tmrMinute.stop();
+    stopOwnKeyAgent(shared().ProgramDir);
     instanceLock_.reset();
     EndProgram();
 }

@@ -2,6 +2,7 @@
 #include "frm_mbook.h"
 
 #include "editable_combo.h"
+#include "elided_label.h"
 #include "fixed_font.h"
 
 #include <QButtonGroup>
@@ -72,6 +73,10 @@ frmMBook::frmMBook()
     connect(&tmrWait, &QTimer::timeout, this, [this] { tmrWait_Timer(); });
     barStat->clicked = [this] { barStat_click(); };
     buildTextTools();
+    // The bottom row's buttons may shrink to their captions, so that the
+    // whole row fits a small screen.
+    for (QPushButton *b : central->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QString(b->text()).remove(u'&')) + 16);
     resize(640, 560);
 }
 
@@ -199,7 +204,9 @@ void frmMBook::buildExtraPanel()
     g->addWidget(label(QStringLiteral("Mailpath:"), panel), row, 0);
     cboMailpath = editableCombo(panel);
     g->addWidget(cboMailpath, row++, 1, 1, 3);
-    lblWork = label(QStringLiteral("Workpath:"), panel);
+    // The label carries the work path: a long one is shortened, not let
+    // widen the label column and squeeze the fields.
+    lblWork = new ElidedLabel(QStringLiteral("Workpath:"), panel);
     g->addWidget(lblWork, row, 0);
     cboWorkWork = editableCombo(panel);
     g->addWidget(cboWorkWork, row, 1, 1, 2);

@@ -221,7 +221,7 @@ public:
 
     // LinkedWindow
     void showLinked() override { showRestored(); }
-    bool unloadLinked() override { return unload(); }
+    bool unloadLinked(int mode) override { return unload(mode); }
     QString channelText() const override;
     void setChannelText(const QString &text) override;
     void setFormTag(const QString &tag) override { Tag = tag; }

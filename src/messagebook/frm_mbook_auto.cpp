@@ -20,6 +20,11 @@ QStringList chainEntries(const QListWidget *list)
         entries.append(list->item(i)->text());
     return entries;
 }
+
+// AUTO draws from the remailers of the statistics: none were ever fetched.
+const QString NoStatisticsText = QStringLiteral(
+    "No remailer statistics have been fetched yet, so there is no remailer to choose from.\r\r"
+    "To fetch them, click Stats and then Update in the Stats Book.");
 } // namespace
 
 UnitRandom &frmMBook::autoRandom()
@@ -37,6 +42,11 @@ void frmMBook::ResolveAutoRemailers()
     const QStringList candidates = autoCandidates(known, mix, criteria);
 
     if (SavedRemailerCount == -2) {
+        if (known.isEmpty()) {
+            MsgBox(NoStatisticsText, vbOKOnly | vbInformation, QStringLiteral("Show AUTO Remailers"));
+            SavedRemailerCount = -1;
+            return;
+        }
         const QString list = autoListText(candidates);
         if (MsgBox(list + QStringLiteral("\rCopy list to clipboard?"), vbYesNo | vbDefaultButton2 | vbInformation,
                    QStringLiteral("Show AUTO Remailers")) == vbYes) {
@@ -60,6 +70,13 @@ void frmMBook::ResolveAutoRemailers()
         break;
     }
     SavedRemailerCount = -1;
+    if (known.isEmpty()) {
+        // The criteria are not what is missing: options would not help.
+        MsgBox(QStringLiteral("Unable to find a remailer for AUTO number ") + QString::number(draw.failedAuto) +
+                   QStringLiteral("\r\r") + NoStatisticsText,
+               vbOKOnly | vbCritical, QStringLiteral("Insufficient Remailers"));
+        return;
+    }
     if (MsgBox(QStringLiteral("Unable to find a remailer for AUTO number ") + QString::number(draw.failedAuto) +
                    QStringLiteral("\r\rYou may need to adjust the criteria in Book|Options|Auto.\r\rOpen options now?"),
                vbYesNo | vbCritical, QStringLiteral("Insufficient Remailers")) == vbYes)

@@ -290,7 +290,7 @@ void frmMBook::mnuSaveandClose_Click()
         mnuClose_Click();
 }
 
-void frmMBook::Form_QueryUnload(int &cancel, int)
+void frmMBook::Form_QueryUnload(int &cancel, int unloadMode)
 {
     SharedState &s = shared();
     if (SendActive) {
@@ -313,7 +313,10 @@ void frmMBook::Form_QueryUnload(int &cancel, int)
             abortRunningWorker();
         }
     }
-    if (vbValInt(s.Options[5]) == 1 && !windowTitle().isEmpty() && txtMessage->Text().size() != SavedTextLength) {
+    // At the program's end the question comes whatever the option: nothing
+    // typed is dropped unasked on Exit.
+    const bool ask = vbValInt(s.Options[5]) == 1 || unloadMode == vbFormOwner;
+    if (ask && !windowTitle().isEmpty() && txtMessage->Text().size() != SavedTextLength) {
         const QString path = s.BookPaths[slot()];
         const int answer = MsgBox(QStringLiteral("Changes have been made to the text in this book since it was last "
                                                  "saved.\r\nSave book before closing?"),

@@ -87,9 +87,7 @@ void frmQueue::Form_Load()
 {
     SharedState &s = shared();
     if (s.PosQueue[0] != 0) {
-        moveTwips(s.PosQueue[0], s.PosQueue[1]);
-        if (s.PosQueue[2] != 0 && s.PosQueue[3] != 0)
-            resize(toPixels(s.PosQueue[2]), toPixels(s.PosQueue[3]));
+        setGeometryTwips({s.PosQueue[0], s.PosQueue[1], s.PosQueue[2], s.PosQueue[3]}); // size only when both set
     }
     queue.SendingRow = -1;
     queue.clear();

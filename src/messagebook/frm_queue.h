@@ -52,7 +52,7 @@ public:
 
     // LinkedWindow
     void showLinked() override { showRestored(); }
-    bool unloadLinked() override { return unload(); }
+    bool unloadLinked(int mode) override { return unload(mode); }
     QString channelText() const override;
     void setChannelText(const QString &text) override;
     void armSendTimer() override { tmrSend.start(); }

@@ -1,6 +1,10 @@
 #include "form.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
 #include <QTimer>
 
 namespace morvel {
@@ -49,6 +53,19 @@ bool FormBase::handleClose()
 
 void FormBase::noteShown()
 {
+    // Without a window manager no frame is ever reported: a place that was
+    // set is checked against the screens shortly after the show all the same.
+    // A frame that came without a move of the window is taken up then too.
+    if (placed_ || pendingPlace_ || pendingOuter_.isValid()) {
+        QPointer<QWidget> self = widget();
+        QTimer::singleShot(250, self, [this, self] {
+            if (!self || unloaded_)
+                return;
+            noteFrameChange();
+            if (placed_)
+                keepOnScreen();
+        });
+    }
     if (!activated_) {
         activated_ = true;
         // Activate runs once the show has finished, as with the original runtime.
@@ -114,9 +131,9 @@ void FormBase::placeTwipsIfNormal(int left, int top)
 
 void FormBase::sizeTwipsIfNormal(int width, int height)
 {
-    QWidget *w = widget();
+    const QWidget *w = widget();
     if (!w->isMinimized() && !w->isMaximized())
-        w->resize(toPixels(width), toPixels(height));
+        resizeTwips(width, height);
 }
 
 QRect FormBase::geometryTwips()
@@ -127,15 +144,145 @@ QRect FormBase::geometryTwips()
 
 void FormBase::setGeometryTwips(const QRect &t)
 {
-    QWidget *w = widget();
-    w->move(toPixels(t.x()), toPixels(t.y()));
-    if (t.width() > 0 && t.height() > 0)
-        w->resize(toPixels(t.width()), toPixels(t.height()));
+    const bool size = t.width() > 0 && t.height() > 0;
+    applyOuter(QRect(toPixels(t.x()), toPixels(t.y()), toPixels(t.width()), toPixels(t.height())), true, size);
 }
 
 void FormBase::moveTwips(int left, int top)
 {
-    widget()->move(toPixels(left), toPixels(top));
+    applyOuter(QRect(toPixels(left), toPixels(top), 0, 0), true, false);
+}
+
+void FormBase::resizeTwips(int width, int height)
+{
+    applyOuter(QRect(0, 0, toPixels(width), toPixels(height)), false, true);
+}
+
+namespace {
+QMargins &knownFrame()
+{
+    static QMargins frame;
+    return frame;
+}
+
+// The frame of a window on screen, when the window system reports one.
+QMargins frameOf(const QWidget *w)
+{
+    if (!w->isVisible() || !w->windowHandle())
+        return {};
+    const QMargins m = w->windowHandle()->frameMargins();
+    if (!m.isNull())
+        knownFrame() = m;
+    return m;
+}
+
+QSize clientFor(const QSize &outer, const QMargins &frame)
+{
+    return {std::max(1, outer.width() - frame.left() - frame.right()),
+            std::max(1, outer.height() - frame.top() - frame.bottom())};
+}
+} // namespace
+
+QMargins lastKnownFrame()
+{
+    return knownFrame();
+}
+
+QRect fitOnScreens(const QRect &outer, const QList<QRect> &screens, const QSize &minimum)
+{
+    if (screens.isEmpty())
+        return outer;
+    const QRect *best = &screens.first();
+    qint64 bestArea = 0;
+    for (const QRect &screen : screens) {
+        if (screen.contains(outer))
+            return outer;
+        const QRect common = screen.intersected(outer);
+        const qint64 area = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = &screen;
+        }
+    }
+    const QRect &a = *best;
+    const int w = std::max(std::min(outer.width(), a.width()), minimum.width());
+    const int h = std::max(std::min(outer.height(), a.height()), minimum.height());
+    // A window larger than the screen keeps its top-left corner (caption,
+    // menu bar) on the screen.
+    const int x = std::max(a.left(), std::min(outer.x(), a.left() + a.width() - w));
+    const int y = std::max(a.top(), std::min(outer.y(), a.top() + a.height() - h));
+    return {x, y, w, h};
+}
+
+void FormBase::applyOuter(const QRect &outer, bool place, bool size)
+{
+    QWidget *w = widget();
+    QMargins frame = frameOf(w);
+    const bool frameKnown = !frame.isNull();
+    if (!frameKnown)
+        frame = knownFrame();
+    const QSize outerSize = size ? outer.size() : w->size().grownBy(frame);
+    if (size) {
+        w->resize(clientFor(outerSize, frame));
+        // Set again once the real frame is known, when it differs.
+        pendingOuter_ = frameKnown ? QSize() : outerSize;
+        assumedFrame_ = frame;
+    }
+    if (place) {
+        // A window's position is its frame's. A window whose native window
+        // exists before its frame is known may take the place for its
+        // client area: it is placed again once the frame is known.
+        w->move(outer.topLeft());
+        pendingPlace_ = frameKnown ? std::nullopt : std::optional<QPoint>(outer.topLeft());
+    }
+    placed_ = true;
+    if (frameKnown)
+        keepOnScreen();
+}
+
+void FormBase::noteFrameChange()
+{
+    QWidget *w = widget();
+    if (!w || !w->isWindow())
+        return;
+    const QMargins frame = frameOf(w);
+    if (frame.isNull())
+        return;
+    if (pendingOuter_.isValid()) {
+        const QSize outer = pendingOuter_;
+        pendingOuter_ = QSize();
+        if (frame != assumedFrame_)
+            w->resize(clientFor(outer, frame));
+    }
+    if (pendingPlace_) {
+        const QPoint place = *pendingPlace_;
+        pendingPlace_.reset();
+        if (w->frameGeometry().topLeft() != place)
+            w->move(place);
+    }
+    if (placed_)
+        keepOnScreen();
+}
+
+void FormBase::keepOnScreen()
+{
+    QWidget *w = widget();
+    if (!w->isVisible())
+        return;
+    placed_ = false;
+    if (w->isMinimized() || w->isMaximized() || w->isFullScreen())
+        return;
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    const QRect outer = w->frameGeometry();
+    const QSize frameExtra = outer.size() - w->size();
+    const QRect fitted = fitOnScreens(outer, screens, w->minimumSize() + frameExtra);
+    if (fitted == outer)
+        return;
+    if (fitted.size() != outer.size())
+        w->resize(fitted.size() - frameExtra);
+    w->move(fitted.topLeft());
 }
 
 } // namespace morvel

@@ -6,12 +6,17 @@
 #pragma once
 
 #include <QCloseEvent>
+#include <QList>
+#include <QMargins>
+#include <QMoveEvent>
 #include <QShowEvent>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace morvel {
 
@@ -21,6 +26,7 @@ enum UnloadMode : int {
     vbFormCode = 1,        // the program unloads it
     vbAppWindows = 2,
     vbAppTaskManager = 3,
+    vbFormOwner = 5, // the main window unloads it as the program ends
 };
 
 // 1 pixel = 15 twips.
@@ -54,10 +60,14 @@ public:
     // Shown without a mode, restored first when minimised, brought forward.
     void showRestored();
 
-    // Geometry in twips.
+    // Geometry in twips: Left, Top, Width and Height are the outer frame,
+    // caption and borders included, on reading as on setting. A place or size
+    // that is set is kept on a screen (moved back, shrunk to fit).
     QRect geometryTwips();
+    // A zero width or height keeps the window's size.
     void setGeometryTwips(const QRect &twips);
     void moveTwips(int left, int top);
+    void resizeTwips(int width, int height);
     // Place and size from stored twips, taken only while the window is
     // neither minimised nor maximised (a stored place is a normal one).
     void placeTwipsIfNormal(int left, int top);
@@ -67,12 +77,31 @@ protected:
     // For the Form template: call from the widget's event handlers.
     void noteShown();
     bool handleClose(); // true when the close may go ahead
+    // The window manager's frame may become known only once the window is
+    // on screen: a size set before is then corrected to the outer size asked.
+    void noteFrameChange();
 
 private:
+    void applyOuter(const QRect &outerPixels, bool place, bool size);
+    void keepOnScreen();
+
     bool unloaded_ = false;
     bool activated_ = false;
     bool closing_ = false;
+    QSize pendingOuter_;     // outer size asked before the frame was known
+    QMargins assumedFrame_;  // the frame the size was set with
+    std::optional<QPoint> pendingPlace_; // frame position set before the frame was known
+    bool placed_ = false;    // a place or size was set: kept on a screen once shown
 };
+
+// The frame the window manager puts around a top-level window, as last seen
+// on any form (none before the first form is shown).
+QMargins lastKnownFrame();
+
+// A window's outer rectangle moved (and shrunk where larger) into the screen
+// area that holds most of it, or the first when it lies off every screen;
+// unchanged when it is wholly inside one. minimum is the least outer size.
+QRect fitOnScreens(const QRect &outer, const QList<QRect> &screens, const QSize &minimum = {});
 
 // Binds FormBase to a widget class (QMainWindow, QDialog, QWidget).
 template <class Widget>
@@ -85,6 +114,12 @@ protected:
     {
         Widget::showEvent(event);
         noteShown();
+        noteFrameChange();
+    }
+    void moveEvent(QMoveEvent *event) override
+    {
+        Widget::moveEvent(event);
+        noteFrameChange();
     }
     void closeEvent(QCloseEvent *event) override
     {

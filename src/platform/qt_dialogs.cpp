@@ -14,7 +14,10 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QPushButton>
+#include <algorithm>
 
 namespace morvel {
 
@@ -71,6 +74,21 @@ QString shownText(QString text)
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
 }
 
+// A box sizes itself to its text; a short text under a long title would
+// cut the title off. The caption also holds the window's icon and buttons.
+void widenForTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    constexpr int CaptionExtras = 140;
+    int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + CaptionExtras;
+    if (const QScreen *screen = box.screen())
+        width = std::min(width, screen->availableGeometry().width() - 40);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 QString startPath(const FileDialogRequest &r)
 {
     if (r.fileName.isEmpty())
@@ -88,6 +106,7 @@ int QtDialogs::msgBox(const QString &text, int style, const QString &title)
     for (int r : results)
         box.addButton(qtButton(r));
     box.setDefaultButton(qtButton(msgBoxDefaultButton(style)));
+    widenForTitle(box);
     box.exec();
     const QAbstractButton *clicked = box.clickedButton();
     for (int r : results)

@@ -156,9 +156,7 @@ void frmStats::applyPageFonts()
 void frmStats::Form_Load()
 {
     const SharedState &s = shared();
-    moveTwips(s.PosStat[0], s.PosStat[1]);
-    if (s.PosStat[2] != 0 && s.PosStat[3] != 0)
-        resize(toPixels(s.PosStat[2]), toPixels(s.PosStat[3]));
+    setGeometryTwips({s.PosStat[0], s.PosStat[1], s.PosStat[2], s.PosStat[3]}); // size only when both set
     applyPageFonts();
     const StatsPagesRead read = readStatsPages(s.ProgramDir);
     for (int i = 0; i < 6; ++i)

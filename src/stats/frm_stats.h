@@ -27,7 +27,7 @@ public:
     ~frmStats() override;
 
     void showLinked() override { showRestored(); }
-    bool unloadLinked() override { return unload(); }
+    bool unloadLinked(int mode) override { return unload(mode); }
     void setFormTag(const QString &tag) override { Tag = tag; }
 
     // Controls

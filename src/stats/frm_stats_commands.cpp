@@ -81,7 +81,9 @@ void frmStats::cmdCorvix_Click()
         txtStats[4]->setText(decodeText(FixLineEnds(text)));
         barStat->showMessage(QStringLiteral("Corvix page updated."));
     } else {
-        barStat->showMessage(QStringLiteral("Error: Unknown"));
+        // An HTTP error was shown in a message box: the status line names it.
+        const QString error = status == 1 && !fetch.HTTPError.isEmpty() ? fetch.HTTPError : QStringLiteral("Unknown");
+        barStat->showMessage(QStringLiteral("Error: ") + error);
     }
     EnableStatsControls(true);
 }

@@ -37,8 +37,8 @@ StatsFetch::~StatsFetch() = default;
 
 int StatsFetch::httpFailed()
 {
-    MsgBox(QStringLiteral("An HTTP error has occurred.\r\n") + HTTP1.Err().description, vbCritical,
-           QStringLiteral("HTTP Error"));
+    HTTPError = HTTP1.Err().description;
+    MsgBox(QStringLiteral("An HTTP error has occurred.\r\n") + HTTPError, vbCritical, QStringLiteral("HTTP Error"));
     HTTPBusy = false;
     return 1;
 }
@@ -47,6 +47,7 @@ int StatsFetch::FetchHTTP(const QString &url)
 {
     HTTPAborted = false;
     ReplyCut = false;
+    HTTPError.clear();
     if (Ending) {
         ReceiveBuffer.clear();
         return 2;

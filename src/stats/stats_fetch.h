@@ -29,6 +29,8 @@ public:
     // True when the last fetch dropped data past its limit (31,000 bytes of
     // a web page, 1 MB of a finger reply).
     bool ReplyCut = false;
+    // The error the last failed web fetch showed; empty after any other end.
+    QString HTTPError;
     bool HTTPBusy = false;
     bool HTTPAborted = false;
     bool FingerDone = false;

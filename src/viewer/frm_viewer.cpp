@@ -172,9 +172,7 @@ void frmViewer::Form_Load()
     s.ViewerFontFlag = !(s.Options[20] == u"Arial" && s.Options[22] == u"False" && s.Options[23] == u"False"
                          && vbVal(s.Options[21]) == 10 && vbVal(s.Options[24]) == WindowTextColorNumber);
 
-    move(toPixels(s.PosView[0]), toPixels(s.PosView[1]));
-    if (s.PosView[2] != 0 && s.PosView[3] != 0)
-        resize(toPixels(s.PosView[2]), toPixels(s.PosView[3]));
+    setGeometryTwips({s.PosView[0], s.PosView[1], s.PosView[2], s.PosView[3]}); // size only when both set
 
     CurrentFolder = StripSlash(s.RetText[1]);
     if (CurrentFolder.isEmpty())

@@ -57,7 +57,7 @@ public:
     ~frmViewer() override;
 
     void showLinked() override { showRestored(); }
-    bool unloadLinked() override { return unload(); }
+    bool unloadLinked(int mode) override { return unload(mode); }
     void restyleText() override;
     void refreshFolderSoon(const QString &tag, int intervalMs) override
     {

@@ -169,4 +169,10 @@ TEST_F(FolderHelpers, ShowHelpOpensThePageOrSaysItIsMissing)
     ShowHelp(2); // no German page yet: the English one opens
     ASSERT_EQ(desk.opened.size(), 2);
     EXPECT_EQ(desk.opened.at(1).toLocalFile(), dir.file("Morvel.html"));
+
+    // A page there but nothing to open it with: the same message, not silence.
+    desk.failOpens = true;
+    scriptedDialogs().expectMsgBox("The help file " + dir.file("Morvel.html") + " was not found.", vbOK);
+    ShowHelp(0);
+    EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("File Not Found"));
 }

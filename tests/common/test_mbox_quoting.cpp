@@ -77,3 +77,19 @@ TEST(MailboxAddressesTest, DistinctAndSentCopyKnownByItsStart)
 }
 
 } // namespace
+
+TEST(MboxQuoting, WithoutEnvelopeLine)
+{
+    const struct {
+        QByteArray entry, message;
+    } cases[] = {
+        {"From a@b Sat Dec 12 10:00:00 2026\r\nSubject: x\r\n\r\nbody\r\n", "Subject: x\r\n\r\nbody\r\n"},
+        {"From a@b Sat Dec 12 10:00:00 2026\nSubject: x\n", "Subject: x\n"},
+        {"From a@b Sat Dec 12 10:00:00 2026\rSubject: x\r", "Subject: x\r"},
+        {"From a@b only", ""},
+        {"Subject: no envelope\r\nFrom a@b\r\n", "Subject: no envelope\r\nFrom a@b\r\n"},
+        {">From a@b\r\nbody\r\n", ">From a@b\r\nbody\r\n"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(withoutEnvelopeLine(c.entry), c.message) << c.entry.constData();
+}

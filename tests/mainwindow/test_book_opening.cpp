@@ -319,9 +319,18 @@ TEST_F(BookOpeningTest, WithoutBookWindowsNothingOpensAndNoSlotIsTaken)
     EXPECT_EQ(mb0().shows + nb0().shows, 0);
 }
 
-TEST_F(BookOpeningTest, ClosingTheBookWindowsLeavesTheNymBook)
+// At the end every window is unloaded through its own guards, told that
+// the program ends; one that stays stops the rest and keeps the program.
+TEST_F(BookOpeningTest, TheEndUnloadsEveryWindowUntilOneStays)
 {
-    main.unloadBookWindows();
-    EXPECT_EQ(windows.unloadOrder, (QStringList{"frmMBook0", "frmMBook1"}));
+    mb1().refuseUnload = true;
+    EXPECT_FALSE(main.unloadOtherWindows());
+    EXPECT_EQ(windows.unloadOrder, (QStringList{"frmMBook0"}));
+    EXPECT_EQ(mb1().lastUnloadMode, vbFormOwner);
     EXPECT_EQ(nb0().unloads, 0);
+
+    mb1().refuseUnload = false;
+    EXPECT_TRUE(main.unloadOtherWindows());
+    EXPECT_EQ(windows.unloadOrder, (QStringList{"frmMBook0", "frmMBook1", "frmNBook0"}));
+    EXPECT_EQ(nb0().lastUnloadMode, vbFormOwner);
 }

@@ -6,12 +6,16 @@
 #include "book_sample.h"
 #include "frm_main.h"
 #include "frm_mbook.h"
+#include "program_run.h"
 #include "scripted_dialogs.h"
 #include "shared_state.h"
 #include "temp_folder.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
 
 using namespace morvel;
 using morvel::test::scriptedDialogs;
@@ -91,4 +95,39 @@ TEST_F(BookWindowsOpenedTest, DoubleClickReloadsWindowZeroAndOpenUsesWindowOne)
     frmMBook1::unload();
     EXPECT_FALSE(main.mnuMBooksArray[1]->isVisible());
     EXPECT_TRUE(shared().BookPaths[1].isEmpty());
+}
+
+// Text typed into a book and not saved is not dropped on Exit, whatever the
+// book options say: the book asks, and Yes writes it into the book file.
+TEST_F(BookWindowsOpenedTest, ExitAsksAboutTypedTextAndYesKeepsIt)
+{
+    setEndProgramHandler([] {});
+    shared().Options[5] = QStringLiteral("0"); // "Confirm Clear Book" off
+    const QString path = writeBook(QStringLiteral("First.bk"));
+    main.OpenBookFile(path, false);
+    settle();
+    frmMBook &w = frmMBook0::get();
+    w.show();
+    settle();
+    w.txtMessage->setFocus();
+    QTest::keyClicks(w.txtMessage, QStringLiteral("typed and not saved"));
+    ASSERT_TRUE(w.txtMessage->Text().contains(QStringLiteral("typed and not saved")));
+
+    // The main window that ends goes away with the program: one of its own.
+    auto *ending = new frmMain;
+    // Cancel keeps the program and the window.
+    scriptedDialogs().expectMsgBox(QStringLiteral("Save book before closing?"), vbCancel);
+    QTest::mouseClick(ending->cmdExit, Qt::LeftButton);
+    EXPECT_FALSE(ending->isUnloaded());
+    EXPECT_TRUE(frmMBook0::isLoaded());
+
+    scriptedDialogs().expectMsgBox(QStringLiteral("Save book before closing?"), vbYes);
+    QTest::mouseClick(ending->cmdExit, Qt::LeftButton);
+    EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("Save Changes to First.bk ?"));
+    EXPECT_TRUE(ending->isUnloaded());
+    EXPECT_FALSE(frmMBook0::isLoaded());
+    QFile book(path);
+    ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(book.readAll().contains("typed and not saved"));
+    setEndProgramHandler({});
 }

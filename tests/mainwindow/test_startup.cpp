@@ -2,6 +2,7 @@
 // one-instance lock, launcher restore, the improper-installation stop, and
 // Exit / Abort with their questions and clean-up.
 #include "frm_main.h"
+#include "linked_windows_double.h"
 #include "program_run.h"
 #include "recording_desktop.h"
 #include "scripted_dialogs.h"
@@ -273,6 +274,66 @@ TEST_F(StartUp, CloseAsksWhileRetrievalOrDecryptionRuns)
     w.cmdExit_Click();
     EXPECT_TRUE(shared().AbortRetrieval);
     EXPECT_TRUE(w.isUnloaded());
+}
+
+// Exit unloads every other window through its own guards, telling it the
+// program ends (the viewer writes its read marks, a book asks about its
+// text); the profile is written after, with the places they left.
+TEST_F(StartUp, ExitUnloadsEveryOtherWindowFirst)
+{
+    morvel::test::LinkedWindowDoubles windows{
+        {WindowKind::MessageBook0, "book0"}, {WindowKind::MessageBook1, "book1"}, {WindowKind::NymBook0, "nym"},
+        {WindowKind::Queue, "queue"},        {WindowKind::Addresses, "adds"},     {WindowKind::NymRegistry, "nyms"},
+        {WindowKind::BookOptions, "opts"},   {WindowKind::Viewer, "viewer"},      {WindowKind::Stats, "stats"}};
+    frmMain w;
+    w.Form_Load();
+    windows[WindowKind::Stats].refuseUnload = true;
+    w.cmdExit_Click();
+    // A window that stays keeps the program, and the windows after it.
+    EXPECT_FALSE(w.isUnloaded());
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(windows.unloadOrder, (QStringList{"queue", "book0", "book1", "nym", "viewer"}));
+    EXPECT_EQ(windows[WindowKind::Viewer].lastUnloadMode, vbFormOwner);
+
+    windows[WindowKind::Stats].refuseUnload = false;
+    w.cmdExit_Click();
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(windows.unloadOrder.mid(5), (QStringList{"stats", "adds", "nyms", "opts"}));
+}
+
+namespace {
+// Starts the gpg-agent of a key folder (as a gpg run would) or asks whether
+// one runs, without starting one.
+bool agentRuns(const QString &home, bool start = false)
+{
+    QStringList args{QStringLiteral("--homedir"), home};
+    if (!start)
+        args << QStringLiteral("--no-autostart");
+    QProcess p;
+    p.start(QStringLiteral("gpg-connect-agent"), args << QStringLiteral("GETINFO pid") << QStringLiteral("/bye"));
+    p.waitForFinished(20000);
+    return p.exitCode() == 0 && p.readAllStandardOutput().startsWith("D ");
+}
+} // namespace
+
+// Exit stops the agent of the program's own key folder, and only that one:
+// an agent of the user's own keys runs on.
+TEST_F(StartUp, ExitStopsTheAgentOfTheProgramsOwnKeyFolderOnly)
+{
+    const QString own = prog.mkdir("gnupg");
+    TempFolder user;
+    for (const QString &home : {own, user.path()}) {
+        QFile::setPermissions(home, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(agentRuns(home, true)) << home.toStdString();
+    }
+    frmMain w;
+    w.Form_Load();
+    w.cmdExit_Click();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(agentRuns(own));
+    EXPECT_TRUE(agentRuns(user.path()));
+    QProcess::execute(QStringLiteral("gpgconf"), {QStringLiteral("--homedir"), user.path(), QStringLiteral("--kill"),
+                                                  QStringLiteral("gpg-agent")});
 }
 
 // The real executable: a second start ends at once; after the first is

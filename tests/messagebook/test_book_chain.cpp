@@ -7,6 +7,7 @@
 #include "linked_windows_double.h"
 #include "mix_remailer_list.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <random>
 
@@ -266,6 +267,28 @@ TEST_F(BookChainTest, ListOnlyModeShowsTheQualifyingRemailers)
         EXPECT_TRUE(w.SavedRemailers.isEmpty());
         EXPECT_EQ(chain(w), hops + QStringList{QString()});
     }
+}
+
+// With no statistics ever fetched there is nothing to draw from: both the
+// run and the list say so and how to fetch them, not that criteria are wrong.
+TEST_F(BookChainTest, AutoWithoutStatisticsSaysHowToFetchThem)
+{
+    QFile::remove(d.file("remailer.txt"));
+    frmMBook &w = open();
+    setChain(w, {pad(QStringLiteral("AUTO"))});
+    scriptedDialogs().expectMsgBox(QStringLiteral("No remailer statistics have been fetched yet"), vbOK);
+    w.mnuShowAUTO->trigger();
+    EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("Show AUTO Remailers"));
+    EXPECT_TRUE(scriptedDialogs().last().text.contains("click Stats and then Update in the Stats Book"));
+
+    scriptedDialogs().expectMsgBox(QStringLiteral("Unable to find a remailer for AUTO number 1\r\rNo remailer "
+                                                  "statistics have been fetched yet"),
+                                   vbOK);
+    w.cmdRunBook_Click();
+    EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("Insufficient Remailers"));
+    EXPECT_EQ(scriptedDialogs().last().style, vbOKOnly | vbCritical);
+    EXPECT_EQ(w.SavedRemailerCount, -1);
+    EXPECT_TRUE(runs.isEmpty());
 }
 
 TEST_F(BookChainTest, TheDrawnChainGoesIntoOneWrittenBookOnly)

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace morvel;
@@ -209,3 +210,77 @@ TEST_F(BookControlsTest, PrintsToAPdfFileWithoutAPrinter)
 }
 
 } // namespace
+
+namespace {
+// Where a user can click it: shown, not empty, wholly inside the window.
+bool reachable(QWidget *window, QWidget *c)
+{
+    const QRect r(c->mapTo(window, QPoint(0, 0)), c->size());
+    return c->isVisible() && r.width() >= 8 && r.height() >= 8 && window->rect().contains(r);
+}
+} // namespace
+
+// On a 1024x768 screen the whole window fits, and every button and box of
+// both panels can be reached and clicked.
+TEST_F(BookControlsTest, FitsA1024By768Screen)
+{
+    frmMBook &w = open();
+    w.show();
+    QApplication::processEvents();
+    const QSize frame = w.frameGeometry().size() - w.size();
+    const QSize least = w.minimumSizeHint().expandedTo(w.minimumSize()) + frame;
+    EXPECT_LE(least.width(), 1024);
+    EXPECT_LE(least.height(), 768 - 48); // a panel and the caption
+    w.resize(least.boundedTo(QSize(1024, 720)) - frame);
+    QApplication::processEvents();
+
+    QList<QWidget *> message{w.cmdRemailerAdd[0], w.cmdRemailerAdd[1], w.cmdRemailerRemove, w.cmdRemailerClear,
+                             w.cboRemailer, w.chkMix, w.lstRemailers, w.txtMessage, w.cboEncrypt[0],
+                             w.cmdEncrypt[0], w.cboSign[0], w.cmdSign[0], w.chkQue, w.chkReplay, w.chkMin,
+                             w.chkDiag, w.cmdRunBook, w.cmdAndSend, w.cmdSend, w.cmdView, w.cmdSaveBook,
+                             w.cmdClearBook, w.cmdAddress, w.cmdStats};
+    for (int i = 0; i < 3; ++i)
+        message << w.cboTo[i] << w.cmdSearch[i] << w.cmdAddTo[i];
+    for (QWidget *c : message)
+        EXPECT_TRUE(reachable(&w, c)) << c->metaObject()->className() << " " << c->objectName().toStdString()
+                                      << " at " << c->mapTo(&w, QPoint(0, 0)).x() << " width " << c->width();
+    // The run option boxes answer a click.
+    for (QCheckBox *box : {w.chkReplay, w.chkDiag}) {
+        const bool before = box->isChecked();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        EXPECT_NE(box->isChecked(), before) << box->text().toStdString();
+    }
+
+    w.selectTab(2);
+    QApplication::processEvents();
+    QList<QWidget *> extra{w.txtHeaders, w.cmdHeaderClear, w.cmdHeaderInsert, w.txtAttach, w.cmdABrowse,
+                           w.cboEncrypt[1], w.cmdEncrypt[1], w.cboSign[1], w.cmdSign[1], w.cboEncode,
+                           w.lstAttach, w.cmdAttachAdd[0], w.cmdAttachAdd[1], w.cmdAttachRemove,
+                           w.cmdAttachClear, w.cboMailpath, w.cboWorkWork, w.cmdWorkDefault, w.chkDelMail,
+                           w.chkWipeBook, w.chkWipeTemp, w.chk8Bit, w.cboArchiveFolder, w.cboArchiveEncrypt,
+                           w.cmdEncrypt[2]};
+    for (QWidget *c : extra)
+        EXPECT_TRUE(reachable(&w, c)) << c->metaObject()->className() << " at " << c->mapTo(&w, QPoint(0, 0)).x()
+                                      << "," << c->mapTo(&w, QPoint(0, 0)).y() << " width " << c->width();
+}
+
+// A long work path is shortened in its label: the label column keeps its
+// width and the fields keep theirs.
+TEST_F(BookControlsTest, ALongWorkPathDoesNotWidenTheLabels)
+{
+    frmMBook &w = open();
+    w.resize(640, 560);
+    w.show();
+    w.selectTab(2);
+    QApplication::processEvents();
+    const int labelWidth = w.lblWork->width();
+    const int fieldWidth = w.cboMailpath->width();
+    const int least = w.minimumSizeHint().width();
+    const QString path = QStringLiteral("/home/someone/a/rather/long/work/folder/that/goes/on/and/on/") + QString(80, u'w');
+    w.cboWorkWork->setEditText(path);
+    QApplication::processEvents();
+    EXPECT_EQ(w.lblWork->text(), QStringLiteral("Work:") + path);
+    EXPECT_EQ(w.lblWork->width(), labelWidth);
+    EXPECT_EQ(w.cboMailpath->width(), fieldWidth);
+    EXPECT_EQ(w.minimumSizeHint().width(), least);
+}

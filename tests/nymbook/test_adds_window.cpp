@@ -56,7 +56,7 @@ TEST_F(AddsWindowTest, LoadCancelAndUpdate)
 {
     shared().Settings[16] = QStringLiteral("2");
     frmAdds &w = AddsWindow::get();
-    EXPECT_EQ(w.windowTitle(), "Addresses [/home/user.mrv]");
+    EXPECT_EQ(w.windowTitle(), "Addresses [/Home/User.MRV]");
     EXPECT_EQ(w.txtAdds->toPlainText(), "a@x\n\nb@x\n");
     EXPECT_EQ(w.txtAdds->font().pointSizeF(), 10.0);
     EXPECT_TRUE(QFontInfo(w.txtAdds->font()).fixedPitch());

@@ -57,7 +57,7 @@ protected:
 TEST_F(NymsWindowTest, EmptyRegistryThenNew)
 {
     frmNyms &w = NymsWindow::get();
-    EXPECT_EQ(w.windowTitle(), "Nym Accounts Registry [/home/user.mrv]");
+    EXPECT_EQ(w.windowTitle(), "Nym Accounts Registry [/Home/User.MRV]");
     EXPECT_EQ(w.lstNyms->count(), 0);
     EXPECT_FALSE(entriesEnabled(w));
     EXPECT_FALSE(w.cmdClear[0]->isEnabled());

@@ -6,7 +6,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace morvel;
@@ -103,4 +107,87 @@ TEST(Forms, TwipsAndHourglass)
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+namespace {
+class frmPlaced : public Form<QMainWindow> {
+public:
+    frmPlaced() { menuBar()->addMenu(QStringLiteral("&File")); }
+};
+using Placed = DefaultInstance<frmPlaced>;
+
+// One run of a program: the form is made, put where the profile says,
+// shown, and its place is read back as the profile writer does.
+QRect runOnce(const QRect &stored, bool nativeFirst = false)
+{
+    frmPlaced &f = Placed::get();
+    if (nativeFirst)
+        f.winId(); // a form whose native window exists before it is placed
+    f.setGeometryTwips(stored);
+    f.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QTest::qWait(300);
+    const QRect saved = f.geometryTwips();
+    EXPECT_TRUE(Placed::unload());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return saved;
+}
+} // namespace
+
+// The place saved is the outer frame and is what the next run restores:
+// runs that save and restore do not grow the window by its frame.
+TEST(Forms, SavedPlaceComesBackTheSameRunAfterRun)
+{
+    const QRect first(toTwips(40), toTwips(60), toTwips(300), toTwips(250));
+    QRect stored = first;
+    for (int run = 0; run < 4; ++run) {
+        stored = runOnce(stored, run % 2 == 1);
+        EXPECT_EQ(stored, first) << "run " << run;
+    }
+    // The frame is part of the size read back: the client area is smaller.
+    frmPlaced &f = Placed::get();
+    f.setGeometryTwips(first);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    const QMargins frame = f.windowHandle()->frameMargins();
+    EXPECT_EQ(f.size(), QSize(300 - frame.left() - frame.right(), 250 - frame.top() - frame.bottom()));
+    EXPECT_EQ(f.geometry().topLeft(), QPoint(40 + frame.left(), 60 + frame.top()));
+    EXPECT_TRUE(Placed::unload());
+}
+
+// A stored place off every screen (another monitor, a larger screen) is
+// moved back where the whole window, caption and menu bar, is on a screen.
+TEST(Forms, PlaceOffEveryScreenIsMovedBack)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QPoint off : {QPoint(-5000, -4000), QPoint(screen.right() + 400, 20), QPoint(30, -200),
+                             QPoint(screen.right() - 100, screen.bottom() - 50)}) {
+        const QRect saved = runOnce(QRect(toTwips(off.x()), toTwips(off.y()), toTwips(300), toTwips(250)));
+        const QRect outer(toPixels(saved.x()), toPixels(saved.y()), toPixels(saved.width()), toPixels(saved.height()));
+        EXPECT_TRUE(screen.contains(outer)) << off.x() << "," << off.y();
+        EXPECT_EQ(outer.size(), QSize(300, 250));
+    }
+    // Larger than the screen: shrunk to it, the caption's corner on it.
+    const QRect big = runOnce(QRect(0, 0, toTwips(screen.width() + 500), toTwips(screen.height() + 500)));
+    EXPECT_EQ(QRect(toPixels(big.x()), toPixels(big.y()), toPixels(big.width()), toPixels(big.height())), screen);
+}
+
+TEST(Forms, FitOnScreensTable)
+{
+    const QList<QRect> two{QRect(0, 0, 1024, 768), QRect(1024, 0, 1280, 1024)};
+    struct Case {
+        QRect outer, fitted;
+    } cases[] = {
+        {QRect(10, 10, 300, 200), QRect(10, 10, 300, 200)},       // inside the first
+        {QRect(1100, 900, 300, 100), QRect(1100, 900, 300, 100)}, // inside the second
+        {QRect(900, 10, 300, 200), QRect(1024, 10, 300, 200)},    // mostly on the second
+        {QRect(-3000, -3000, 300, 200), QRect(0, 0, 300, 200)},   // off every screen: the first
+        {QRect(100, -40, 300, 200), QRect(100, 0, 300, 200)},     // caption above the top
+        {QRect(50, 50, 1170, 619), QRect(0, 50, 1024, 619)},      // wider than the first
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fitOnScreens(c.outer, two), c.fitted) << c.outer.x() << "," << c.outer.y();
+    // A minimum larger than the screen keeps the top-left corner on it.
+    EXPECT_EQ(fitOnScreens(QRect(200, 300, 900, 700), {QRect(0, 0, 800, 600)}, QSize(1000, 650)),
+              QRect(0, 0, 1000, 650));
 }

@@ -52,7 +52,8 @@ TEST_F(NewsTest, NewsPage)
     scriptedDialogs().expectMsgBox(QStringLiteral("An HTTP error has occurred.\r\n404 Not Found"), vbOK);
     w.mnuCorvix_Click();
     EXPECT_EQ(w.txtStats[4]->Text(), QStringLiteral("<html>\r\nNews\r\nMore\r\n</html>"));
-    EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("Error: Unknown"));
+    // The status line names the error the message box showed.
+    EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("Error: 404 Not Found"));
     EXPECT_TRUE(w.cmdUpdate->isEnabled());
 
     // An empty page keeps it too.

@@ -27,8 +27,10 @@ struct RecordingWindow : LinkedWindow {
         isLoaded = true;
         ++shows;
     }
-    bool unloadLinked() override
+    int lastUnloadMode = -1;
+    bool unloadLinked(int mode) override
     {
+        lastUnloadMode = mode;
         if (refuseUnload)
             return false;
         ++unloads;

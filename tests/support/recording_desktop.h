@@ -18,6 +18,7 @@ public:
     QList<QUrl> opened;
     bool failStarts = false;
     bool terminal = true; // whether a started program could open a terminal window
+    bool failOpens = false; // no program on the desktop opens a URL
     std::function<void(const StartRequest &)> onStart;
 
     std::optional<qint64> startProgram(const StartRequest &request) override
@@ -33,6 +34,8 @@ public:
     bool canOpenTerminal(const StartRequest &) override { return terminal; }
     bool openUrl(const QUrl &url) override
     {
+        if (failOpens)
+            return false;
         opened.append(url);
         return true;
     }

@@ -329,10 +329,12 @@ RunReport runDecryptJob(const PassFile &job, const JobContext &ctx)
             s.report.errors.append(QStringLiteral("Input file %1 could not be read.").arg(in.path));
             continue;
         }
-        // Message files in mail folders are quoted mboxrd: one level of ">"
-        // comes off ">*From " lines, so that the text is what was sent (and
-        // a clear signature over a "From " line still holds).
-        const QByteArray raw = isMailboxEntry(in.path) ? mboxrdUnquote(f.readAll()) : f.readAll();
+        // Message files in mail folders are quoted mboxrd entries: the
+        // envelope line is the folder's, not the message's, and one level of
+        // ">" comes off ">*From " lines, so that the text is what was sent
+        // (and a clear signature over a "From " line still holds).
+        const QByteArray raw =
+            isMailboxEntry(in.path) ? mboxrdUnquote(withoutEnvelopeLine(f.readAll())) : f.readAll();
         f.close();
         ++s.report.inputs;
 

@@ -77,6 +77,17 @@ QByteArray mboxrdQuote(const QByteArray &text)
     return out;
 }
 
+QByteArray withoutEnvelopeLine(const QByteArray &entry)
+{
+    if (!entry.startsWith(FromWord))
+        return entry;
+    qsizetype end = entry.indexOf('\n');
+    const qsizetype cr = entry.indexOf('\r');
+    if (cr >= 0 && (end < 0 || cr < end - 1))
+        end = cr; // a line that ends in a lone CR
+    return end < 0 ? QByteArray() : entry.mid(end + 1);
+}
+
 QByteArray mboxrdUnquote(const QByteArray &text)
 {
     QByteArray out;

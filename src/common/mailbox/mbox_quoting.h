@@ -35,5 +35,7 @@ private:
 QByteArray mboxrdQuote(const QByteArray &text);
 // A whole body read back: one ">" taken off each line that matches ">+From ".
 QByteArray mboxrdUnquote(const QByteArray &text);
+// An entry without its opening "From " envelope line: the message itself.
+QByteArray withoutEnvelopeLine(const QByteArray &entry);
 
 } // namespace morvel

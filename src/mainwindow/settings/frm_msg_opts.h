@@ -59,7 +59,7 @@ public:
 
     // Linked window: shown, unloaded, shown on a tab.
     void showLinked() override { showRestored(); }
-    bool unloadLinked() override { return unload(); }
+    bool unloadLinked(int mode) override { return unload(mode); }
     void showOnTab(int tab) override;
 
 protected:

@@ -39,7 +39,7 @@ int checkValueOf(const QString &stored)
 
 QString userProfileCaption(const QString &userDataPath)
 {
-    return QStringLiteral("User Profile [") + userDataPath.toLower() + u']';
+    return QStringLiteral("User Profile [") + userDataPath + u']';
 }
 
 UserProfileControls userProfileControls(const SharedState &s)

@@ -40,7 +40,7 @@ frmAdds::frmAdds()
 void frmAdds::Form_Load()
 {
     const SharedState &s = shared();
-    setWindowTitle(QStringLiteral("Addresses [") + s.UserDataPath.toLower() + QLatin1Char(']'));
+    setWindowTitle(QStringLiteral("Addresses [") + s.UserDataPath + QLatin1Char(']'));
 
     txtAdds->setFont(fixedPitchFont(QStringLiteral("Courier New"), vbVal(s.Settings[16]) + 8));
 

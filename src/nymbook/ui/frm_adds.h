@@ -21,7 +21,7 @@ public:
     frmAdds();
 
     void showLinked() override { showRestored(); }
-    bool unloadLinked() override { return unload(); }
+    bool unloadLinked(int mode) override { return unload(mode); }
 
     void Form_Load() override;
     void Form_Unload(int &cancel) override;

@@ -29,7 +29,7 @@ public:
 
     // LinkedWindow: txtAccount(0) is the command receiver.
     void showLinked() override { showRestored(); }
-    bool unloadLinked() override { return unload(); }
+    bool unloadLinked(int mode) override { return unload(mode); }
     QString channelText() const override;
     void setChannelText(const QString &text) override;
     void moveTwipsIfNormal(int left, int top) override { placeTwipsIfNormal(left, top); }

@@ -35,7 +35,7 @@ NymRegistry frmNyms::registry() const
 
 void frmNyms::Form_Load()
 {
-    setWindowTitle(QStringLiteral("Nym Accounts Registry [") + shared().UserDataPath.toLower() + QLatin1Char(']'));
+    setWindowTitle(QStringLiteral("Nym Accounts Registry [") + shared().UserDataPath + QLatin1Char(']'));
     Hourglass busy;
     if (shared().PosNyms[0] != 0)
         moveTwips(shared().PosNyms[0], shared().PosNyms[1]);

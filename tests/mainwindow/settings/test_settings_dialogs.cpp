@@ -169,7 +169,7 @@ TEST_F(SettingsDialogs, UserProfileStoresTheShownTabAndRestartsTheCounters)
     drive<frmUserProf>(
         [&](frmUserProf &d) {
             EXPECT_FALSE(main.tmrMinute.isActive());
-            EXPECT_EQ(d.windowTitle(), QStringLiteral("User Profile [") + prog.path().toLower() + "/user.mrv]");
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("User Profile [") + prog.path() + "/User.MRV]");
             EXPECT_EQ(d.tabSMTP->currentIndex(), 1);
             EXPECT_EQ(d.POP3Pass[0]->echoMode(), QLineEdit::Password);
             EXPECT_EQ(d.POP3Pass[0]->text(), QStringLiteral("secret"));

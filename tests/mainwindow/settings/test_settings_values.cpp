@@ -56,7 +56,7 @@ TEST_F(SettingsValues, IntervalBoundsAndTrims)
     EXPECT_EQ(s.POPAccounts[3][3], QStringLiteral(" 0"));
     EXPECT_EQ(userProfileControls(s).pop[3].active, 0);
     EXPECT_TRUE(s.UserDataChanged);
-    EXPECT_EQ(userProfileCaption(QStringLiteral("/Home/User.MRV")), QStringLiteral("User Profile [/home/user.mrv]"));
+    EXPECT_EQ(userProfileCaption(QStringLiteral("/Home/User.MRV")), QStringLiteral("User Profile [/Home/User.MRV]"));
 }
 
 TEST_F(SettingsValues, GlobalSlashesDefaultsAndFontSize)
