@@ -1,9 +1,8 @@
 // The Mail Queue window driven offscreen, and queueing from a book window:
 // the list and its notification, the guards of Delete and Clear, the send
 // timer, the window closed while a message goes out, and the queue mode.
-#include "frm_queue.h"
 #include "queue_fixture.h"
-#include "run_fixture.h"
+#include "queue_window_fixture.h"
 #include "scripted_smtp_server.h"
 
 #include <QCheckBox>
@@ -38,21 +37,16 @@ public:
     std::optional<FontChoice> chooseFont(const FontChoice &f) override { return scriptedDialogs().chooseFont(f); }
 };
 
-class QueueWindowTest : public BookRunTest {
+class QueueWindowTest : public QueueWindowFixture {
 protected:
-    TempFolder queueDir;
-
     void SetUp() override
     {
-        BookRunTest::SetUp();
-        shared().Settings[SetQueueFolder] = queueDir.path();
-        windowLinks().registerWindow(WindowKind::Queue, defaultInstanceAccess<QueueWindow>());
+        QueueWindowFixture::SetUp();
         SmtpControl::setSecondLengthMs(100);
     }
     void TearDown() override
     {
-        QueueWindow::unload();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        unloadQueueWindow();
         SmtpControl::setSecondLengthMs(0);
         setDialogs(&scriptedDialogs());
         BookRunTest::TearDown();

@@ -1,9 +1,8 @@
 // The Mail Queue window driven by real input: a click on a row shows it,
 // the send box arms the send timer, Delete and Clear ask first.
-#include "frm_queue.h"
 #include "queue_fixture.h"
+#include "queue_window_fixture.h"
 #include "real_input.h"
-#include "run_fixture.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -15,23 +14,7 @@ using namespace morvel::test;
 
 namespace {
 
-class QueueWindowClicks : public BookRunTest {
-protected:
-    TempFolder queueDir;
-
-    void SetUp() override
-    {
-        BookRunTest::SetUp();
-        shared().Settings[SetQueueFolder] = queueDir.path();
-        windowLinks().registerWindow(WindowKind::Queue, defaultInstanceAccess<QueueWindow>());
-    }
-    void TearDown() override
-    {
-        QueueWindow::unload();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BookRunTest::TearDown();
-    }
-};
+using QueueWindowClicks = QueueWindowFixture;
 
 TEST_F(QueueWindowClicks, RowsBoxAndButtonsAnswerTheUser)
 {

@@ -174,6 +174,12 @@ bool SmtpControl::replyComplete() const
     return replyEnd_ >= 0;
 }
 
+// What a wait for an answer waits for: the whole reply, or a limit passed.
+bool SmtpControl::replySettled() const
+{
+    return replyComplete() || !overflow_.isEmpty();
+}
+
 SmtpControl::Reply SmtpControl::takeReply()
 {
     Reply reply;
@@ -208,7 +214,7 @@ void SmtpControl::writeLine(const QByteArray &line)
 
 bool SmtpControl::readReply(Reply &reply, const QString &what, int capSeconds, bool keepComplete)
 {
-    Wait w = waitUntil([this] { return replyComplete() || !overflow_.isEmpty(); }, capSeconds);
+    Wait w = waitUntil([this] { return replySettled(); }, capSeconds);
     if (w == Wait::Cancelled && keepComplete && replyComplete())
         w = Wait::Done;
     if (w == Wait::Destroyed)
@@ -403,7 +409,7 @@ void SmtpControl::quitSession()
     if (IsConnected()) {
         QPointer<SmtpControl> self(this);
         writeLine("QUIT");
-        const Wait w = waitUntil([this] { return replyComplete() || !overflow_.isEmpty(); }, 5);
+        const Wait w = waitUntil([this] { return replySettled(); }, 5);
         if (!self || w == Wait::Destroyed)
             return;
         if (w == Wait::Done && replyComplete())

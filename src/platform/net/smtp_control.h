@@ -93,6 +93,7 @@ private:
     bool command(const QByteArray &line, Reply &reply, const QString &what);
     bool hello();
     bool replyComplete() const;
+    bool replySettled() const;
     void clearInput();
     void scanInput();
     Reply takeReply();
