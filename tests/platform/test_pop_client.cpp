@@ -343,6 +343,33 @@ TEST(PopClientFaults, PlainServerWithoutStlsCutsAndSilence)
     PopClient::setSecondLengthMs(1000);
 }
 
+// A greeting without end is refused once it passes the status line limit,
+// holding no more than that; one that drips meets the whole answer's limit.
+TEST(PopClientFaults, EndlessOrDrippingGreetingEndsTheSession)
+{
+    PopClient::setSecondLengthMs(20); // Timeout 60 becomes 1.2 s
+    const struct {
+        ScriptedPopServer::Fault fault;
+        int code;
+    } cases[] = {{ScriptedPopServer::Fault::EndlessGreeting, PopErrorProtocol},
+                 {ScriptedPopServer::Fault::DripGreeting, PopErrorTransient}};
+    for (const auto &c : cases) {
+        ScriptedPopServer server;
+        server.fault = c.fault;
+        PopClient client;
+        ErrorLog errors;
+        aimAtScripted(client, errors, server);
+        qsizetype mostHeld = 0;
+        QObject::connect(&client, &PopClient::progressed, &client,
+                         [&] { mostHeld = qMax(mostHeld, client.bufferedBytes()); });
+        EXPECT_FALSE(client.Connect());
+        EXPECT_EQ(errors.codes.value(0), c.code) << int(c.fault);
+        EXPECT_LE(mostHeld, PopClient::StatusLineLimit) << int(c.fault);
+        EXPECT_FALSE(client.IsConnected());
+    }
+    PopClient::setSecondLengthMs(1000);
+}
+
 TEST(PopClientFaults, CancelAndDestructionDuringAWait)
 {
     PopClient::setSecondLengthMs(50);

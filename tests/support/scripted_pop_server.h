@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -27,6 +28,8 @@ public:
         SilentInMessage,  // sends half of message faultMessage, then nothing
         SilentOnList,     // no answer to "LIST n" of faultMessage
         RefuseQuit,       // QUIT gets -ERR; the deleted messages stay
+        EndlessGreeting,  // a greeting line of a megabyte with no end
+        DripGreeting,     // a greeting that comes one byte every 50 ms, never ending
     };
 
     // As on the wire, CR LF line ends, unstuffed; QUIT removes the deleted.
@@ -82,6 +85,17 @@ private:
         if (fault == Fault::BusyGreeting) {
             s->write("-ERR too busy\r\n");
             s->disconnectFromHost();
+            return;
+        }
+        if (fault == Fault::EndlessGreeting) {
+            s->write("+OK " + QByteArray(1 << 20, 'x'));
+            return;
+        }
+        if (fault == Fault::DripGreeting) {
+            auto *drip = new QTimer(s);
+            QObject::connect(drip, &QTimer::timeout, s, [s] { s->write("x"); });
+            s->write("+OK ");
+            drip->start(50);
             return;
         }
         s->write("+OK scripted POP3 ready\r\n");

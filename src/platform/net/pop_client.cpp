@@ -73,14 +73,30 @@ void PopClient::dropConnection()
     }
 }
 
-PopClient::Wait PopClient::waitUntil(const std::function<bool()> &done)
+// wholeAnswer: the answer must come in all within the limit, not only each
+// piece of it, so a server that drips a byte now and then meets it too.
+PopClient::Wait PopClient::waitUntil(const std::function<bool()> &done, bool wholeAnswer)
 {
     const int generation = cancelGeneration_;
     const int seconds = waitCapSeconds_ > 0 ? qMin(Timeout, waitCapSeconds_) : Timeout;
+    const int limitMs = qMax(1, seconds) * secondLengthMs;
     return nestedWait(
         done, [this, generation] { return cancelGeneration_ != generation; },
-        [this] { return !socket_ || socket_->state() == QAbstractSocket::UnconnectedState; },
-        qMax(1, seconds) * secondLengthMs);
+        [this] { return !socket_ || socket_->state() == QAbstractSocket::UnconnectedState; }, limitMs,
+        wholeAnswer ? limitMs : 0);
+}
+
+// A status line (or the greeting): whole, or past its limit.
+PopClient::Wait PopClient::waitForStatusLine()
+{
+    return waitUntil([this] { return hasLine() || statusTooLong_; }, true);
+}
+
+bool PopClient::failLongStatus()
+{
+    dropConnection();
+    return fail(PopErrorProtocol,
+                QStringLiteral("The server sent a status line longer than %1 bytes.").arg(StatusLineLimit));
 }
 
 bool PopClient::failWait(Wait w, const QString &what)
@@ -107,9 +123,16 @@ void PopClient::onReadyRead()
 {
     if (!socket_)
         return;
-    in_.append(socket_->readAll());
-    if (multiPending_)
+    const QByteArray bytes = socket_->readAll();
+    if (!statusTooLong_)
+        in_.append(bytes);
+    if (multiPending_) {
         pumpMultiLine();
+    } else if (!statusTooLong_ && bufferedBytes() > StatusLineLimit && !hasLine()) {
+        // Nothing more of it is kept; the waiting status read fails.
+        statusTooLong_ = true;
+        in_.truncate(inPos_);
+    }
     emit progressed();
 }
 
@@ -167,11 +190,13 @@ bool PopClient::sendLine(const QByteArray &line)
 
 bool PopClient::readStatus(QByteArray &text, int errCode)
 {
-    const Wait w = waitUntil([this] { return hasLine(); });
+    const Wait w = waitForStatusLine();
     if (w == Wait::Destroyed)
         return false; // this control is gone: touch nothing of it
     if (w != Wait::Done)
         return failWait(w, QStringLiteral("waiting for the server's answer"));
+    if (statusTooLong_)
+        return failLongStatus();
     statusPending_ = false;
     const QByteArray line = chomp(takeLine());
     const PopStatusLine status = parsePopStatus(line);
@@ -219,6 +244,7 @@ bool PopClient::Connect()
     dropConnection();
     in_.clear();
     inPos_ = 0;
+    statusTooLong_ = false;
     data_.clear();
     dataPos_ = 0;
     messageCount_ = 0;
@@ -289,9 +315,11 @@ bool PopClient::Connect()
     QByteArray text;
     pendingMulti_ = false;
     statusPending_ = true;
-    w = waitUntil([this] { return hasLine(); });
+    w = waitForStatusLine();
     if (w == Wait::Destroyed)
         return false;
+    if (w == Wait::Done && statusTooLong_)
+        return failLongStatus();
     if (w != Wait::Done) {
         const bool cancelled = w == Wait::Cancelled;
         dropConnection();

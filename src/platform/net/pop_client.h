@@ -101,15 +101,23 @@ public:
     // Tests shorten the second of Timeout to keep a silent server brief,
     // and name the port of their own TLS server in place of 995.
     static void setSecondLengthMs(int ms);
+
+    // A status line is a few hundred bytes at most (RFC 1939 3); one longer
+    // than this fails the session rather than being kept.
+    static constexpr qsizetype StatusLineLimit = 4096;
+    // What is held of the server's answer and not yet taken.
+    qsizetype bufferedBytes() const { return in_.size() - inPos_; }
     static void setImplicitTlsPort(quint16 port);
 
 signals:
     void LastError(int errorCode, const QString &errorString, int response);
 
 private:
-    Wait waitUntil(const std::function<bool()> &done);
+    Wait waitUntil(const std::function<bool()> &done, bool wholeAnswer = false);
+    Wait waitForStatusLine();
     bool fail(int code, const QString &text);
     bool failWait(Wait w, const QString &what);
+    bool failLongStatus();
     void dropConnection();
     bool sendLine(const QByteArray &line);
     // Reads one status line; false (and LastError) on -ERR or failure.
@@ -133,6 +141,7 @@ private:
     bool multiPending_ = false; // a multi-line answer is still arriving
     bool pendingMulti_ = false; // the awaited status opens a multi-line answer
     bool statusPending_ = false; // a command's status line is still awaited
+    bool statusTooLong_ = false; // a status line went past StatusLineLimit
     QString disconnectError_;
     bool quiet_ = false;        // failures are not raised as LastError
     int waitCapSeconds_ = 0;    // a shorter wait while ending the session
