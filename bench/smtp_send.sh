@@ -4,7 +4,7 @@
 # queue pass, beside Python's smtplib (and postfix's smtp-source -d where
 # present) sending the same messages over one connection to the same fast
 # server (postfix's smtp-sink where present, else a sink in the benchmark).
-# Optional argument: the number of messages.
+# Optional arguments: the number of messages, the number of rounds.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"

@@ -1,8 +1,9 @@
 // Benchmark, not a test: sends 500 messages of 5 KB through the SMTP control
-// over one connection and prints the time, then sends the same messages
-// queued in a queue folder with one queue pass (header files read, log
-// kept, files deleted), then lets clients that also keep one connection
-// send them: Python's smtplib, and postfix's smtp-source -d where present.
+// over one connection, and lets Python's smtplib send the same over one
+// connection, in alternating rounds (7 by default), and prints each side's
+// median, least and greatest time; then sends the same messages queued in a
+// queue folder with one queue pass (header files read, log kept, files
+// deleted), and with postfix's smtp-source -d where present.
 // The server is postfix's smtp-sink where present, else a small sink here
 // that answers at once, so that the server is never what is measured.
 #include "dialogs.h"
@@ -19,6 +20,7 @@
 #include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -211,12 +213,56 @@ double smtplibMs(quint16 port, int count)
     return p.readAllStandardOutput().trimmed().toDouble();
 }
 
+// Sends count messages through one SMTP control over one connection; the
+// time in ms, or -1 after printing the error.
+double controlMs(const QString &address, int count)
+{
+    SmtpControl c;
+    c.setWinsockLoaded(true);
+    c.From = QStringLiteral("sender@example.org");
+    c.SendTo = QStringLiteral("alice@example.org");
+    c.MailServer = address;
+    QElapsedTimer timer;
+    timer.start();
+    if (!c.setAction(SmtpControl::Connect)) {
+        std::fprintf(stderr, "%s\n", qPrintable(c.ErrorText()));
+        return -1;
+    }
+    for (int i = 1; i <= count; ++i) {
+        c.Subject = QStringLiteral("message %1").arg(i);
+        c.MessageText = QString::fromLatin1(body(i));
+        if (!c.setAction(SmtpControl::Send)) {
+            std::fprintf(stderr, "message %d: %s\n", i, qPrintable(c.ErrorText()));
+            return -1;
+        }
+    }
+    c.setAction(SmtpControl::Disconnect);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+// "median N ms (min A, max B, R rounds)"
+QString spread(const QList<double> &v)
+{
+    return QStringLiteral("median %1 ms (min %2, max %3, %4 rounds)")
+        .arg(median(v), 0, 'f', 0)
+        .arg(*std::min_element(v.begin(), v.end()), 0, 'f', 0)
+        .arg(*std::max_element(v.begin(), v.end()), 0, 'f', 0)
+        .arg(v.size());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 500;
+    const int rounds = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 7;
     // The server: postfix's smtp-sink where present, else the sink above.
     FastSink sink;
     QProcess postfixSink;
@@ -239,29 +285,19 @@ int main(int argc, char **argv)
     }
     const QString address = QStringLiteral("127.0.0.1:%1").arg(port);
 
-    SmtpControl c;
-    c.setWinsockLoaded(true);
-    c.From = QStringLiteral("sender@example.org");
-    c.SendTo = QStringLiteral("alice@example.org");
-    c.MailServer = address;
-    QElapsedTimer timer;
-    timer.start();
-    if (!c.setAction(SmtpControl::Connect)) {
-        std::fprintf(stderr, "%s\n", qPrintable(c.ErrorText()));
-        return 1;
-    }
-    for (int i = 1; i <= count; ++i) {
-        c.Subject = QStringLiteral("message %1").arg(i);
-        c.MessageText = QString::fromLatin1(body(i));
-        if (!c.setAction(SmtpControl::Send)) {
-            std::fprintf(stderr, "message %d: %s\n", i, qPrintable(c.ErrorText()));
+    // Rounds alternate between ours and smtplib, so that both meet the
+    // same load on the machine; each side's figures are the rounds' times.
+    QList<double> ours, py;
+    for (int round = 0; round < rounds; ++round) {
+        const double ms = controlMs(address, count);
+        if (ms < 0)
             return 1;
-        }
+        ours.append(ms);
+        const double pyMs = smtplibMs(port, count);
+        if (pyMs > 0)
+            py.append(pyMs);
     }
-    c.setAction(SmtpControl::Disconnect);
-    const qint64 ours = timer.elapsed();
-    std::printf("SMTP control: %d messages of 5 KB over one connection in %lld ms\n", count,
-                static_cast<long long>(ours));
+    std::printf("SMTP control: %d messages of 5 KB over one connection: %s\n", count, qPrintable(spread(ours)));
 
     // The queue holds at most 1000 messages at a time.
     const int queued = qMin(count, MailQueue::MaxRows);
@@ -272,7 +308,8 @@ int main(int argc, char **argv)
     s.SMTPServers[0][2] = address;
     PrintedBoxes boxes;
     setDialogs(&boxes);
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     MailQueue queue;
     queue.folder = queueDir.path();
     int oldCount = 0;
@@ -294,10 +331,9 @@ int main(int argc, char **argv)
     std::printf("Queue pass:   %d queued messages of 5 KB (listed, sent, deleted) in %lld ms\n", queued,
                 static_cast<long long>(pass));
 
-    const double py = smtplibMs(port, count);
-    if (py > 0)
-        std::printf("smtplib:      %d messages of 5 KB over one connection in %.0f ms  (ours %.2f times)\n", count,
-                    py, double(ours) / py);
+    if (!py.isEmpty())
+        std::printf("smtplib:      %d messages of 5 KB over one connection: %s  (ours %.2f times, medians)\n",
+                    count, qPrintable(spread(py)), median(ours) / median(py));
     const QString source = findProgram(QStringLiteral("smtp-source"));
     if (source.isEmpty()) {
         std::printf("smtp-source:  not installed (postfix)\n");
@@ -310,7 +346,7 @@ int main(int argc, char **argv)
         p.waitForFinished(600000);
         const qint64 ms = timer.elapsed();
         std::printf("smtp-source -d: %d messages of 5 KB over one connection in %lld ms  (ours %.2f times)\n",
-                    count, static_cast<long long>(ms), double(ours) / double(ms));
+                    count, static_cast<long long>(ms), median(ours) / double(ms));
     }
     if (postfixSink.state() != QProcess::NotRunning) {
         postfixSink.terminate();

@@ -210,6 +210,7 @@ void SmtpControl::writeLine(const QByteArray &line)
 {
     emit Log(QStringLiteral("C: ") + QString::fromLatin1(line));
     socket_->write(line + "\r\n");
+    socket_->flush(); // out now, not on the next turn of the event loop
 }
 
 bool SmtpControl::readReply(Reply &reply, const QString &what, int capSeconds, bool keepComplete)
@@ -395,6 +396,7 @@ bool SmtpControl::sendMessage()
         return fail(QStringLiteral("The mail server refused the message: ") + QString::fromLatin1(reply.text));
     emit Log(QStringLiteral("C: <message, %1 bytes>").arg(data.size()));
     socket_->write(data);
+    socket_->flush();
     // Only the reply to the end of the data says the message was taken; once
     // it is here the message is sent, even when an interrupt came with it.
     if (!readReply(reply, QStringLiteral("sending the message"), 0, true))
