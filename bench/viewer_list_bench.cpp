@@ -98,11 +98,12 @@ void bench(int count)
     if (!cold.SaveIndex(folder, QStringLiteral("bench")))
         std::fprintf(stderr, "index not written\n");
 
-    int warmReads = -1;
+    int warmReads = -1, warmLooks = -1;
     const double warmMs = best([&] {
         FolderStore warm;
         warm.LoadFolder(1, ctx);
         warmReads = warm.headerReads;
+        warmLooks = warm.fileLooks;
     });
     const QString index = folder + u'/' + FolderIndexName;
     const double catMs = bestTool([&] { return runTool(QStringLiteral("cat"), {index}); });
@@ -113,8 +114,8 @@ void bench(int count)
     std::printf("%6d messages, %3d listed\n", count, cold.MessageCount());
     std::printf("  cold (no index): %7.1f ms, %d files read   ls -t + head of the %d listed files: %.1f + %.1f = %.1f ms\n",
                 coldMs, coldReads, int(opened.size()), lsTimeMs, headMs, lsTimeMs + headMs);
-    std::printf("  warm (index):    %7.1f ms, %d files read   cat of the index + ls -U: %.1f + %.1f = %.1f ms\n",
-                warmMs, warmReads, catMs, lsMs, catMs + lsMs);
+    std::printf("  warm (index):    %7.1f ms, %d files read, %d looked at   cat of the index + ls -U: %.1f + %.1f = %.1f ms\n",
+                warmMs, warmReads, warmLooks, catMs, lsMs, catMs + lsMs);
     std::printf("                                          in this process, index read + one listing: %.1f + %.1f = %.1f ms"
                 "  (warm load %.2f times that)\n",
                 indexMs, listMs, indexMs + listMs, warmMs / (indexMs + listMs));

@@ -6,7 +6,9 @@
 #include "scripted_dialogs.h"
 #include "viewer_fixtures.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace morvel;
 using namespace morvel::test;
@@ -231,6 +233,91 @@ TEST_F(FolderLoad, AValidIndexIsTrustedAndOnlyNewFilesAreRead)
     EXPECT_EQ(subjects, (QStringList{"new", "second", "first"}));
     EXPECT_EQ(second.headerReads, 1);
     EXPECT_EQ(second.MessageList[2].Size, first.MessageList[1].Size);
+}
+
+// A folder past its limit whose index was written from a ranking of every
+// file, with nothing changed since, lists from the index alone: no file is
+// read or looked at. Whatever changed in between is found all the same.
+TEST_F(FolderLoad, AFullIndexVouchesOnlyForAnUnchangedFolder)
+{
+    const QString newest = QStringLiteral("NEWEST.ML0");
+    const auto addNewest = [&](TempFolder &f) {
+        setModified(f.write(newest, retrievedMessage("newest")), Day.addSecs(100000));
+    };
+    struct Case {
+        const char *what;
+        // Runs on the folder and the first store after its fresh load, and
+        // writes the index; then runs again before the next fresh load.
+        std::function<void(TempFolder &, FolderStore &, FolderLoadContext &)> beforeSave, afterSave;
+        QString expectedFirst;
+    };
+    const auto save = [](TempFolder &f, FolderStore &s) {
+        ASSERT_TRUE(s.SaveIndex(f.path(), QStringLiteral("1.0")).success);
+    };
+    const auto nothing = [](TempFolder &, FolderStore &, FolderLoadContext &) {};
+    const Case cases[] = {
+        {"unchanged", nothing, nothing, QStringLiteral("M00799.ML0")},
+        {"a message comes after the save", nothing,
+         [&](TempFolder &f, FolderStore &, FolderLoadContext &) { addNewest(f); }, newest},
+        {"a message comes between the load and the save",
+         [&](TempFolder &f, FolderStore &, FolderLoadContext &) { addNewest(f); }, nothing, newest},
+        {"a merge after a message came leaves the list full",
+         [&](TempFolder &f, FolderStore &s, FolderLoadContext &c) {
+             addNewest(f);
+             s.LoadFolder(0, c);
+         },
+         nothing, newest},
+        {"the newest listed message is removed after the save", nothing,
+         [](TempFolder &f, FolderStore &, FolderLoadContext &) { QFile::remove(f.file(QStringLiteral("M00799.ML0"))); },
+         QStringLiteral("M00798.ML0")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder many;
+        for (int i = 0; i < 800; ++i)
+            setModified(many.write(QStringLiteral("M%1.ML0").arg(i, 5, 10, QChar(u'0')), retrievedMessage("m")),
+                        Day.addSecs(i));
+        FolderLoadContext ctx;
+        ctx.currentFolder = ctx.inboxFolder = many.path();
+        FolderStore first;
+        first.LoadFolder(1, ctx);
+        c.beforeSave(many, first, ctx);
+        save(many, first);
+        // A kernel with coarse file times gives changes in the same clock
+        // tick as the index the same stamp; these tests are about the rule.
+        QThread::msleep(20);
+        c.afterSave(many, first, ctx);
+
+        FolderStore second;
+        second.LoadFolder(1, ctx);
+        ASSERT_EQ(second.MessageCount(), MaxListedMessages);
+        EXPECT_EQ(second.MessageList.first().FileName, c.expectedFirst);
+        if (c.expectedFirst == u"M00799.ML0") {
+            EXPECT_EQ(second.fileLooks, 0);
+            EXPECT_EQ(second.headerReads, 0);
+            EXPECT_EQ(second.MessageList.last().FileName, QStringLiteral("M00050.ML0"));
+        }
+    }
+
+    // A message that a retrieval was still writing at the load is not
+    // ranked: once the retrieval is done it is listed.
+    TempFolder many;
+    for (int i = 0; i < 800; ++i)
+        setModified(many.write(QStringLiteral("M%1.ML0").arg(i, 5, 10, QChar(u'0')), retrievedMessage("m")),
+                    Day.addSecs(i));
+    addNewest(many);
+    FolderLoadContext ctx;
+    ctx.currentFolder = ctx.inboxFolder = many.path();
+    ctx.retrievalRunning = true;
+    ctx.retrievalFile = many.file(newest);
+    FolderStore first;
+    first.LoadFolder(1, ctx);
+    ASSERT_NE(first.MessageList.first().FileName, newest);
+    save(many, first);
+    ctx.retrievalRunning = false;
+    FolderStore second;
+    second.LoadFolder(1, ctx);
+    EXPECT_EQ(second.MessageList.first().FileName, newest);
 }
 
 } // namespace

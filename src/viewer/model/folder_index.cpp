@@ -9,6 +9,9 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace morvel {
 
 namespace {
@@ -111,8 +114,21 @@ FolderIndexRead readFolderIndexFile(const QString &path)
     return parseFolderIndex(file.readAll());
 }
 
+FileStamp fileStampAt(int dirFd, const QString &name)
+{
+    struct stat st {};
+    if (::fstatat(dirFd, QFile::encodeName(name).constData(), &st, 0) != 0)
+        return {};
+    return {static_cast<qint64>(st.st_mtim.tv_sec), static_cast<qint64>(st.st_mtim.tv_nsec)};
+}
+
+FileStamp fileStamp(const QString &path)
+{
+    return fileStampAt(AT_FDCWD, path);
+}
+
 Result saveFolderIndex(const QString &folder, const QList<MessageRecord> &records, const QString &appVersion,
-                       const QDateTime &now)
+                       const QDateTime &now, const FileStamp &listed)
 {
     const QString path = findNoCase(folder, FolderIndexName);
     if (records.isEmpty()) {
@@ -120,7 +136,19 @@ Result saveFolderIndex(const QString &folder, const QList<MessageRecord> &record
             return Result::failure(QStringLiteral("The index file could not be deleted."));
         return Result::ok();
     }
-    return saveAtomically(path, folderIndexBytes(records, appVersion, now));
+    const bool vouches = listed.valid() && fileStamp(folder) == listed;
+    const Result saved = saveAtomically(path, folderIndexBytes(records, appVersion, now));
+    if (!saved)
+        return saved;
+    // The write itself moved the folder's stamp on: the index takes the new
+    // one, or a time that no later stamp of the folder can equal.
+    const FileStamp after = fileStamp(folder);
+    if (after.valid()) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(after.sec - (vouches ? 0 : 1)),
+                                                      static_cast<long>(after.nsec)}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+    }
+    return saved;
 }
 
 } // namespace morvel

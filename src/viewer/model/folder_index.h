@@ -15,6 +15,18 @@ namespace morvel {
 
 inline const QString FolderIndexName = QStringLiteral("MRVMail.IDX");
 
+// A last-modified time to the nanosecond. A folder's moves on whenever a
+// file is made, removed or renamed in it.
+struct FileStamp {
+    qint64 sec = -1;
+    qint64 nsec = 0;
+    bool valid() const { return sec >= 0; }
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+FileStamp fileStamp(const QString &path);
+// The stamp of name in the folder open as dirFd (".": the folder's own).
+FileStamp fileStampAt(int dirFd, const QString &name);
+
 // The file's bytes: the seven header lines, then one ten-line block per
 // record. A value never carries a line break into the file.
 QByteArray folderIndexBytes(const QList<MessageRecord> &records, const QString &appVersion,
@@ -38,7 +50,15 @@ FolderIndexRead readFolderIndexFile(const QString &path);
 
 // Writes the index of a folder (atomically), or deletes it when there are
 // no records.
+//
+// The index's own last-modified time says whether it vouches for the whole
+// folder: listed is the folder's stamp when the records were ranked from a
+// listing of every file (newest first); when the folder still has that stamp
+// as the index goes in, nothing came or went since, so every message file the
+// index leaves out is older than those it names. The index's time is then
+// set to the folder's stamp after the write, else to a second before it, so
+// that a load can tell the two apart with one look at each.
 Result saveFolderIndex(const QString &folder, const QList<MessageRecord> &records, const QString &appVersion,
-                       const QDateTime &now);
+                       const QDateTime &now, const FileStamp &listed = {});
 
 } // namespace morvel

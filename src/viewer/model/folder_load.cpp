@@ -49,12 +49,19 @@ void sortNewestFirst(QList<T> &items, DateOf dateOf)
     items = std::move(sorted);
 }
 
-// The text-file patterns in their order: "*.TXT", then "*.1*" to "*.9*".
-bool matchesTextPattern(const QString &name, int k)
+// The first of the text-file patterns that a name matches, in their order
+// ("*.TXT" is 0, "*.1*" to "*.9*" are 1 to 9), or -1 for none.
+int textPattern(QStringView name)
 {
-    if (k == 0)
-        return name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
-    return name.contains(u'.' + QString::number(k));
+    if (name.endsWith(u".txt", Qt::CaseInsensitive))
+        return 0;
+    int first = -1;
+    for (qsizetype dot = name.indexOf(u'.'); dot >= 0 && dot + 1 < name.size(); dot = name.indexOf(u'.', dot + 1)) {
+        const int digit = name.at(dot + 1).unicode() - u'0';
+        if (digit >= 1 && digit <= 9 && (first < 0 || digit < first))
+            first = digit;
+    }
+    return first;
 }
 
 } // namespace
@@ -64,6 +71,7 @@ FolderListing::FolderListing(const QString &folder)
     fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0)
         return;
+    stamp_ = fileStampAt(fd_, QStringLiteral("."));
     const int listFd = ::dup(fd_);
     DIR *dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
     if (!dir) {
@@ -118,6 +126,7 @@ QString FolderListing::findNoCase(const QString &name) const
 
 FolderListing::Facts FolderListing::facts(const QString &name) const
 {
+    ++looks_;
     struct stat st {};
     if (fd_ < 0 || ::fstatat(fd_, QFile::encodeName(name).constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
         return {};
@@ -126,42 +135,50 @@ FolderListing::Facts FolderListing::facts(const QString &name) const
     return {true, static_cast<qint64>(st.st_size), static_cast<qint64>(st.st_mtim.tv_sec) * 1000};
 }
 
-QList<ScannedMessage> scanMessageFiles(const FolderListing &listing, bool retrievalRunning,
-                                       const QString &retrievalFile, const KnownFile &known, bool *full)
+FileStamp FolderListing::stampOf(const QString &name) const
 {
-    const QString writing = QFileInfo(retrievalFile).fileName().toLower();
+    return fd_ < 0 ? FileStamp{} : fileStampAt(fd_, name);
+}
+
+QList<ScannedMessage> scanMessageFiles(const FolderListing &listing, bool retrievalRunning,
+                                       const QString &retrievalFile, const KnownFile &known, bool *full,
+                                       bool unknownAreOlder)
+{
+    const QString writing = QFileInfo(retrievalFile).fileName();
+    // One entry a message, in the order its first file was listed; a large
+    // folder has tens of thousands of names, so each is handled once.
     struct Pair {
-        QString raw, decrypted;
+        QString baseKey, raw, decrypted;
     };
-    QHash<QString, Pair> pairs;
-    QStringList order;
+    QList<Pair> pairs;
+    QHash<QString, qsizetype> pairOf;
     for (const QString &name : listing.files()) {
-        if (name.size() < 5 || name.at(name.size() - 4) != u'.')
+        const QStringView ext = QStringView(name).right(4);
+        const bool raw = ext.compare(u".ml0", Qt::CaseInsensitive) == 0;
+        if (name.size() < 5 || (!raw && ext.compare(u".ml1", Qt::CaseInsensitive) != 0))
             continue;
-        const QString ext = name.right(4).toLower();
-        if (ext != u".ml0" && ext != u".ml1")
+        if (raw && retrievalRunning && name.compare(writing, Qt::CaseInsensitive) == 0)
             continue;
-        const bool raw = ext == u".ml0";
-        if (raw && retrievalRunning && name.toLower() == writing)
-            continue;
-        const QString base = key(messageBaseName(name));
-        auto at = pairs.find(base);
-        if (at == pairs.end()) {
-            order.append(base);
-            at = pairs.insert(base, {});
+        QString base = key(messageBaseName(name));
+        auto at = pairOf.constFind(base);
+        if (at == pairOf.constEnd()) {
+            at = pairOf.insert(base, pairs.size());
+            pairs.append({std::move(base), {}, {}});
         }
-        (raw ? at->raw : at->decrypted) = name;
+        Pair &p = pairs[*at];
+        (raw ? p.raw : p.decrypted) = name;
     }
     QList<ScannedMessage> out;
-    out.reserve(order.size());
-    for (const QString &base : order) {
-        const Pair &p = pairs.value(base);
+    out.reserve(pairs.size());
+    for (const Pair &p : pairs) {
         const QString &named = p.decrypted.isEmpty() ? p.raw : p.decrypted;
-        ScannedMessage m{named, messageBaseName(named), 0, 0};
-        if (const MessageRecord *r = known ? known(named) : nullptr) {
+        ScannedMessage m{named, p.baseKey, 0, 0};
+        if (const MessageRecord *r = known ? known(named, p.baseKey) : nullptr) {
             // The index or the list vouches for this very file.
             m.size = static_cast<qint64>(r->Size);
             m.modifiedMs = r->FileDate.isValid() ? r->FileDate.toMSecsSinceEpoch() : 0;
+        } else if (unknownAreOlder) {
+            m.modifiedMs = std::numeric_limits<qint64>::min();
         } else {
             const FolderListing::Facts facts = listing.facts(named);
             if (!facts.exists)
@@ -174,7 +191,7 @@ QList<ScannedMessage> scanMessageFiles(const FolderListing &listing, bool retrie
                     m.modifiedMs = arrival.modifiedMs;
             }
         }
-        out.append(m);
+        out.append(std::move(m));
     }
     // Newest first before the limit, so a full folder lists its newest mail.
     std::stable_sort(out.begin(), out.end(),
@@ -251,8 +268,7 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
             listedByBase.insert(key(messageBaseName(work.at(i).FileName)), i);
         // A file is known when an entry already listed, or else an index
         // record, names it as it is now: its size and date need no look.
-        const KnownFile known = [&](const QString &fileName) -> const MessageRecord * {
-            const QString base = key(messageBaseName(fileName));
+        const KnownFile known = [&](const QString &fileName, const QString &base) -> const MessageRecord * {
             const auto listed = listedByBase.constFind(base);
             if (listed != listedByBase.constEnd()) {
                 const MessageRecord &r = work.at(*listed);
@@ -264,9 +280,18 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
             const MessageRecord &r = index.records.at(*rec);
             return r.FileName.compare(fileName, Qt::CaseInsensitive) == 0 ? &r : nullptr;
         };
+        // The index vouches for the folder when it was written from a
+        // ranking of every file and nothing came or went since (see
+        // saveFolderIndex): the files it leaves out are older than the
+        // messages it names and need no look. It leaves messages out only
+        // when it names a full list of them.
+        const qsizetype indexedMessages = std::count_if(index.records.cbegin(), index.records.cend(),
+                                                        [](const MessageRecord &r) { return r.MsgType != u"TXT"; });
+        const bool vouched = indexedMessages >= MaxListedMessages && listing.stamp().valid()
+                             && listing.stampOf(indexName) == listing.stamp();
         bool full = false;
         const QList<ScannedMessage> files =
-            scanMessageFiles(listing, ctx.retrievalRunning, ctx.retrievalFile, known, &full);
+            scanMessageFiles(listing, ctx.retrievalRunning, ctx.retrievalFile, known, &full, vouched);
         if (full)
             outcome.notices.append({QStringLiteral("Too many messages in this folder."), 48,
                                     QStringLiteral("Unable to Read All Messages")});
@@ -277,7 +302,7 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
                                         QStringLiteral("Unable to Display All Messages")});
                 break;
             }
-            const auto listed = listedByBase.constFind(key(f.baseName));
+            const auto listed = listedByBase.constFind(f.baseKey);
             if (listed != listedByBase.constEnd()) {
                 MessageRecord &entry = work[*listed];
                 if (entry.FileName != f.fileName) {
@@ -298,7 +323,7 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
             }
             QDateTime sortDate;
             const MessageRecord *usable = nullptr;
-            const auto rec = recordByBase.constFind(key(f.baseName));
+            const auto rec = recordByBase.constFind(f.baseKey);
             if (rec != recordByBase.constEnd()) {
                 const MessageRecord &r = index.records.at(*rec);
                 sortDate = r.FileDate;
@@ -318,7 +343,7 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
             }
             // A local date costs a look at the zone: made only when needed.
             entry.FileDate = sortDate.isValid() ? sortDate : QDateTime::fromMSecsSinceEpoch(f.modifiedMs);
-            listedByBase.insert(key(f.baseName), static_cast<int>(work.size()));
+            listedByBase.insert(f.baseKey, static_cast<int>(work.size()));
             work.append(entry);
             changed = true;
         }
@@ -347,29 +372,34 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
             if (!names.contains(log) && QFileInfo::exists(scan.ackLogPath))
                 names.append(log);
         }
-        for (int k = 0; k <= 9; ++k) {
-            for (const QString &name : names) {
-                if (!matchesTextPattern(name, k) || known.contains(key(name)) || work.size() >= MaxListedMessages)
+        // In pattern order, and in listing order within a pattern.
+        QList<std::pair<int, qsizetype>> texts;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (const int k = textPattern(names.at(i)); k >= 0)
+                texts.append({k, i});
+        std::stable_sort(texts.begin(), texts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &text : texts) {
+            const QString &name = names.at(text.second);
+            if (known.contains(key(name)) || work.size() >= MaxListedMessages)
+                continue;
+            known.insert(key(name));
+            const auto rec = recordByName.constFind(key(name));
+            MessageRecord entry;
+            if (rec != recordByName.constEnd()) {
+                entry = index.records.at(*rec);
+                entry.FileName = name;
+            } else {
+                const FolderListing::Facts facts = listing.facts(name);
+                if (!facts.exists)
                     continue;
-                known.insert(key(name));
-                const auto rec = recordByName.constFind(key(name));
-                MessageRecord entry;
-                if (rec != recordByName.constEnd()) {
-                    entry = index.records.at(*rec);
-                    entry.FileName = name;
-                } else {
-                    const FolderListing::Facts facts = listing.facts(name);
-                    if (!facts.exists)
-                        continue;
-                    entry.FileName = name;
-                    entry.DateText = mediumDate(QDateTime::fromMSecsSinceEpoch(facts.modifiedMs).date());
-                    entry.FileDate = TextFileDate;
-                    entry.MsgType = QStringLiteral("TXT");
-                }
-                entry.Flags = QStringLiteral(" ");
-                work.append(entry);
-                changed = true;
+                entry.FileName = name;
+                entry.DateText = mediumDate(QDateTime::fromMSecsSinceEpoch(facts.modifiedMs).date());
+                entry.FileDate = TextFileDate;
+                entry.MsgType = QStringLiteral("TXT");
             }
+            entry.Flags = QStringLiteral(" ");
+            work.append(entry);
+            changed = true;
         }
     }
 
@@ -396,6 +426,16 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
         }
     }
 
+    // A fresh load ranks every file of the folder, unless a retrieval is
+    // writing one. (A merge changes nothing here: a folder changed since the
+    // ranking has another stamp, which SaveIndex sees.)
+    if (mode == 1) {
+        const bool ranked = listing.ok() && !ctx.retrievalRunning;
+        rankedFolder_ = ranked ? folder : QString();
+        rankedStamp_ = ranked ? listing.stamp() : FileStamp{};
+    }
+    fileLooks += listing.looks();
+
     outcome.changed = changed;
     if (changed)
         MessageList = work;
@@ -404,7 +444,8 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
 
 Result FolderStore::SaveIndex(const QString &folder, const QString &appVersion) const
 {
-    return saveFolderIndex(folder, MessageList, appVersion, now());
+    return saveFolderIndex(folder, MessageList, appVersion, now(),
+                           folder == rankedFolder_ ? rankedStamp_ : FileStamp{});
 }
 
 } // namespace morvel

@@ -4,6 +4,7 @@
 // The window shows what a load produced; this layer holds no widgets.
 #pragma once
 
+#include "folder_index.h"
 #include "message_header.h"
 #include "message_record.h"
 #include "result.h"
@@ -55,12 +56,21 @@ public:
     // Writes the folder's index from the list (deletes it when the list is empty).
     Result SaveIndex(const QString &folder, const QString &appVersion) const;
 
-    // How many message files the loads opened to read their headers.
+    // How many message files the loads opened to read their headers, and
+    // how many files they looked at for a size or date.
     int headerReads = 0;
+    int fileLooks = 0;
 
     // The subfolders the last load saw when it listed the root of the
     // folder tree (its rows of the folder list); empty otherwise.
     std::optional<QStringList> rootFolders;
+
+private:
+    // The folder and its stamp when the list was last ranked from every
+    // file in it (a fresh load that skipped none). SaveIndex lets the index
+    // vouch from it.
+    QString rankedFolder_;
+    FileStamp rankedStamp_;
 };
 
 // One listing of a folder, made once per load: the names of its files
@@ -74,6 +84,9 @@ public:
     FolderListing &operator=(const FolderListing &) = delete;
 
     bool ok() const { return fd_ >= 0; } // the folder could be listed
+    // The folder's stamp, taken before it was read: whatever changed while
+    // or after it was read moved the stamp on.
+    const FileStamp &stamp() const { return stamp_; }
     const QStringList &files() const { return files_; }
     const QStringList &folders() const { return folders_; }
     // The listed name that equals name ignoring case; empty when none.
@@ -85,9 +98,13 @@ public:
         qint64 modifiedMs = 0;
     };
     Facts facts(const QString &name) const;
+    FileStamp stampOf(const QString &name) const;
+    int looks() const { return looks_; } // files looked at by facts()
 
 private:
     int fd_ = -1;
+    FileStamp stamp_;
+    mutable int looks_ = 0;
     QStringList files_;
     QStringList folders_;
 };
@@ -96,15 +113,18 @@ private:
 // message, its .ML1 when there is one; a running retrieval's file is left
 // out. At most MaxScannedFiles pairs; full is set when more were there.
 // known gives the size and sort date of a file named as it says (an index
-// record, a listed entry), so only files it does not know are looked at.
+// record, a listed entry), so only files it does not know are looked at;
+// with unknownAreOlder (the index vouches for the folder) those are not
+// looked at either and sort after every known one.
 struct ScannedMessage {
     QString fileName;
-    QString baseName;
+    QString baseKey; // the base name in lower case: what pairs the files
     qint64 size = 0;
     qint64 modifiedMs = 0; // of the raw file when there is one
 };
-using KnownFile = std::function<const MessageRecord *(const QString &fileName)>;
+using KnownFile = std::function<const MessageRecord *(const QString &fileName, const QString &baseKey)>;
 QList<ScannedMessage> scanMessageFiles(const FolderListing &listing, bool retrievalRunning,
-                                       const QString &retrievalFile, const KnownFile &known, bool *full);
+                                       const QString &retrievalFile, const KnownFile &known, bool *full,
+                                       bool unknownAreOlder = false);
 
 } // namespace morvel
