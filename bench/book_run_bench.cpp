@@ -1,6 +1,7 @@
 // Benchmark, not a test: a 3-hop book run of a 20 KB text through
 // MRVMin.pif, mrvdos, mrvbook, pgp and gpg, beside three bare gpg
-// encryptions of the same sizes as the three layers, with a breakdown:
+// encryptions of the same sizes as the three layers, in alternating rounds
+// (medians printed), with a breakdown:
 // the three layers through pgp alone, the start of mrvbook on empty input,
 // and (with strace) the programs one run starts.
 #include "book_run_fixture.h"
@@ -9,15 +10,26 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdio>
 
 using namespace morvel;
 using namespace morvel::test;
 
+namespace {
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     TempFolder mailboxes;
     RemailerNetwork network({"alpha", "beta", "gamma"}, mailboxes.path());
     GpgHome user("mbb", {}, 120000);
@@ -30,37 +42,33 @@ int main(int argc, char **argv)
     BookRunFolder folder;
     folder.writeBook(plainBook({chainEntry("gamma"), chainEntry("beta"), chainEntry("alpha")}, text));
 
+    // Each round times one run, then the three layers' plaintexts encrypted
+    // by gpg alone to the same keys, then the same three layers through pgp
+    // as the book worker runs it (a filter, one run a layer); the rounds
+    // alternate so that all three meet the same load on the machine.
     QElapsedTimer timer;
-    qint64 runMs = 0;
+    QList<double> runs, bares, layered;
     for (int i = 0; i < rounds; ++i) {
         folder.writeJob(network.listLines());
         QFile::remove(folder.folder.file(RunTag + ".TAG"));
         timer.start();
         folder.runLauncher(BookRunFolder::jobString(), user.path());
-        runMs += timer.elapsed();
+        runs.append(double(timer.nsecsElapsed()) / 1e6);
         if (folder.result().value(0) != u"MRV_BOOKSUCCESS") {
             std::fprintf(stderr, "the run failed: %s\n", qPrintable(folder.result().join(u' ')));
             return 1;
         }
-    }
-    QString error;
-    if (!network.receive(folder.mailTo(), folder.body(), &error)) {
-        std::fprintf(stderr, "delivery failed: %s\n", qPrintable(error));
-        return 1;
-    }
-
-    // The three layers' plaintexts, encrypted by gpg alone to the same keys.
-    qint64 bareMs = 0;
-    for (int i = 0; i < rounds; ++i) {
+        if (i == 0) {
+            QString error;
+            if (!network.receive(folder.mailTo(), folder.body(), &error)) {
+                std::fprintf(stderr, "delivery failed: %s\n", qPrintable(error));
+                return 1;
+            }
+        }
         timer.start();
         for (const RemailerNetwork::Hop &hop : network.log())
             user.encryptTo(hop.remailer + QStringLiteral("@remailers.test"), hop.plaintext);
-        bareMs += timer.elapsed();
-    }
-    // The same three layers through pgp as the book worker runs it (a
-    // filter, one run a layer).
-    qint64 pgpMs = 0;
-    for (int i = 0; i < rounds; ++i) {
+        bares.append(double(timer.nsecsElapsed()) / 1e6);
         timer.start();
         for (const RemailerNetwork::Hop &hop : network.log()) {
             QProcess p;
@@ -76,7 +84,7 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
-        pgpMs += timer.elapsed();
+        layered.append(double(timer.nsecsElapsed()) / 1e6);
     }
     // The book worker's own start: empty input, it ends at once.
     const auto startMs = [&](const QString &program) {
@@ -93,14 +101,17 @@ int main(int argc, char **argv)
     const double mrvbookStart = startMs(folder.folder.file(QStringLiteral("mrvbook")));
     const double trueStart = startMs(QStringLiteral("/bin/true"));
 
-    const double run = double(runMs) / rounds, bare = double(bareMs) / rounds, layers = double(pgpMs) / rounds;
-    std::printf("3-hop book run of a %lld-byte text: %.1f ms per run (%d runs)\n",
-                static_cast<long long>(text.size()), run, rounds);
+    const double run = median(runs), bare = median(bares), layers = median(layered);
+    std::printf("3-hop book run of a %lld-byte text: median %.1f ms (min %.1f, max %.1f; %d rounds)\n",
+                static_cast<long long>(text.size()), run, *std::min_element(runs.begin(), runs.end()),
+                *std::max_element(runs.begin(), runs.end()), rounds);
     std::printf("three bare gpg encryptions of the layer sizes (");
     for (const RemailerNetwork::Hop &hop : network.log())
         std::printf(" %lld", static_cast<long long>(hop.plaintext.size()));
-    std::printf(" bytes): %.1f ms per set; the run takes %.2f times that\n", bare, run / bare);
-    std::printf("breakdown of a run:\n");
+    std::printf(" bytes): median %.1f ms (min %.1f, max %.1f); the run takes %.2f times that\n", bare,
+                *std::min_element(bares.begin(), bares.end()), *std::max_element(bares.begin(), bares.end()),
+                run / bare);
+    std::printf("breakdown of a run (medians):\n");
     std::printf("  gpg encrypting the three layers        %7.1f ms\n", bare);
     std::printf("  pgp around them (three starts)         %7.1f ms\n", layers - bare);
     std::printf("  mrvbook's start (empty input)          %7.1f ms  (/bin/true: %.1f ms)\n", mrvbookStart,
