@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the book run benchmark: a 3-hop run of a 20 KB text beside
-# three bare gpg encryptions of the same sizes, in alternating rounds. Optional argument: the
-# number of rounds (default 9).
+# three bare gpg encryptions of the same sizes, in alternating rounds.
+# Optional argument: the number of rounds (default 9).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
