@@ -480,7 +480,7 @@ TEST_F(BookRunEndToEndTest, ThreeAutoHopsAreDrawnFromQualifyingRemailersAndDeliv
 }
 
 // A windowed signed run goes through a terminal window: straight, or handed
-// to a terminal server that returns at once. An abort half a second in stops
+// to a terminal server that returns at once. An abort part-way through stops
 // all of it before the session lock is free; afterwards no file anywhere
 // holds the passphrase and no mail file turns up.
 TEST_F(BookRunEndToEndTest, AnAbortedWindowedSignedRunLeavesNothingBehind)
@@ -526,8 +526,10 @@ TEST_F(BookRunEndToEndTest, AnAbortedWindowedSignedRunLeavesNothingBehind)
         QTest::mouseClick(w.cmdRunBook, Qt::LeftButton);
         ASSERT_TRUE(w.RunActive) << w.barStat->currentMessage().toStdString();
         const QString work = d.file(shared().DOSTagFile.left(8) + QStringLiteral(".WRK"));
-        // Half a second in, and the window's run under way.
-        ASSERT_TRUE(waitFor([&] { return since.elapsed() >= 500 && QFileInfo::exists(work); }, 10000));
+        // The window's run under way, and a quarter of a whole run in (at
+        // most half a second): well before a quick machine would finish.
+        const qint64 abortAt = std::min<qint64>(500, runMs / 4);
+        ASSERT_TRUE(waitFor([&] { return since.elapsed() >= abortAt && QFileInfo::exists(work); }, 10000));
         ASSERT_TRUE(w.RunActive) << "the run ended before the abort";
         ASSERT_FALSE(runProcesses(d.path()).isEmpty());
 
