@@ -6,7 +6,6 @@
 #include "scripted_dialogs.h"
 #include "viewer_fixtures.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -283,9 +282,6 @@ TEST_F(FolderLoad, AFullIndexVouchesOnlyForAnUnchangedFolder)
         first.LoadFolder(1, ctx);
         c.beforeSave(many, first, ctx);
         save(many, first);
-        // A kernel with coarse file times gives changes in the same clock
-        // tick as the index the same stamp; these tests are about the rule.
-        QThread::msleep(20);
         c.afterSave(many, first, ctx);
 
         FolderStore second;

@@ -9,8 +9,11 @@
 
 #include <QFile>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace morvel {
 
@@ -127,8 +130,51 @@ FileStamp fileStamp(const QString &path)
     return fileStampAt(AT_FDCWD, path);
 }
 
+void FolderRanking::addName(const QString &name)
+{
+    if (name.compare(FolderIndexName, Qt::CaseInsensitive) == 0)
+        return;
+    ++names;
+    digest += qHash(name);
+}
+
+namespace {
+
+// The folder as it is now, in the terms of a ranking.
+FolderRanking rankingNow(const QString &folder, const FileStamp &stamp)
+{
+    FolderRanking now;
+    now.stamp = stamp;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return {};
+    while (const dirent *e = ::readdir(dir)) {
+        const char *name = e->d_name;
+        if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))))
+            now.addName(QFile::decodeName(name));
+    }
+    ::closedir(dir);
+    return now;
+}
+
+// Waits (a few milliseconds at most) until the file clock has passed the
+// stamp: a change in the same clock tick could leave the stamp as it is.
+bool clockPassed(const FileStamp &stamp)
+{
+    for (int i = 0; i < 50; ++i) {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > stamp.sec || (now.tv_sec == stamp.sec && now.tv_nsec > stamp.nsec))
+            return true;
+        ::usleep(1000);
+    }
+    return false;
+}
+
+} // namespace
+
 Result saveFolderIndex(const QString &folder, const QList<MessageRecord> &records, const QString &appVersion,
-                       const QDateTime &now, const FileStamp &listed)
+                       const QDateTime &now, const FolderRanking &ranked)
 {
     const QString path = findNoCase(folder, FolderIndexName);
     if (records.isEmpty()) {
@@ -136,7 +182,6 @@ Result saveFolderIndex(const QString &folder, const QList<MessageRecord> &record
             return Result::failure(QStringLiteral("The index file could not be deleted."));
         return Result::ok();
     }
-    const bool vouches = listed.valid() && fileStamp(folder) == listed;
     const Result saved = saveAtomically(path, folderIndexBytes(records, appVersion, now));
     if (!saved)
         return saved;
@@ -144,6 +189,9 @@ Result saveFolderIndex(const QString &folder, const QList<MessageRecord> &record
     // one, or a time that no later stamp of the folder can equal.
     const FileStamp after = fileStamp(folder);
     if (after.valid()) {
+        FolderRanking expected = ranked;
+        expected.stamp = after;
+        const bool vouches = ranked.valid() && clockPassed(after) && rankingNow(folder, after) == expected;
         const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(after.sec - (vouches ? 0 : 1)),
                                                       static_cast<long>(after.nsec)}};
         ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);

@@ -81,10 +81,13 @@ FolderListing::FolderListing(const QString &folder)
         fd_ = -1;
         return;
     }
+    ranking_.stamp = stamp_;
     while (const dirent *e = ::readdir(dir)) {
         const char *name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
+        QString decoded = QFile::decodeName(name);
+        ranking_.addName(decoded);
         bool file = e->d_type == DT_REG;
         bool folder = e->d_type == DT_DIR;
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
@@ -95,9 +98,9 @@ FolderListing::FolderListing(const QString &folder)
             folder = known && S_ISDIR(st.st_mode);
         }
         if (file)
-            files_.append(QFile::decodeName(name));
+            files_.append(std::move(decoded));
         else if (folder)
-            folders_.append(QFile::decodeName(name));
+            folders_.append(std::move(decoded));
     }
     ::closedir(dir);
     // Name order, letter case aside, as the folder list and the text files
@@ -432,7 +435,7 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
     if (mode == 1) {
         const bool ranked = listing.ok() && !ctx.retrievalRunning;
         rankedFolder_ = ranked ? folder : QString();
-        rankedStamp_ = ranked ? listing.stamp() : FileStamp{};
+        ranking_ = ranked ? listing.ranking() : FolderRanking{};
     }
     fileLooks += listing.looks();
 
@@ -444,8 +447,11 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
 
 Result FolderStore::SaveIndex(const QString &folder, const QString &appVersion) const
 {
+    // Only a full list leaves messages out, so only then is there anything
+    // for the index to vouch for.
+    const bool full = MessageList.size() >= MaxListedMessages;
     return saveFolderIndex(folder, MessageList, appVersion, now(),
-                           folder == rankedFolder_ ? rankedStamp_ : FileStamp{});
+                           full && folder == rankedFolder_ ? ranking_ : FolderRanking{});
 }
 
 } // namespace morvel

@@ -66,11 +66,11 @@ public:
     std::optional<QStringList> rootFolders;
 
 private:
-    // The folder and its stamp when the list was last ranked from every
-    // file in it (a fresh load that skipped none). SaveIndex lets the index
-    // vouch from it.
+    // The folder and what was seen of it when the list was last ranked from
+    // every file in it (a fresh load that skipped none). SaveIndex lets the
+    // index vouch from it.
     QString rankedFolder_;
-    FileStamp rankedStamp_;
+    FolderRanking ranking_;
 };
 
 // One listing of a folder, made once per load: the names of its files
@@ -87,6 +87,8 @@ public:
     // The folder's stamp, taken before it was read: whatever changed while
     // or after it was read moved the stamp on.
     const FileStamp &stamp() const { return stamp_; }
+    // The stamp and every name read, for a ranking of the folder.
+    const FolderRanking &ranking() const { return ranking_; }
     const QStringList &files() const { return files_; }
     const QStringList &folders() const { return folders_; }
     // The listed name that equals name ignoring case; empty when none.
@@ -104,6 +106,7 @@ public:
 private:
     int fd_ = -1;
     FileStamp stamp_;
+    FolderRanking ranking_;
     mutable int looks_ = 0;
     QStringList files_;
     QStringList folders_;
