@@ -9,12 +9,6 @@
 
 #include <QFile>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 namespace morvel {
 
 namespace {
@@ -117,64 +111,8 @@ FolderIndexRead readFolderIndexFile(const QString &path)
     return parseFolderIndex(file.readAll());
 }
 
-FileStamp fileStampAt(int dirFd, const QString &name)
-{
-    struct stat st {};
-    if (::fstatat(dirFd, QFile::encodeName(name).constData(), &st, 0) != 0)
-        return {};
-    return {static_cast<qint64>(st.st_mtim.tv_sec), static_cast<qint64>(st.st_mtim.tv_nsec)};
-}
-
-FileStamp fileStamp(const QString &path)
-{
-    return fileStampAt(AT_FDCWD, path);
-}
-
-void FolderRanking::addName(const QString &name)
-{
-    if (name.compare(FolderIndexName, Qt::CaseInsensitive) == 0)
-        return;
-    ++names;
-    digest += qHash(name);
-}
-
-namespace {
-
-// The folder as it is now, in the terms of a ranking.
-FolderRanking rankingNow(const QString &folder, const FileStamp &stamp)
-{
-    FolderRanking now;
-    now.stamp = stamp;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return {};
-    while (const dirent *e = ::readdir(dir)) {
-        const char *name = e->d_name;
-        if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))))
-            now.addName(QFile::decodeName(name));
-    }
-    ::closedir(dir);
-    return now;
-}
-
-// Waits (a few milliseconds at most) until the file clock has passed the
-// stamp: a change in the same clock tick could leave the stamp as it is.
-bool clockPassed(const FileStamp &stamp)
-{
-    for (int i = 0; i < 50; ++i) {
-        timespec now {};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (now.tv_sec > stamp.sec || (now.tv_sec == stamp.sec && now.tv_nsec > stamp.nsec))
-            return true;
-        ::usleep(1000);
-    }
-    return false;
-}
-
-} // namespace
-
 Result saveFolderIndex(const QString &folder, const QList<MessageRecord> &records, const QString &appVersion,
-                       const QDateTime &now, const FolderRanking &ranked)
+                       const QDateTime &now)
 {
     const QString path = findNoCase(folder, FolderIndexName);
     if (records.isEmpty()) {
@@ -182,21 +120,7 @@ Result saveFolderIndex(const QString &folder, const QList<MessageRecord> &record
             return Result::failure(QStringLiteral("The index file could not be deleted."));
         return Result::ok();
     }
-    const Result saved = saveAtomically(path, folderIndexBytes(records, appVersion, now));
-    if (!saved)
-        return saved;
-    // The write itself moved the folder's stamp on: the index takes the new
-    // one, or a time that no later stamp of the folder can equal.
-    const FileStamp after = fileStamp(folder);
-    if (after.valid()) {
-        FolderRanking expected = ranked;
-        expected.stamp = after;
-        const bool vouches = ranked.valid() && clockPassed(after) && rankingNow(folder, after) == expected;
-        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(after.sec - (vouches ? 0 : 1)),
-                                                      static_cast<long>(after.nsec)}};
-        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
-    }
-    return saved;
+    return saveAtomically(path, folderIndexBytes(records, appVersion, now));
 }
 
 } // namespace morvel

@@ -17,6 +17,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace morvel {
@@ -64,14 +65,45 @@ int textPattern(QStringView name)
     return first;
 }
 
+// The stamp of name in the folder open as dirFd (AT_FDCWD: name is a path).
+FileStamp fileStampAt(int dirFd, const QString &name)
+{
+    struct stat st {};
+    if (::fstatat(dirFd, QFile::encodeName(name).constData(), &st, 0) != 0)
+        return {};
+    return {static_cast<qint64>(st.st_mtim.tv_sec), static_cast<qint64>(st.st_mtim.tv_nsec)};
+}
+
+// Waits (a few milliseconds at most) until the file clock has passed the
+// stamp: a change in the same clock tick could leave the stamp as it is.
+bool clockPassed(const FileStamp &stamp)
+{
+    for (int i = 0; i < 50; ++i) {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > stamp.sec || (now.tv_sec == stamp.sec && now.tv_nsec > stamp.nsec))
+            return true;
+        ::usleep(1000);
+    }
+    return false;
+}
+
 } // namespace
+
+void FolderRanking::addName(const QString &name)
+{
+    if (name.compare(FolderIndexName, Qt::CaseInsensitive) == 0)
+        return;
+    ++names;
+    digest += qHash(name);
+}
 
 FolderListing::FolderListing(const QString &folder)
 {
     fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0)
         return;
-    stamp_ = fileStampAt(fd_, QStringLiteral("."));
+    ranking_.stamp = fileStampAt(fd_, QStringLiteral("."));
     const int listFd = ::dup(fd_);
     DIR *dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
     if (!dir) {
@@ -81,7 +113,6 @@ FolderListing::FolderListing(const QString &folder)
         fd_ = -1;
         return;
     }
-    ranking_.stamp = stamp_;
     while (const dirent *e = ::readdir(dir)) {
         const char *name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
@@ -447,11 +478,24 @@ FolderLoadOutcome FolderStore::LoadFolder(int mode, const FolderLoadContext &ctx
 
 Result FolderStore::SaveIndex(const QString &folder, const QString &appVersion) const
 {
-    // Only a full list leaves messages out, so only then is there anything
-    // for the index to vouch for.
-    const bool full = MessageList.size() >= MaxListedMessages;
-    return saveFolderIndex(folder, MessageList, appVersion, now(),
-                           full && folder == rankedFolder_ ? ranking_ : FolderRanking{});
+    const Result saved = saveFolderIndex(folder, MessageList, appVersion, now());
+    if (!saved || MessageList.isEmpty())
+        return saved;
+    // The write itself moved the folder's stamp on: the index takes the new
+    // one, or a time that no later stamp of the folder can equal. Only a
+    // full list leaves messages out, so only then is there anything to
+    // vouch for.
+    const FileStamp after = fileStampAt(AT_FDCWD, folder);
+    if (!after.valid())
+        return saved;
+    FolderRanking expected = ranking_;
+    expected.stamp = after;
+    const bool vouches = MessageList.size() >= MaxListedMessages && folder == rankedFolder_ && ranking_.valid()
+                         && clockPassed(after) && FolderListing(folder).ranking() == expected;
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(after.sec - (vouches ? 0 : 1)), static_cast<long>(after.nsec)}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(findNoCase(folder, FolderIndexName)).constData(), times, 0);
+    return saved;
 }
 
 } // namespace morvel

@@ -4,7 +4,6 @@
 // The window shows what a load produced; this layer holds no widgets.
 #pragma once
 
-#include "folder_index.h"
 #include "message_header.h"
 #include "message_record.h"
 #include "result.h"
@@ -16,6 +15,27 @@
 #include <optional>
 
 namespace morvel {
+
+// A last-modified time to the nanosecond. A folder's moves on whenever a
+// file is made, removed or renamed in it.
+struct FileStamp {
+    qint64 sec = -1;
+    qint64 nsec = 0;
+    bool valid() const { return sec >= 0; }
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+// What a load saw of a folder when it ranked every file in it: the
+// folder's stamp and an order-free digest of the names in it (the index's
+// own left out).
+struct FolderRanking {
+    FileStamp stamp;
+    qsizetype names = 0;
+    size_t digest = 0;
+    bool valid() const { return stamp.valid(); }
+    void addName(const QString &name);
+    friend bool operator==(const FolderRanking &, const FolderRanking &) = default;
+};
 
 // What a load needs of the rest of the program.
 struct FolderLoadContext {
@@ -53,7 +73,17 @@ public:
     // files into it.
     FolderLoadOutcome LoadFolder(int mode, const FolderLoadContext &context);
 
-    // Writes the folder's index from the list (deletes it when the list is empty).
+    // Writes the folder's index from the list (deletes it when the list is
+    // empty).
+    //
+    // The index's own last-modified time says whether it vouches for the
+    // whole folder. When the list was ranked from every file of the folder
+    // (newest first) and is full, the folder still holds the names the
+    // ranking saw once the index is in, and the clock has moved past the
+    // folder's stamp (so that whatever comes later moves the stamp on),
+    // every message file the index leaves out is older than those it names:
+    // the index's time is then set to the folder's stamp, else to a second
+    // before it, so that a load can tell the two apart with one look at each.
     Result SaveIndex(const QString &folder, const QString &appVersion) const;
 
     // How many message files the loads opened to read their headers, and
@@ -86,7 +116,7 @@ public:
     bool ok() const { return fd_ >= 0; } // the folder could be listed
     // The folder's stamp, taken before it was read: whatever changed while
     // or after it was read moved the stamp on.
-    const FileStamp &stamp() const { return stamp_; }
+    const FileStamp &stamp() const { return ranking_.stamp; }
     // The stamp and every name read, for a ranking of the folder.
     const FolderRanking &ranking() const { return ranking_; }
     const QStringList &files() const { return files_; }
@@ -105,7 +135,6 @@ public:
 
 private:
     int fd_ = -1;
-    FileStamp stamp_;
     FolderRanking ranking_;
     mutable int looks_ = 0;
     QStringList files_;
