@@ -5,6 +5,7 @@
 // the three layers through pgp alone, the start of mrvbook on empty input,
 // and (with strace) the programs one run starts.
 #include "book_run_fixture.h"
+#include "rounds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,15 +17,8 @@
 using namespace morvel;
 using namespace morvel::test;
 
-namespace {
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
-} // namespace
+using morvel::bench::median;
+using morvel::bench::spread;
 
 int main(int argc, char **argv)
 {
@@ -102,15 +96,12 @@ int main(int argc, char **argv)
     const double trueStart = startMs(QStringLiteral("/bin/true"));
 
     const double run = median(runs), bare = median(bares), layers = median(layered);
-    std::printf("3-hop book run of a %lld-byte text: median %.1f ms (min %.1f, max %.1f; %d rounds)\n",
-                static_cast<long long>(text.size()), run, *std::min_element(runs.begin(), runs.end()),
-                *std::max_element(runs.begin(), runs.end()), rounds);
+    std::printf("3-hop book run of a %lld-byte text: %s\n", static_cast<long long>(text.size()),
+                qPrintable(spread(runs, 1)));
     std::printf("three bare gpg encryptions of the layer sizes (");
     for (const RemailerNetwork::Hop &hop : network.log())
         std::printf(" %lld", static_cast<long long>(hop.plaintext.size()));
-    std::printf(" bytes): median %.1f ms (min %.1f, max %.1f); the run takes %.2f times that\n", bare,
-                *std::min_element(bares.begin(), bares.end()), *std::max_element(bares.begin(), bares.end()),
-                run / bare);
+    std::printf(" bytes): %s; the run takes %.2f times that\n", qPrintable(spread(bares, 1)), run / bare);
     std::printf("breakdown of a run (medians):\n");
     std::printf("  gpg encrypting the three layers        %7.1f ms\n", bare);
     std::printf("  pgp around them (three starts)         %7.1f ms\n", layers - bare);

@@ -9,6 +9,7 @@
 #include "dialogs.h"
 #include "mail_queue.h"
 #include "queue_sender.h"
+#include "rounds.h"
 #include "shared_state.h"
 #include "smtp_control.h"
 
@@ -20,7 +21,6 @@
 #include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -30,6 +30,8 @@
 #include <unistd.h>
 
 using namespace morvel;
+using morvel::bench::median;
+using morvel::bench::spread;
 
 
 namespace {
@@ -238,22 +240,6 @@ double controlMs(const QString &address, int count)
     }
     c.setAction(SmtpControl::Disconnect);
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
-// "median N ms (min A, max B, R rounds)"
-QString spread(const QList<double> &v)
-{
-    return QStringLiteral("median %1 ms (min %2, max %3, %4 rounds)")
-        .arg(median(v), 0, 'f', 0)
-        .arg(*std::min_element(v.begin(), v.end()), 0, 'f', 0)
-        .arg(*std::max_element(v.begin(), v.end()), 0, 'f', 0)
-        .arg(v.size());
 }
 
 } // namespace
