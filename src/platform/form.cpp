@@ -183,11 +183,6 @@ QSize clientFor(const QSize &outer, const QMargins &frame)
 }
 } // namespace
 
-QMargins lastKnownFrame()
-{
-    return knownFrame();
-}
-
 QRect fitOnScreens(const QRect &outer, const QList<QRect> &screens, const QSize &minimum)
 {
     if (screens.isEmpty())
@@ -221,11 +216,10 @@ void FormBase::applyOuter(const QRect &outer, bool place, bool size)
     const bool frameKnown = !frame.isNull();
     if (!frameKnown)
         frame = knownFrame();
-    const QSize outerSize = size ? outer.size() : w->size().grownBy(frame);
     if (size) {
-        w->resize(clientFor(outerSize, frame));
+        w->resize(clientFor(outer.size(), frame));
         // Set again once the real frame is known, when it differs.
-        pendingOuter_ = frameKnown ? QSize() : outerSize;
+        pendingOuter_ = frameKnown ? QSize() : outer.size();
         assumedFrame_ = frame;
     }
     if (place) {

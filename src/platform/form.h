@@ -94,10 +94,6 @@ private:
     bool placed_ = false;    // a place or size was set: kept on a screen once shown
 };
 
-// The frame the window manager puts around a top-level window, as last seen
-// on any form (none before the first form is shown).
-QMargins lastKnownFrame();
-
 // A window's outer rectangle moved (and shrunk where larger) into the screen
 // area that holds most of it, or the first when it lies off every screen;
 // unchanged when it is wholly inside one. minimum is the least outer size.

@@ -84,8 +84,7 @@ bool frmStats::updateSource(UpdateRun &run, int pass, int index, QString &page)
     const FetchedSource got = fetchSource(source, LocalSourceLimit);
     if (got.missingFile)
         page += QStringLiteral("<<<File not found.>>>\r\n\r\n");
-    if (!got.missingFile && source.startsWith(u'/') && got.bytes.contains("\r\n") && got.bytes.contains("\nLast update: ")) {
-        // A saved statistics page with DOS line ends is parsed here.
+    if (!got.missingFile && source.startsWith(u'/') && isSavedStatsPage(got.bytes)) {
         barStat->showMessage(QStringLiteral("Parsing ") + source);
         barStat->repaint();
     }

@@ -136,7 +136,7 @@ void StatsFetch::FetchFinger(const QString &source)
             return fingerFailed(Sockline1.ErrorDescription());
         FingerDone = false;
         fingerWaiting_ = true;
-        outcome = wait_.until([this] { return !Sockline1.IsConnected() || FingerDone; }, QDeadlineTimer(fingerWaitMs));
+        wait_.until([this] { return !Sockline1.IsConnected() || FingerDone; }, QDeadlineTimer(fingerWaitMs));
         fingerWaiting_ = false;
         // A reply still open when the wait ends keeps what came; the rest
         // is not taken, so none of it reaches the next page.

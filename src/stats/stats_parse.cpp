@@ -153,6 +153,11 @@ QString optionLetters(const QString &caps, const QString &name, const QString &n
     return out;
 }
 
+bool isSavedStatsPage(const QByteArray &bytes)
+{
+    return bytes.contains("\r\n") && bytes.contains("\nLast update: ");
+}
+
 ParsedStats parseStatsText(QString text, StatsPass pass, bool aborted, bool capabilities, const QString &newsPage)
 {
     ParsedStats parsed;

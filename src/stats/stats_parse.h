@@ -45,6 +45,10 @@ struct ParsedStats {
 // Cypherpunk source); newsPage is the news page, for the size digits.
 ParsedStats parseStatsText(QString text, StatsPass pass, bool aborted, bool capabilities, const QString &newsPage);
 
+// A saved statistics page with DOS line ends: its text holds CR LF and a
+// "Last update: " line.
+bool isSavedStatsPage(const QByteArray &bytes);
+
 // A history as it is stored: each of the 12 places of the source's symbols
 // " #*+-._" becomes ".123456"; anything else "?".
 QString convertHistory(const QString &history);

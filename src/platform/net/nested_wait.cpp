@@ -28,13 +28,18 @@ NestedWaitObject::Wait NestedWaitObject::nestedWait(const std::function<bool()> 
             timedOut = true;
             loop.quit();
         });
+        // An overall limit no longer than the silence limit always ends the
+        // wait first: then silence is not watched.
+        const bool watchSilence = overallMs <= 0 || overallMs > limitMs;
         connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
         connect(this, &NestedWaitObject::progressed, &loop, [&] {
-            silence.start(limitMs);
+            if (watchSilence)
+                silence.start(limitMs);
             if (done() || cancelled() || closed())
                 loop.quit();
         });
-        silence.start(limitMs);
+        if (watchSilence)
+            silence.start(limitMs);
         QTimer overall;
         if (overallMs > 0) {
             overall.setSingleShot(true);
