@@ -31,11 +31,6 @@ TEST(PgpFrontEnd, TitlesAndOptionLetters)
 
 TEST(PgpFrontEnd, KeyNames)
 {
-    for (const char *ok : {"0x1A2B3C4D", "0Xdeadbeef", "0x0123456789ABCDEF"})
-        EXPECT_TRUE(isValidKeyId(QString::fromLatin1(ok))) << ok;
-    for (const char *bad : {"", "1A2B3C4D", "0x1A2B3C4", "0x1A2B3C4D5", "0x1A2B3C4G", "-o", "alice@example.org"})
-        EXPECT_FALSE(isValidKeyId(QString::fromLatin1(bad))) << bad;
-
     // A key id, an address or a user id is a name; only a leading "-" and
     // control characters or line breaks are refused, each with its reason.
     for (const char *ok : {"0x1A2B3C4D", "ghost", "Alice Smith", "Ghost <ghost@nym.invalid>", "+batchmode", "a\"b"})
@@ -53,11 +48,6 @@ TEST(PgpFrontEnd, KeyNames)
     EXPECT_TRUE(problem.contains(QStringLiteral("\"-o\"")));
     EXPECT_EQ(keyNames(QStringLiteral("\"Alice"), &problem), std::nullopt);
     EXPECT_EQ(keyNames(QStringLiteral("  "), &problem), std::nullopt);
-
-    EXPECT_EQ(commandWord(QStringLiteral("0x1A2B3C4D")), QStringLiteral("0x1A2B3C4D"));
-    EXPECT_EQ(commandWord(QStringLiteral("Alice Smith")), QStringLiteral("\"Alice Smith\""));
-    EXPECT_EQ(commandWord(QStringLiteral(">x")), QStringLiteral("\">x\""));
-    EXPECT_EQ(commandWord(QStringLiteral("say \"hi\"")), QStringLiteral("\"say \"\"hi\"\"\""));
 }
 
 TEST(PgpFrontEnd, OperationArguments)

@@ -2,9 +2,9 @@
 // file name checked before it is joined into one.
 #include "pgp_front_end.h"
 
+#include "dos_session.h"
 #include "text_helpers.h"
 
-#include <QRegularExpression>
 
 namespace morvel {
 
@@ -81,12 +81,6 @@ QString pgpOptionFlags(int op, int source, int target)
     return flags;
 }
 
-bool isValidKeyId(const QString &id)
-{
-    static const QRegularExpression re(QStringLiteral("^0[xX](?:[0-9A-Fa-f]{8}|[0-9A-Fa-f]{16})$"));
-    return re.match(id).hasMatch();
-}
-
 QString keyNameProblem(const QString &name)
 {
     if (name.trimmed().isEmpty())
@@ -139,16 +133,6 @@ std::optional<QStringList> keyNames(const QString &text, QString *problem)
     return names;
 }
 
-QString commandWord(const QString &name)
-{
-    bool plain = !name.isEmpty();
-    for (QChar c : name)
-        plain = plain && (c.isLetterOrNumber() || QStringView(u"@._-+=:/#,").contains(c));
-    if (plain)
-        return name;
-    return u'"' + QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
-}
-
 bool isConventional(const QString &recipients)
 {
     return recipients.toLower() == u"-c";
@@ -172,7 +156,7 @@ CommandText pgpOperationArguments(const PGPOperationChoice &c)
     // One key name, checked, as one word of the command line.
     auto oneKey = [&problem](const QString &text) -> std::optional<QString> {
         problem = keyNameProblem(text);
-        return problem.isEmpty() ? std::optional<QString>(commandWord(text)) : std::nullopt;
+        return problem.isEmpty() ? std::optional<QString>(quoteDosArgument(text)) : std::nullopt;
     };
     std::optional<QString> recipients, signer, key, certifier;
     if ((c.op == OpEncrypt || c.op == OpEncryptSign) && !isConventional(c.recipients)) {
@@ -181,7 +165,7 @@ CommandText pgpOperationArguments(const PGPOperationChoice &c)
             return {{}, problem};
         QStringList words;
         for (const QString &name : *names)
-            words << commandWord(name);
+            words << quoteDosArgument(name);
         recipients = words.join(u' ');
     }
     if (c.op == OpSign || c.op == OpEncryptSign || c.op == OpCertifyKey) {
@@ -249,10 +233,10 @@ CommandText keyCommandText(const QString &pgpCommand, const KeyReference &ref, b
         return {{}, badPath(ref.ring)};
     const QString ring = ref.ring.isEmpty() ? QString() : u' ' + ref.ring;
     if (remove)
-        return {pgpCommand + QStringLiteral(" -kr -- ") + commandWord(ref.id) + ring, {}};
+        return {pgpCommand + QStringLiteral(" -kr -- ") + quoteDosArgument(ref.id) + ring, {}};
     if (!plainPathOk(workFolder))
         return {{}, badPath(workFolder)};
-    return {pgpCommand + QStringLiteral(" +bat -kxa -- ") + commandWord(ref.id) + u' ' + workFolder + QStringLiteral("/MRVKey") + ring,
+    return {pgpCommand + QStringLiteral(" +bat -kxa -- ") + quoteDosArgument(ref.id) + u' ' + workFolder + QStringLiteral("/MRVKey") + ring,
             {}};
 }
 

@@ -35,8 +35,6 @@ std::optional<QString> pgpOperationTitle(int op, int source, int target);
 // clipboard or ASCII output, " +clearsig=on" when signing to text.
 QString pgpOptionFlags(int op, int source, int target);
 
-// A key id as PGP takes it: "0x" and 8 or 16 hex digits.
-bool isValidKeyId(const QString &id);
 // Why a key name (a key id, an address or a user id such as "Alice Smith")
 // cannot go to PGP as one argument of its own; empty when it can. Only an
 // empty name, one that begins with "-" (PGP would read an option) and one
@@ -47,9 +45,6 @@ QString keyNameProblem(const QString &name);
 // (with the reason in *problem) when there is none, a quote is left open or
 // a name is refused by keyNameProblem.
 std::optional<QStringList> keyNames(const QString &text, QString *problem);
-// A key name as one word of a worker command line: in double quotes when
-// it holds a blank or a quote (a quote doubled inside them).
-QString commandWord(const QString &name);
 // True when the recipients ask for conventional encryption ("-c", any case).
 bool isConventional(const QString &recipients);
 
