@@ -23,8 +23,7 @@ int frmMBook::ReadBook(const QString &fileName)
         endListsWithEmptyEntry();
         if (cboWorkWork->currentText().trimmed().isEmpty())
             cboWorkWork->setEditText(shared().Settings[SetWorkPath]);
-        UpdateTabMarkers();
-        RunSinceOpen = false;
+        finishRead();
         return 1; // the caller decides what the window holds
     case ParsedBook::Status::NotABook:
         MsgBox(u'\'' + fileName + QStringLiteral("' is not a Message Book"), vbExclamation,

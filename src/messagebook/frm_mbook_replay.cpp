@@ -20,7 +20,6 @@ void frmMBook::PrepareReplayBook()
     cboTo[0]->setEditText(*recipient);
     lstAttach->insertItem(0, replayAttachmentEntry(oldPath)); // above the empty entry
     lstAttach->setCurrentRow(0);
-    lstRemailers->setCurrentRow(0);
     SavedTextLength = static_cast<int>(txtMessage->Text().size());
     UpdateTabMarkers();
     chkReplay->setChecked(false);

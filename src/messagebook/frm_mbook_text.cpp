@@ -193,8 +193,6 @@ void frmMBook::mnuClear_Click()
         MsgBox(QStringLiteral("Clear book?"), vbOKCancel | vbQuestion, QStringLiteral("Confirm Clear")) == vbCancel)
         return;
     ClearBook(); // each list keeps its one selected empty entry
-    lstRemailers->setCurrentRow(0);
-    lstAttach->setCurrentRow(0);
 }
 
 } // namespace morvel

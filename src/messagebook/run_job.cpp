@@ -178,10 +178,7 @@ QString runCommandTail(const RunSigner &signer)
 
 QString signerName(const QString &field)
 {
-    QString name = field.trimmed();
-    const qsizetype gap = name.indexOf(QStringLiteral("   "));
-    if (gap >= 0)
-        name = name.left(gap);
+    QString name = LeftOf(field.trimmed(), QStringLiteral("   "));
     if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
         name = name.mid(1, name.size() - 2);
     return name;
