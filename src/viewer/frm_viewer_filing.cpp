@@ -132,9 +132,8 @@ void frmViewer::CopyMoveMessages(const QString &destination, int mode)
         }
         // The row goes whether or not a file was found: a row whose files
         // are gone lists nothing.
-        const PartsMove moved = moveMessageParts(fromBase, toBase);
-        if (!moved.result) {
-            error = moved.result.errorString;
+        if (const Result r = moveMessageParts(fromBase, toBase); !r) {
+            error = r.errorString;
             return false;
         }
         return true;

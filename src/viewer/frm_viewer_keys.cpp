@@ -35,6 +35,8 @@ bool frmViewer::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
+    if (watched == lstDrik->viewport() && event->type() == QEvent::MouseButtonPress)
+        drikRowAtPress_ = lstDrik->currentRow();
     if (watched == lstMail->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton && !lstMail->selectedItems().isEmpty()) {

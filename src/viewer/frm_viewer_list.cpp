@@ -11,10 +11,8 @@
 #include "text_helpers.h"
 #include "vb_number.h"
 
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <functional>
 
 namespace morvel {
 
@@ -125,36 +123,13 @@ void frmViewer::lstDrik_Click()
     ViewerBusy = false;
 }
 
-namespace {
-
-// Tells of each mouse press on a widget before the widget handles it.
-class PressWatch final : public QObject {
-public:
-    PressWatch(QWidget *watched, std::function<void()> pressed) : QObject(watched), pressed_(std::move(pressed))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress)
-            pressed_();
-        return false;
-    }
-
-private:
-    std::function<void()> pressed_;
-};
-
-} // namespace
-
 // A click on the folder that is listed already lists it again (a change of
 // row lists the new one by itself), so the files there now are shown; the
 // click also brings the folder list up to date.
+// The row at the press is noted by eventFilter: the row changes on the
+// press, before the click arrives.
 void frmViewer::watchFolderClicks()
 {
-    new PressWatch(lstDrik->viewport(), [this] { drikRowAtPress_ = lstDrik->currentRow(); });
     connect(lstDrik, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const bool same = lstDrik->row(item) == drikRowAtPress_;
         drikRowAtPress_ = -1;

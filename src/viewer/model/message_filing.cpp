@@ -63,28 +63,24 @@ Result renameFile(const QString &from, const QString &to)
     return Result::ok();
 }
 
-PartsMove moveMessageParts(const QString &fromBase, const QString &toBase)
+Result moveMessageParts(const QString &fromBase, const QString &toBase)
 {
-    PartsMove out;
     const bool has0 = QFileInfo::exists(fromBase + Part0);
     const bool has1 = QFileInfo::exists(fromBase + Part1);
     if (has0) {
-        out.result = renameFile(fromBase + Part0, toBase + Part0);
-        if (!out.result)
-            return out;
+        if (const Result r = renameFile(fromBase + Part0, toBase + Part0); !r)
+            return r;
     }
     if (has1) {
-        out.result = renameFile(fromBase + Part1, toBase + Part1);
-        if (!out.result) {
+        Result r = renameFile(fromBase + Part1, toBase + Part1);
+        if (!r) {
             // Put the raw part back: the message stays whole where it was.
             if (has0 && !renameFile(toBase + Part0, fromBase + Part0))
-                out.result.errorString += QStringLiteral("; the raw part stays at ") + toBase + Part0;
-            out.moved = false;
-            return out;
+                r.errorString += QStringLiteral("; the raw part stays at ") + toBase + Part0;
+            return r;
         }
     }
-    out.moved = has0 || has1;
-    return out;
+    return Result::ok();
 }
 
 Result copyMessageParts(const QString &fromBase, const QString &toBase)

@@ -20,13 +20,9 @@ QString freshMessageBase(const QString &folder);
 
 // Renames fromBase.ML0 and fromBase.ML1 (those that exist) to toBase.ML0
 // and .ML1 with rename(2). When the second rename fails the first is put
-// back, so the message stays whole in its folder. moved tells whether any
-// part went (a message without files moves nothing).
-struct PartsMove {
-    Result result;
-    bool moved = false;
-};
-PartsMove moveMessageParts(const QString &fromBase, const QString &toBase);
+// back, so the message stays whole in its folder. A message without files
+// moves nothing.
+Result moveMessageParts(const QString &fromBase, const QString &toBase);
 // Copies the parts that exist.
 Result copyMessageParts(const QString &fromBase, const QString &toBase);
 // One file renamed with rename(2), which never silently copies.
