@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <cstdio>
 #include <iostream>
 #include <istream>
@@ -34,6 +35,12 @@ bool isValidTag(const std::string &tag)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             return false;
     return true;
+}
+
+bool pathExists(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
 }
 
 bool createFile(const std::string &path)

@@ -17,6 +17,8 @@ std::string folderOf(const std::string &path);
 // Eight letters or digits: the only tags that may name a marker file.
 bool isValidTag(const std::string &tag);
 
+// True when something (a file, a folder, ...) is at path.
+bool pathExists(const std::string &path);
 // Creates an empty file (0600), leaving an existing one as it is.
 bool createFile(const std::string &path);
 // Creates <folder>/<tag>.TAG; false for a tag that is not valid.

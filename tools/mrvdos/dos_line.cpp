@@ -33,6 +33,8 @@ bool endsWithNoCase(const std::string &text, const std::string &tail)
     return text.size() >= tail.size() && equalsNoCase(text.substr(text.size() - tail.size()), tail);
 }
 
+std::string jobString(const Job &job) { return std::string(1, job.mode) + job.tag + job.rest; }
+
 std::optional<Job> parseJob(const std::string &text)
 {
     if (text.size() < 9)

@@ -21,6 +21,8 @@ struct Job {
 // Null when the string is too short, the mode letter unknown or the tag not
 // eight letters and digits (a tag names a file, so nothing else may pass).
 std::optional<Job> parseJob(const std::string &text);
+// The argument string again: mode letter, tag, rest.
+std::string jobString(const Job &job);
 using toolsupport::isValidTag;
 
 struct Word {

@@ -54,12 +54,6 @@ private:
     struct sigaction old_[std::size(kSignals)] {};
 };
 
-bool exists(const std::string &path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 // A process that still runs; a zombie has ended.
 bool processAlive(pid_t pid)
 {
@@ -182,7 +176,7 @@ std::string endMarkPath(const WorkerContext &context, const std::string &tag)
 
 WindowRun runThroughTerminal(const WorkerContext &context, const Job &job, const std::string &terminalPath)
 {
-    std::string text = std::string(1, job.mode) + job.tag + job.rest;
+    std::string text = jobString(job);
     std::optional<HandOver> handOver = HandOver::make(text);
     wipe(text);
     if (!handOver)
@@ -226,9 +220,9 @@ WindowRun runThroughTerminal(const WorkerContext &context, const Job &job, const
             cleanUp();
             return {WindowRun::Stopped, {}};
         }
-        if (exists(end))
+        if (pathExists(end))
             break;
-        if (exists(work)) {
+        if (pathExists(work)) {
             if (!processAlive(innerRunId(work)))
                 break; // the window was closed before the run ended
         } else if (terminal.status() != 0 || std::chrono::steady_clock::now() >= startBy) {
@@ -242,7 +236,7 @@ WindowRun runThroughTerminal(const WorkerContext &context, const Job &job, const
                 return {WindowRun::NotRun, terminalPath + " ended with status " + std::to_string(terminal.status())};
             }
             // An inner run took it; it noted itself first.
-            if (!exists(work) && !exists(end))
+            if (!pathExists(work) && !pathExists(end))
                 break;
             continue;
         }

@@ -35,12 +35,6 @@ bool isFile(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool exists(const std::string &path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 bool isExecutable(const std::string &path) { return isFile(path) && ::access(path.c_str(), X_OK) == 0; }
 
 // The program folder is searched first, without regard to letter case (as
@@ -275,11 +269,11 @@ int runBatch(const WorkerContext &context, const std::string &file, int depth)
         case BatchLine::Nothing:
             break;
         case BatchLine::IfExist:
-            if (exists(parsed.file))
+            if (pathExists(parsed.file))
                 status = runLine(context, parsed.words, depth);
             break;
         case BatchLine::IfNotExist:
-            if (!exists(parsed.file))
+            if (!pathExists(parsed.file))
                 status = runLine(context, parsed.words, depth);
             break;
         case BatchLine::Run:
@@ -321,8 +315,6 @@ bool hasPassphrase(const Job &job)
         wipe(*pass);
     return pass.has_value();
 }
-
-std::string jobString(const Job &job) { return std::string(1, job.mode) + job.tag + job.rest; }
 
 int runHere(const WorkerContext &context, const Job &job)
 {

@@ -27,6 +27,7 @@ int runInWindow(const WorkerContext &context, const std::string &tag, const std:
 using toolsupport::createFile;
 using toolsupport::createMarker;
 using toolsupport::folderOf;
+using toolsupport::pathExists;
 using toolsupport::selfExecutable;
 
 } // namespace mrvdos
