@@ -48,24 +48,6 @@ void setDOSPollInterval(int milliseconds)
     g_pollInterval = milliseconds > 0 ? milliseconds : 1000;
 }
 
-QString dosArgumentString(QChar mode, const QString &tag, const QString &command)
-{
-    return QString(mode) + tag + command;
-}
-
-QString quoteDosArgument(const QString &word)
-{
-    static const QString special = QStringLiteral(" \t\"<>|&");
-    bool needsQuotes = word.isEmpty();
-    for (QChar c : word)
-        needsQuotes = needsQuotes || special.contains(c);
-    if (!needsQuotes)
-        return word;
-    QString quoted = word;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
 int pifWindowStyle(const QString &pif)
 {
     return pif.compare(MinimizedPif, Qt::CaseInsensitive) == 0 ? vbMinimizedFocus : vbNormalFocus;

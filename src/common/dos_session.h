@@ -8,6 +8,7 @@
 #pragma once
 
 #include "desktop.h"
+#include "dos_argument.h"
 
 #include <QChar>
 #include <QString>
@@ -61,12 +62,6 @@ DOSSessionWaiter *dosSessionWaiter();
 int dosPollInterval();
 void setDOSPollInterval(int milliseconds);
 
-// Mode letter, tag and command joined with nothing between them.
-QString dosArgumentString(QChar mode, const QString &tag, const QString &command);
-// A word as the worker's splitter reads it back whole: in double quotes
-// (an inner quote doubled) when it holds a blank, a quote or a redirection
-// sign, or is empty; otherwise as it is.
-QString quoteDosArgument(const QString &word);
 // The window style that goes with a launcher name.
 int pifWindowStyle(const QString &pif);
 

@@ -2,7 +2,7 @@
 // file name checked before it is joined into one.
 #include "pgp_front_end.h"
 
-#include "dos_session.h"
+#include "dos_argument.h"
 #include "text_helpers.h"
 
 
