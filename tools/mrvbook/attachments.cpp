@@ -1,5 +1,5 @@
 // GMime first: its headers use words that Qt defines as macros.
-#include <gmime/gmime.h>
+#include "mime_library.h"
 
 #include "attachments.h"
 
@@ -38,57 +38,48 @@ bool isAscii(const QByteArray &bytes)
     return true;
 }
 
-void initMime()
+GMimeObject *textPart(const MimeLibrary &m, const QByteArray &text, bool eightBit)
 {
-    static const bool done = [] {
-        g_mime_init();
-        return true;
-    }();
-    (void)done;
-}
-
-GMimeObject *textPart(const QByteArray &text, bool eightBit)
-{
-    GMimeTextPart *part = g_mime_text_part_new_with_subtype("plain");
-    g_mime_text_part_set_charset(part, isAscii(text) ? "us-ascii" : "utf-8");
-    GMimeStream *stream = g_mime_stream_mem_new_with_buffer(text.constData(), size_t(text.size()));
-    GMimeDataWrapper *content = g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
-    g_mime_part_set_content(GMIME_PART(part), content);
-    g_object_unref(content);
-    g_object_unref(stream);
-    g_mime_part_set_content_encoding(GMIME_PART(part), isAscii(text) ? GMIME_CONTENT_ENCODING_7BIT
+    GMimeTextPart *part = m.textPartNewWithSubtype("plain");
+    m.textPartSetCharset(part, isAscii(text) ? "us-ascii" : "utf-8");
+    GMimeStream *stream = m.streamMemNewWithBuffer(text.constData(), size_t(text.size()));
+    GMimeDataWrapper *content = m.dataWrapperNewWithStream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
+    m.partSetContent(GMIME_PART(part), content);
+    m.objectUnref(content);
+    m.objectUnref(stream);
+    m.partSetContentEncoding(GMIME_PART(part), isAscii(text) ? GMIME_CONTENT_ENCODING_7BIT
                                                        : eightBit   ? GMIME_CONTENT_ENCODING_8BIT
                                                                     : GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
     return GMIME_OBJECT(part);
 }
 
-GMimeObject *filePart(const ReadyAttachment &a)
+GMimeObject *filePart(const MimeLibrary &m, const ReadyAttachment &a)
 {
     const QByteArray type = mimeTypeOf(a.encode, a.bytes).toLatin1();
     const QByteArray major = type.left(type.indexOf('/')), minor = type.mid(type.indexOf('/') + 1);
-    GMimePart *part = g_mime_part_new_with_type(major.constData(), minor.constData());
+    GMimePart *part = m.partNewWithType(major.constData(), minor.constData());
     if (a.encode == u"MIME 8Bit Text")
-        g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "charset", "utf-8");
-    GMimeStream *stream = g_mime_stream_mem_new_with_buffer(a.bytes.constData(), size_t(a.bytes.size()));
-    GMimeDataWrapper *content = g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
-    g_mime_part_set_content(part, content);
-    g_object_unref(content);
-    g_object_unref(stream);
-    g_mime_part_set_filename(part, a.fileName.toUtf8().constData());
-    g_mime_part_set_content_encoding(part, a.encode == u"MIME 8Bit Text" ? GMIME_CONTENT_ENCODING_8BIT
+        m.objectSetContentTypeParameter(GMIME_OBJECT(part), "charset", "utf-8");
+    GMimeStream *stream = m.streamMemNewWithBuffer(a.bytes.constData(), size_t(a.bytes.size()));
+    GMimeDataWrapper *content = m.dataWrapperNewWithStream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
+    m.partSetContent(part, content);
+    m.objectUnref(content);
+    m.objectUnref(stream);
+    m.partSetFilename(part, a.fileName.toUtf8().constData());
+    m.partSetContentEncoding(part, a.encode == u"MIME 8Bit Text" ? GMIME_CONTENT_ENCODING_8BIT
                                                                         : GMIME_CONTENT_ENCODING_BASE64);
     return GMIME_OBJECT(part);
 }
 
 // The object's header lines (each unfolded onto one line) and its body.
-ComposedBody serialise(GMimeObject *object)
+ComposedBody serialise(const MimeLibrary &m, GMimeObject *object)
 {
-    GMimeFormatOptions *options = g_mime_format_options_new();
-    g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_UNIX);
-    char *text = g_mime_object_to_string(object, options);
-    g_mime_format_options_free(options);
+    GMimeFormatOptions *options = m.formatOptionsNew();
+    m.formatOptionsSetNewlineFormat(options, GMIME_NEWLINE_FORMAT_UNIX);
+    char *text = m.objectToString(object, options);
+    m.formatOptionsFree(options);
     const QByteArray all(text);
-    g_free(text);
+    m.free(text);
     const qsizetype split = all.indexOf("\n\n");
     ComposedBody out;
     out.headers << MimeVersion;
@@ -126,6 +117,11 @@ std::optional<AttachmentChoice> parseAttachmentEntry(const QString &entry)
 bool isMimeEncoding(const QString &encode)
 {
     return encode.startsWith(QStringLiteral("MIME "));
+}
+
+bool canMakeMimeParts()
+{
+    return mimeLibrary() != nullptr;
 }
 
 QString mimeTypeOf(const QString &encode, const QByteArray &bytes)
@@ -187,18 +183,20 @@ ComposedBody composeBody(const QByteArray &text, bool eightBit, const QList<Read
                            QStringLiteral("Content-Transfer-Encoding: 8bit")};
         return out;
     }
-    initMime();
-    GMimeMultipart *multipart = g_mime_multipart_new_with_subtype(alternative ? "alternative" : "mixed");
-    GMimeObject *first = textPart(plain, eightBit);
-    g_mime_multipart_add(multipart, first);
-    g_object_unref(first);
+    // prepareAttachments refuses MIME parts when the library cannot be loaded
+    // (canMakeMimeParts).
+    const MimeLibrary &m = *mimeLibrary();
+    GMimeMultipart *multipart = m.multipartNewWithSubtype(alternative ? "alternative" : "mixed");
+    GMimeObject *first = textPart(m, plain, eightBit);
+    m.multipartAdd(multipart, first);
+    m.objectUnref(first);
     for (const ReadyAttachment &a : mime) {
-        GMimeObject *part = filePart(a);
-        g_mime_multipart_add(multipart, part);
-        g_object_unref(part);
+        GMimeObject *part = filePart(m, a);
+        m.multipartAdd(multipart, part);
+        m.objectUnref(part);
     }
-    ComposedBody out = serialise(GMIME_OBJECT(multipart));
-    g_object_unref(multipart);
+    ComposedBody out = serialise(m, GMIME_OBJECT(multipart));
+    m.objectUnref(multipart);
     return out;
 }
 

@@ -50,6 +50,8 @@ struct ReadyAttachment {
 };
 
 bool isMimeEncoding(const QString &encode);
+// Whether the MIME library could be loaded (on the first call).
+bool canMakeMimeParts();
 // The MIME type of an encoding for these bytes ("text/plain", ...).
 QString mimeTypeOf(const QString &encode, const QByteArray &bytes);
 

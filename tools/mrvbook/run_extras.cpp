@@ -80,6 +80,11 @@ std::optional<ExtraError> prepareAttachments(const QStringList &entries, const P
             return ExtraError{QStringLiteral("The attachment %1 has the encoding \"%2\", which is not known.")
                                   .arg(choice->path, choice->encode),
                               {}};
+        if (isMimeEncoding(choice->encode) && !canMakeMimeParts())
+            return ExtraError{QStringLiteral("The attachment %1 needs a MIME part, and the MIME library "
+                                             "(libgmime-3.0) cannot be loaded.")
+                                  .arg(choice->path),
+                              {}};
         QFile f(choice->path);
         if (!QFileInfo(choice->path).isFile() || !f.open(QIODevice::ReadOnly))
             return ExtraError{QStringLiteral("The attachment %1 cannot be read.").arg(choice->path), {}};
