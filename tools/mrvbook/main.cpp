@@ -5,15 +5,16 @@
 #include "book_run.h"
 #include "command_tail.h"
 #include "nym_run.h"
+#include "tool_support.h"
 
-#include <QCoreApplication>
 #include <iostream>
 #include <iterator>
 #include <string>
 
-int main(int argc, char **argv)
+// No application object: the worker needs no event loop (its child
+// processes are waited for directly), and one costs every run its setting up.
+int main()
 {
-    QCoreApplication app(argc, argv);
     std::string text(std::istreambuf_iterator<char>(std::cin), {});
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
@@ -24,7 +25,7 @@ int main(int argc, char **argv)
         return 2;
     }
     mrvbook::RunInput input;
-    input.programDir = QCoreApplication::applicationDirPath();
+    input.programDir = QString::fromStdString(toolsupport::folderOf(toolsupport::selfExecutable()));
     input.tag = QString::fromStdString(tail->tag);
     input.passphrase = QByteArray(tail->passphrase.data(), qsizetype(tail->passphrase.size()));
     input.signerKey = QString::fromUtf8(tail->signerKey.data(), qsizetype(tail->signerKey.size()));
