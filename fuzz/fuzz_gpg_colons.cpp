@@ -1,13 +1,15 @@
 // Fuzzes the pgp stand-in's reading of gpg's colon key listing (keys come
 // from rings of unknown origin) and the PGP 2.6 listing made from it.
-#include "fuzz_support.h"
 #include "key_listing.h"
+
+#include <cstddef>
+#include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace morvel::pgp;
-    const QList<ListedKey> keys = parseColonListing(morvel::fuzz::bytesOf(data, size));
-    (void)formatKeyListing(QStringLiteral("pubring.pgp"), keys, false);
-    (void)formatKeyListing(QStringLiteral("pubring.pgp"), keys, true);
+    const std::vector<ListedKey> keys = parseColonListing(std::string(reinterpret_cast<const char *>(data), size));
+    (void)formatKeyListing("pubring.pgp", keys, false);
+    (void)formatKeyListing("pubring.pgp", keys, true);
     return 0;
 }

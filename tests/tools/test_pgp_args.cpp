@@ -5,15 +5,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace morvel::pgp;
 
 namespace {
 
-Request parse(const QStringList &args)
+using Strings = std::vector<std::string>;
+
+Request parse(const Strings &args)
 {
     const ParseResult r = parseCommandLine(args);
-    EXPECT_TRUE(r.request.has_value()) << r.error.toStdString();
+    EXPECT_TRUE(r.request.has_value()) << r.error;
     return r.request.value_or(Request{});
+}
+
+std::string joined(const Strings &parts)
+{
+    std::string out;
+    for (const std::string &p : parts)
+        out += (out.empty() ? "" : " ") + p;
+    return out;
+}
+
+bool holds(const Strings &list, const std::string &item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
 }
 
 } // namespace
@@ -21,13 +38,13 @@ Request parse(const QStringList &args)
 TEST(PgpArgs, CommandLinesOfTheProgram)
 {
     struct Case {
-        QStringList args;
+        Strings args;
         Action action;
         bool armor, text, wipe, batch, force, clearsig;
-        QString user, output;
-        QStringList operands;
+        std::string user, output;
+        Strings operands;
     };
-    const QList<Case> cases = {
+    const std::vector<Case> cases = {
         {{"-eatw", "/w/MRV_MSG.asc", "0x1234ABCD", "0xDEADBEEF", "-o", "/w/MRV_MSG.tmp"},
          Action::Encrypt, true, true, true, false, false, false, "", "/w/MRV_MSG.tmp",
          {"/w/MRV_MSG.asc", "0x1234ABCD", "0xDEADBEEF"}},
@@ -64,7 +81,7 @@ TEST(PgpArgs, CommandLinesOfTheProgram)
         {{"+armorlines=0", "+unknown=x", "-sa", "f"}, Action::Sign, true, false, false, false, false, false, "", "", {"f"}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        SCOPED_TRACE(joined(c.args));
         const Request r = parse(c.args);
         EXPECT_EQ(r.action, c.action);
         EXPECT_EQ(r.armor, c.armor);
@@ -81,22 +98,22 @@ TEST(PgpArgs, CommandLinesOfTheProgram)
 
 TEST(PgpArgs, PassphraseForms)
 {
-    EXPECT_EQ(parse({"-zsecret", "f"}).passphrase, QString("secret"));
-    EXPECT_EQ(parse({"-z", "-secret", "f"}).passphrase, QString("-secret"));
+    EXPECT_EQ(parse({"-zsecret", "f"}).passphrase, std::string("secret"));
+    EXPECT_EQ(parse({"-z", "-secret", "f"}).passphrase, std::string("-secret"));
     EXPECT_FALSE(parse({"f"}).passphrase.has_value());
 }
 
 TEST(PgpArgs, RefusedCommandLines)
 {
-    for (const QStringList &args : QList<QStringList>{
+    for (const Strings &args : std::vector<Strings>{
              {"-ec", "f", "bob"}, {"-e", "f"}, {"-kxa", "-e", "id", "f"}, {"-o"}, {"-ka"}, {"-kv", "-kr", "x"},
              // A user id that begins with "-" or holds a line break.
              {"-e", "f", "-Joe"}, {"-e", "--", "f", "-c"}, {"-s", "f", "-u", "-o"}, {"-fe", "bob\n-o"},
              {"-kxa", "--", "-x", "/w/k"}, {"-kr", "--", "-x"}, {"-ks", "--", "a\tb"}}) {
-        SCOPED_TRACE(args.join(u' ').toStdString());
+        SCOPED_TRACE(joined(args));
         const ParseResult r = parseCommandLine(args);
         EXPECT_FALSE(r.request.has_value());
-        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_FALSE(r.error.empty());
     }
 }
 
@@ -125,7 +142,7 @@ TEST(PgpArgs, OutputNames)
 
 TEST(PgpArgs, KeyOperandsAndRings)
 {
-    const auto exists = [](const QString &p) { return p == "ring.pgp"; };
+    const auto exists = [](const std::string &p) { return p == "ring.pgp"; };
     auto ko = keyOperands(parse({"-kv", "ring.pgp"}), exists);
     ASSERT_TRUE(ko);
     EXPECT_EQ(ko->ring, "ring.pgp");
@@ -144,28 +161,28 @@ TEST(PgpArgs, KeyOperandsAndRings)
 TEST(PgpArgs, GpgArgumentVectors)
 {
     Request r = parse({"-seat", "-in file", "Bob Test", "carol x", "-u", "Alice Test", "-zsecret"});
-    const QStringList a = messageGpgArgs(r, "-in file");
-    EXPECT_EQ(a, (QStringList{"--encrypt", "--sign", "--armor", "--textmode", "--local-user=Alice Test",
+    const Strings a = messageGpgArgs(r, "-in file");
+    EXPECT_EQ(a, (Strings{"--encrypt", "--sign", "--armor", "--textmode", "--local-user=Alice Test",
                               "--recipient=Bob Test", "--recipient=carol x", "--output=-", "--", "-in file"}));
-    EXPECT_FALSE(a.join(u' ').contains("secret"));
+    EXPECT_EQ(joined(a).find("secret"), std::string::npos);
 
     r = parse({"-sta", "+clearsig=on", "in"});
-    EXPECT_EQ(messageGpgArgs(r, "in").first(), "--clearsign");
+    EXPECT_EQ(messageGpgArgs(r, "in").front(), "--clearsign");
     r = parse({"-st", "+clearsig=on", "in"}); // clear signing needs armour
-    EXPECT_EQ(messageGpgArgs(r, "in").first(), "--sign");
+    EXPECT_EQ(messageGpgArgs(r, "in").front(), "--sign");
     r = parse({"-cf", "+compress=off"});
-    EXPECT_EQ(messageGpgArgs(r, ""), (QStringList{"--symmetric", "--compress-level=0", "--output=-"}));
+    EXPECT_EQ(messageGpgArgs(r, ""), (Strings{"--symmetric", "--compress-level=0", "--output=-"}));
     r = parse({"-fa", "+compress=off"});
-    EXPECT_EQ(messageGpgArgs(r, ""), (QStringList{"--store", "--armor", "--compress-level=0", "--output=-"}));
+    EXPECT_EQ(messageGpgArgs(r, ""), (Strings{"--store", "--armor", "--compress-level=0", "--output=-"}));
     r = parse({"-feat", "bob"});
-    EXPECT_TRUE(messageGpgArgs(r, "").contains("--recipient=bob"));
-    EXPECT_EQ(decryptGpgArgs("-x.asc"), (QStringList{"--decrypt", "--output=-", "--", "-x.asc"}));
+    EXPECT_TRUE(holds(messageGpgArgs(r, ""), "--recipient=bob"));
+    EXPECT_EQ(decryptGpgArgs("-x.asc"), (Strings{"--decrypt", "--output=-", "--", "-x.asc"}));
 
-    const QStringList common = commonGpgArgs("/h", "20261212T101010");
+    const Strings common = commonGpgArgs("/h", "20261212T101010");
     for (const char *need : {"--homedir=/h", "--batch", "--pinentry-mode=loopback", "--status-fd=2",
                              "--no-auto-key-locate", "--faked-system-time=20261212T101010"})
-        EXPECT_TRUE(common.contains(need)) << need;
-    EXPECT_FALSE(commonGpgArgs("/h", "").join(u' ').contains("faked"));
+        EXPECT_TRUE(holds(common, need)) << need;
+    EXPECT_EQ(joined(commonGpgArgs("/h", "")).find("faked"), std::string::npos);
     EXPECT_TRUE(validFakedTime("1797098013"));
     EXPECT_TRUE(validFakedTime("20261212T101010"));
     EXPECT_FALSE(validFakedTime("--quiet"));
@@ -174,7 +191,7 @@ TEST(PgpArgs, GpgArgumentVectors)
 
 TEST(PgpArgs, KeyRingListingGolden)
 {
-    const QByteArray colons =
+    const std::string colons =
         "tru:o:1:1797098013:1:3:1:5\n"
         "pub:u:1024:1:C1910BFAD5B9DBE4:1797098013:::u:::escaESCA::::::::0:\n"
         "fpr:::::::::10AA08FACA104C5B03F755F0C1910BFAD5B9DBE4:\n"
@@ -187,7 +204,7 @@ TEST(PgpArgs, KeyRingListingGolden)
         "pub:r:512:1:00000000A907F377:20000101T000000:::u:::sc::::::::0:\n"
         "fpr:::::::::B854854D6A41CE2F46E0094CF10D634AA907F377:\n"
         "uid:r::::::4ABF::Old Bob::::::::::0:\n";
-    const QList<ListedKey> keys = parseColonListing(colons);
+    const std::vector<ListedKey> keys = parseColonListing(colons);
     ASSERT_EQ(keys.size(), 2);
     EXPECT_EQ(keys[0].fingerprint, "10AA08FACA104C5B03F755F0C1910BFAD5B9DBE4");
 
@@ -199,7 +216,7 @@ TEST(PgpArgs, KeyRingListingGolden)
               "pub   512/A907F377 2000/01/01 *** KEY REVOKED ***\n"
               "                              Old Bob\n"
               "2 matching keys found.\n");
-    EXPECT_EQ(formatKeyListing("/h/r.pgp", keys.mid(0, 1), true),
+    EXPECT_EQ(formatKeyListing("/h/r.pgp", {keys[0]}, true),
               "Key ring: '/h/r.pgp'\n"
               "Type bits/keyID    Date       User ID\n"
               "pub  1024/D5B9DBE4 2026/12/12 Alice Test <alice@example.org>\n"

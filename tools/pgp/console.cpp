@@ -1,11 +1,13 @@
 // Terminal questions, passphrase sources and wiping.
 #include "console.h"
+#include "pgp_text.h"
 
-#include <QFile>
-
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,49 +15,68 @@ namespace morvel::pgp {
 
 namespace {
 
-QByteArray firstLine(QByteArray data)
+std::string firstLine(std::string data)
 {
-    const qsizetype end = data.indexOf('\n');
-    if (end >= 0)
-        data.truncate(end);
-    if (data.endsWith('\r'))
-        data.chop(1);
+    const size_t end = data.find('\n');
+    if (end != std::string::npos)
+        data.resize(end);
+    if (endsWith(data, "\r"))
+        data.pop_back();
     return data;
 }
 
-std::optional<QByteArray> readDescriptor(int fd)
+ssize_t readSome(int fd, char *buffer, size_t size)
 {
-    QByteArray data;
+    ssize_t n;
+    do
+        n = ::read(fd, buffer, size);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+std::optional<std::string> readDescriptor(int fd)
+{
+    std::string data;
     char buf[256];
     for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
+        const ssize_t n = readSome(fd, buf, sizeof buf);
         if (n <= 0)
             break;
-        data.append(buf, n);
-        if (data.contains('\n') || data.size() > 65536)
+        data.append(buf, size_t(n));
+        if (data.find('\n') != std::string::npos || data.size() > 65536)
             break;
     }
-    close(fd);
-    if (data.isEmpty())
+    ::close(fd);
+    if (data.empty())
         return std::nullopt;
     return firstLine(data);
 }
 
 struct Tty {
-    int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
     ~Tty()
     {
         if (fd >= 0)
-            close(fd);
+            ::close(fd);
     }
-    void say(const QString &text) const
-    {
-        const QByteArray b = text.toLocal8Bit();
-        [[maybe_unused]] const ssize_t n = write(fd, b.constData(), size_t(b.size()));
-    }
+    void say(const std::string &text) const { writeAll(fd, text.data(), text.size()); }
     // The prompt shows once echo is off and typed-ahead input is dropped,
     // so an answer typed after the prompt is never lost.
-    std::optional<QByteArray> line(const QString &prompt, bool echo) const
+    std::optional<std::string> line(const std::string &prompt, bool echo) const
     {
         termios old{};
         const bool isTerm = tcgetattr(fd, &old) == 0;
@@ -65,10 +86,10 @@ struct Tty {
             tcsetattr(fd, TCSAFLUSH, &quiet);
         }
         say(prompt);
-        QByteArray data;
+        std::string data;
         char c;
         bool got = false;
-        while (read(fd, &c, 1) == 1) {
+        while (readSome(fd, &c, 1) == 1) {
             got = true;
             if (c == '\n')
                 break;
@@ -76,7 +97,7 @@ struct Tty {
         }
         if (isTerm && !echo) {
             tcsetattr(fd, TCSAFLUSH, &old);
-            say(QStringLiteral("\n"));
+            say("\n");
         }
         if (!got)
             return std::nullopt;
@@ -86,24 +107,23 @@ struct Tty {
 
 } // namespace
 
-PassphraseSource::PassphraseSource(std::optional<QString> fromCommandLine)
+PassphraseSource::PassphraseSource(std::optional<std::string> fromCommandLine)
 {
     if (fromCommandLine) {
-        given_ = fromCommandLine->toUtf8();
+        given_ = std::move(fromCommandLine);
         return;
     }
-    const QByteArray fdText = qgetenv("PGPPASSFD");
-    if (!fdText.isEmpty()) {
-        bool ok = false;
-        const int fd = fdText.toInt(&ok);
-        if (ok && fd >= 0) {
-            given_ = readDescriptor(fd);
+    const char *fdText = std::getenv("PGPPASSFD");
+    if (fdText && *fdText) {
+        const std::optional<long long> fd = toInteger(fdText);
+        if (fd && *fd >= 0 && *fd <= 2147483647LL) {
+            given_ = readDescriptor(int(*fd));
             if (given_)
                 return;
         }
     }
-    if (qEnvironmentVariableIsSet("PGPPASS"))
-        given_ = qgetenv("PGPPASS");
+    if (const char *pass = std::getenv("PGPPASS"))
+        given_ = pass;
 }
 
 bool haveTerminal()
@@ -111,45 +131,47 @@ bool haveTerminal()
     return Tty().fd >= 0;
 }
 
-std::optional<QByteArray> askPassphrase(const QString &prompt, bool confirm)
+std::optional<std::string> askPassphrase(const std::string &prompt, bool confirm)
 {
     Tty tty;
     if (tty.fd < 0)
         return std::nullopt;
-    const std::optional<QByteArray> first = tty.line(prompt, false);
+    const std::optional<std::string> first = tty.line(prompt, false);
     if (!first || !confirm)
         return first;
-    const std::optional<QByteArray> second = tty.line(QStringLiteral("Enter same pass phrase again: "), false);
+    const std::optional<std::string> second = tty.line("Enter same pass phrase again: ", false);
     if (second != first) {
-        tty.say(QStringLiteral("\nError: Pass phrases were different.\n"));
+        tty.say("\nError: Pass phrases were different.\n");
         return std::nullopt;
     }
     return first;
 }
 
-bool askYesNo(const QString &question)
+bool askYesNo(const std::string &question)
 {
     Tty tty;
     if (tty.fd < 0)
         return false;
-    const std::optional<QByteArray> answer = tty.line(question, true);
-    return answer && answer->trimmed().toLower().startsWith('y');
+    const std::optional<std::string> answer = tty.line(question, true);
+    if (!answer)
+        return false;
+    const size_t first = answer->find_first_not_of(" \t\n\v\f\r");
+    return first != std::string::npos && ((*answer)[first] == 'y' || (*answer)[first] == 'Y');
 }
 
-bool wipeFile(const QString &path)
+bool wipeFile(const std::string &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
-    const QByteArray zeros(64 * 1024, '\0');
-    for (qint64 left = f.size(); left > 0; left -= zeros.size()) {
-        if (f.write(zeros.constData(), qMin<qint64>(left, zeros.size())) < 0)
-            return false;
-    }
-    f.flush();
-    fsync(f.handle());
-    f.close();
-    return QFile::remove(path);
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    const std::string zeros(64 * 1024, '\0');
+    for (off_t left = ok ? st.st_size : 0; ok && left > 0; left -= off_t(zeros.size()))
+        ok = writeAll(fd, zeros.data(), size_t(std::min<off_t>(left, off_t(zeros.size()))));
+    ::fsync(fd);
+    ::close(fd);
+    return ok && ::unlink(path.c_str()) == 0;
 }
 
 void scrubPassphraseArguments(int argc, char **argv)

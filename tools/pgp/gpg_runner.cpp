@@ -1,125 +1,131 @@
 // Starting gpg and collecting what it says.
 #include "gpg_runner.h"
+#include "child_process.h"
+#include "pgp_text.h"
 
-#include <QProcess>
-
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
+extern char **environ;
+
 namespace morvel::pgp {
 
-bool GpgResult::hasStatus(const QString &keyword) const
+namespace {
+
+// The environment gpg runs in: ours without the passphrase variables, so
+// that neither gpg nor an agent it starts ever holds them.
+std::vector<std::string> gpgEnvironment()
 {
-    for (const QString &s : status)
-        if (s == keyword || s.startsWith(keyword + u' '))
+    std::vector<std::string> env;
+    for (char **e = environ; e && *e; ++e) {
+        const std::string_view entry(*e);
+        const size_t eq = entry.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        const std::string_view name = entry.substr(0, eq);
+        if (name != "PGPPASS" && name != "PGPPASSFD" && name != "LC_ALL")
+            env.emplace_back(entry);
+    }
+    env.emplace_back("LC_ALL=C.UTF-8");
+    return env;
+}
+
+// A pipe holding the passphrase line, its write end closed; the read end
+// (close-on-exec) is returned, or -1.
+int passphrasePipe(const std::string &passphrase)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    // A passphrase is far below the pipe's buffer, so it is written whole
+    // before gpg starts: gpg reads it to EOF.
+    const std::string line = passphrase + '\n';
+    ssize_t n;
+    do
+        n = ::write(fds[1], line.data(), line.size());
+    while (n < 0 && errno == EINTR);
+    ::close(fds[1]);
+    if (n != ssize_t(line.size())) {
+        ::close(fds[0]);
+        return -1;
+    }
+    return fds[0];
+}
+
+} // namespace
+
+bool GpgResult::hasStatus(std::string_view keyword) const
+{
+    for (const std::string &s : status)
+        if (s == keyword || (startsWith(s, keyword) && s.size() > keyword.size() && s[keyword.size()] == ' '))
             return true;
     return false;
 }
 
-QString GpgResult::statusArgs(const QString &keyword) const
+std::string GpgResult::statusArgs(std::string_view keyword) const
 {
-    for (const QString &s : status)
-        if (s.startsWith(keyword + u' '))
-            return s.mid(keyword.size() + 1);
+    for (const std::string &s : status)
+        if (startsWith(s, keyword) && s.size() > keyword.size() && s[keyword.size()] == ' ')
+            return s.substr(keyword.size() + 1);
     return {};
-}
-
-QProcessEnvironment gpgEnvironment()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("PGPPASS"));
-    env.remove(QStringLiteral("PGPPASSFD"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    return env;
 }
 
 GpgResult runGpg(const GpgRun &run)
 {
     GpgResult result;
-    int pipeFds[2] = {-1, -1};
+    int readFd = -1;
     if (run.passphrase) {
-        if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        readFd = passphrasePipe(*run.passphrase);
+        if (readFd < 0)
             return result;
-        // A passphrase is far below the pipe's buffer, so it is written whole
-        // before gpg starts and the write end closed: gpg reads it to EOF.
-        const QByteArray line = *run.passphrase + '\n';
-        const bool written = write(pipeFds[1], line.constData(), size_t(line.size())) == line.size();
-        close(pipeFds[1]);
-        if (!written) {
-            close(pipeFds[0]);
-            return result;
-        }
     }
 
-    QStringList args = run.args;
-    if (pipeFds[0] >= 0)
-        args.prepend(QStringLiteral("--passphrase-fd=%1").arg(pipeFds[0]));
-    QProcess p;
-    p.setProgram(QStringLiteral("gpg"));
-    p.setArguments(args);
-    p.setProcessEnvironment(gpgEnvironment());
-    if (run.interactive) {
-        p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        p.setInputChannelMode(QProcess::ForwardedInputChannel);
-    } else if (run.forwardStdin) {
-        p.setInputChannelMode(QProcess::ForwardedInputChannel);
-    } else {
-        p.setStandardInputFile(QProcess::nullDevice());
-    }
-    const int readFd = pipeFds[0];
-    if (readFd >= 0) {
-        // Only gpg inherits the read end: it is close-on-exec everywhere else.
-        p.setChildProcessModifier([readFd] { fcntl(readFd, F_SETFD, 0); });
-    }
-
-    p.start();
+    ChildSetup setup;
     if (readFd >= 0)
-        close(readFd);
-    if (!p.waitForStarted(-1))
+        setup.args.push_back("--passphrase-fd=" + std::to_string(readFd));
+    setup.args.insert(setup.args.end(), run.args.begin(), run.args.end());
+    setup.environment = gpgEnvironment();
+    setup.inheritStdin = run.interactive || run.forwardStdin;
+    setup.inheritStdout = run.interactive;
+    setup.inheritFd = readFd;
+    bool sinkOk = true;
+    setup.onStdout = [&](std::string_view data) {
+        if (!run.sink)
+            result.output += data;
+        else if (sinkOk && !run.sink(data))
+            sinkOk = false;
+    };
+    std::string err;
+    setup.onStderr = [&err](std::string_view data) { err += data; };
+
+    const ChildExit exit = runChild("gpg", setup);
+    if (readFd >= 0)
+        ::close(readFd);
+    if (!exit.started)
         return result;
     result.started = true;
 
-    QByteArray err;
-    bool sinkOk = true;
-    auto drain = [&] {
-        const QByteArray data = p.readAllStandardOutput();
-        if (!data.isEmpty()) {
-            if (run.sink) {
-                if (sinkOk && !run.sink(data))
-                    sinkOk = false;
-            } else {
-                result.output += data;
-            }
-        }
-        err += p.readAllStandardError();
-    };
-    while (!p.waitForFinished(100))
-        drain();
-    drain();
-
-    for (const QByteArray &raw : err.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.startsWith(QStringLiteral("[GNUPG:] ")))
-            result.status << line.mid(9);
-        else if (!line.isEmpty())
-            result.messages << line;
+    for (const std::string &raw : split(err, '\n')) {
+        const std::string line = trimmed(raw);
+        if (startsWith(line, "[GNUPG:] "))
+            result.status.push_back(line.substr(9));
+        else if (!line.empty())
+            result.messages.push_back(line);
     }
-    result.exitCode = (p.exitStatus() == QProcess::NormalExit && sinkOk) ? p.exitCode() : -1;
+    result.exitCode = exit.normalExit && sinkOk ? exit.exitCode : -1;
     return result;
 }
 
-void forgetPassphrases(const QString &home)
+void forgetPassphrases(const std::string &home)
 {
     // What "gpgconf --reload gpg-agent" does, without the program between:
     // the agent of this key folder drops its cache; none is started for it.
-    QProcess p;
-    p.setProgram(QStringLiteral("gpg-connect-agent"));
-    p.setArguments({QStringLiteral("--homedir"), home, QStringLiteral("--no-autostart"), QStringLiteral("RELOADAGENT"),
-                    QStringLiteral("/bye")});
-    p.setProcessEnvironment(gpgEnvironment());
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start();
-    p.waitForFinished(-1);
+    ChildSetup setup;
+    setup.args = {"--homedir", home, "--no-autostart", "RELOADAGENT", "/bye"};
+    setup.environment = gpgEnvironment();
+    runChild("gpg-connect-agent", setup);
 }
 
 } // namespace morvel::pgp

@@ -1,111 +1,111 @@
 // Parsing gpg's colon listing and writing the PGP 2.6 key ring listing.
 #include "key_listing.h"
-
-#include <QDateTime>
-#include <QTimeZone>
+#include "pgp_text.h"
 
 namespace morvel::pgp {
 
 namespace {
 
 // gpg escapes colons and control characters in user ids as \xHH.
-QString unescapeColonField(const QByteArray &field)
+std::string unescapeColonField(const std::string &field)
 {
-    QByteArray out;
+    std::string out;
     out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
+    for (size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] == 'x') {
-            bool ok = false;
-            const int v = field.mid(i + 2, 2).toInt(&ok, 16);
-            if (ok) {
-                out += char(v);
+            if (const std::optional<long long> v = toInteger(field.substr(i + 2, 2), 16)) {
+                out += char(*v);
                 i += 3;
                 continue;
             }
         }
         out += field[i];
     }
-    return QString::fromUtf8(out);
+    return validUtf8(out);
 }
 
-QDate dateOf(const QByteArray &field)
+std::string shortId(const std::string &longId)
 {
-    if (field.contains('T')) // ISO form yyyymmddThhmmss
-        return QDate::fromString(QString::fromLatin1(field.left(8)), QStringLiteral("yyyyMMdd"));
-    return QDateTime::fromSecsSinceEpoch(field.toLongLong(), QTimeZone::utc()).date();
+    return asciiUpper(longId.size() > 8 ? longId.substr(longId.size() - 8) : longId);
 }
 
-QString shortId(const QByteArray &longId)
+std::string field(const std::vector<std::string> &f, size_t i)
 {
-    return QString::fromLatin1(longId.right(8)).toUpper();
+    return i < f.size() ? f[i] : std::string();
+}
+
+// The line without the ASCII blanks and line ends at either end.
+std::string strippedLine(const std::string &line)
+{
+    const char *blanks = " \t\n\v\f\r";
+    const size_t begin = line.find_first_not_of(blanks);
+    if (begin == std::string::npos)
+        return {};
+    return line.substr(begin, line.find_last_not_of(blanks) - begin + 1);
 }
 
 } // namespace
 
-QList<ListedKey> parseColonListing(const QByteArray &colons)
+std::vector<ListedKey> parseColonListing(const std::string &colons)
 {
-    QList<ListedKey> keys;
+    std::vector<ListedKey> keys;
     bool inPrimary = false; // between "pub" and its first "sub"
     bool wantFingerprint = false;
-    for (const QByteArray &line : colons.split('\n')) {
-        const QList<QByteArray> f = line.trimmed().split(':');
-        const QByteArray type = f.value(0);
+    for (const std::string &line : split(colons, '\n')) {
+        const std::vector<std::string> f = split(strippedLine(line), ':');
+        const std::string type = field(f, 0);
         if (type == "pub") {
             ListedKey k;
-            k.bits = f.value(2).toInt();
-            k.keyId = shortId(f.value(4));
-            k.created = dateOf(f.value(5));
-            k.revoked = f.value(1) == "r";
+            k.bits = toInt(field(f, 2));
+            k.keyId = shortId(field(f, 4));
+            k.created = dayOfTimeField(field(f, 5));
+            k.revoked = field(f, 1) == "r";
             // Algorithm 1 with a version 3 key shows as a 16-digit id only
             // through its fingerprint length (32 hex digits).
-            keys.append(k);
+            keys.push_back(k);
             inPrimary = true;
             wantFingerprint = true;
-        } else if (type == "fpr" && wantFingerprint && !keys.isEmpty()) {
-            keys.last().fingerprint = QString::fromLatin1(f.value(9));
-            keys.last().pgp2 = keys.last().fingerprint.size() == 32;
+        } else if (type == "fpr" && wantFingerprint && !keys.empty()) {
+            keys.back().fingerprint = field(f, 9);
+            keys.back().pgp2 = keys.back().fingerprint.size() == 32;
             wantFingerprint = false;
-        } else if (type == "uid" && !keys.isEmpty()) {
-            keys.last().userIds.append({unescapeColonField(f.value(9)), {}});
+        } else if (type == "uid" && !keys.empty()) {
+            keys.back().userIds.push_back({unescapeColonField(field(f, 9)), {}});
         } else if (type == "sub") {
             inPrimary = false;
             wantFingerprint = false;
-        } else if (type == "sig" && inPrimary && !keys.isEmpty() && !keys.last().userIds.isEmpty()) {
-            keys.last().userIds.last().signatures.append(
-                {shortId(f.value(4)), unescapeColonField(f.value(9))});
+        } else if (type == "sig" && inPrimary && !keys.empty() && !keys.back().userIds.empty()) {
+            keys.back().userIds.back().signatures.push_back({shortId(field(f, 4)), unescapeColonField(field(f, 9))});
         }
     }
     return keys;
 }
 
-QString formatKeyListing(const QString &ringPath, const QList<ListedKey> &keys, bool withSignatures)
+std::string formatKeyListing(const std::string &ringPath, const std::vector<ListedKey> &keys, bool withSignatures)
 {
-    const QString indent(30, u' ');
-    QString out;
-    out += QStringLiteral("Key ring: '%1'\n").arg(ringPath);
-    out += QStringLiteral("Type bits/keyID    Date       User ID\n");
+    const std::string indent(30, ' ');
+    std::string out = "Key ring: '" + ringPath + "'\n";
+    out += "Type bits/keyID    Date       User ID\n";
     for (const ListedKey &k : keys) {
-        const QString head = QStringLiteral("pub %1/%2 %3 ")
-                                 .arg(k.bits, 5)
-                                 .arg(k.keyId, k.created.toString(QStringLiteral("yyyy/MM/dd")));
-        QStringList ids;
+        const std::string head = "pub " + padded(k.bits, 5) + "/" + k.keyId + " " + dayText(k.created) + " ";
+        std::vector<std::string> ids;
         if (k.revoked)
-            ids << QStringLiteral("*** KEY REVOKED ***");
+            ids.push_back("*** KEY REVOKED ***");
         for (const ListedUserId &u : k.userIds)
-            ids << u.text;
-        if (ids.isEmpty())
-            ids << QString();
-        for (qsizetype i = 0; i < ids.size(); ++i) {
-            out += (i == 0 ? head : indent) + ids[i] + u'\n';
-            const qsizetype u = k.revoked ? i - 1 : i;
-            if (withSignatures && u >= 0 && u < k.userIds.size()) {
-                for (const KeySignature &s : k.userIds[u].signatures)
-                    out += QStringLiteral("sig       %1             %2\n").arg(s.keyId, s.userId);
+            ids.push_back(u.text);
+        if (ids.empty())
+            ids.emplace_back();
+        for (size_t i = 0; i < ids.size(); ++i) {
+            out += (i == 0 ? head : indent) + ids[i] + '\n';
+            const long long u = k.revoked ? (long long)i - 1 : (long long)i;
+            if (withSignatures && u >= 0 && u < (long long)k.userIds.size()) {
+                for (const KeySignature &s : k.userIds[size_t(u)].signatures)
+                    out += "sig       " + s.keyId + "             " + s.userId + "\n";
             }
         }
     }
-    out += keys.size() == 1 ? QStringLiteral("1 matching key found.\n")
-                            : QStringLiteral("%1 matching keys found.\n").arg(keys.size());
+    out += keys.size() == 1 ? std::string("1 matching key found.\n")
+                            : std::to_string(keys.size()) + " matching keys found.\n";
     return out;
 }
 

@@ -4,39 +4,38 @@
 // the count line.
 #pragma once
 
-#include <QByteArray>
-#include <QDate>
-#include <QList>
-#include <QString>
-#include <QStringList>
+#include "pgp_dates.h"
+
+#include <string>
+#include <vector>
 
 namespace morvel::pgp {
 
 struct KeySignature {
-    QString keyId;  // 8 hex digits
-    QString userId; // the signer's user id as gpg knows it, may be empty
+    std::string keyId;  // 8 hex digits
+    std::string userId; // the signer's user id as gpg knows it, may be empty
 };
 
 struct ListedUserId {
-    QString text;
-    QList<KeySignature> signatures;
+    std::string text;
+    std::vector<KeySignature> signatures;
 };
 
 struct ListedKey {
     int bits = 0;
-    QString keyId;       // the last 8 hex digits, upper case
-    QString fingerprint; // the whole primary key fingerprint
-    QDate created;       // UTC
+    std::string keyId;       // the last 8 hex digits, upper case
+    std::string fingerprint; // the whole primary key fingerprint
+    Day created;             // UTC
     bool revoked = false;
-    bool pgp2 = false;   // an old version 3 key, not usable by GnuPG
-    QList<ListedUserId> userIds;
+    bool pgp2 = false;       // an old version 3 key, not usable by GnuPG
+    std::vector<ListedUserId> userIds;
 };
 
 // Reads "gpg --with-colons --fixed-list-mode --list-keys/--list-sigs" output.
-QList<ListedKey> parseColonListing(const QByteArray &colons);
+std::vector<ListedKey> parseColonListing(const std::string &colons);
 
 // The PGP 2.6 listing of keys from the ring file ringPath; with signatures
 // for -kvv.
-QString formatKeyListing(const QString &ringPath, const QList<ListedKey> &keys, bool withSignatures);
+std::string formatKeyListing(const std::string &ringPath, const std::vector<ListedKey> &keys, bool withSignatures);
 
 } // namespace morvel::pgp

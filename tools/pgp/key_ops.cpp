@@ -3,12 +3,13 @@
 // another ring file is read through a throwaway GnuPG home (view, extract)
 // or used as an extra key ring (add, remove, certify).
 #include "key_listing.h"
+#include "pgp_files.h"
 #include "pgp_session.h"
+#include "pgp_text.h"
+#include "tool_support.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
+#include <algorithm>
+#include <sys/stat.h>
 
 namespace morvel::pgp {
 
@@ -16,108 +17,116 @@ namespace {
 
 struct Ring {
     bool isDefault = true;
-    QString file;      // the file named in messages
-    QString home;      // a throwaway home holding a foreign ring; empty: ours
-    QStringList args;  // gpg arguments that select it
-    std::unique_ptr<QTemporaryDir> scratch; // for reading a foreign ring
+    std::string file;              // the file named in messages
+    std::string home;              // a throwaway home holding a foreign ring; empty: ours
+    std::vector<std::string> args; // gpg arguments that select it
+    std::unique_ptr<ScratchFolder> scratch; // for reading a foreign ring
 };
 
-bool isKeyboxFile(const QString &path)
+std::vector<std::string> joined(std::vector<std::string> a, std::initializer_list<std::string> b)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) && f.read(12).mid(8, 4) == "KBXf";
+    a.insert(a.end(), b);
+    return a;
+}
+
+bool isKeyboxFile(const std::string &path)
+{
+    const std::optional<std::string> head = readStart(path, 12);
+    return head && head->size() >= 12 && head->substr(8, 4) == "KBXf";
 }
 
 // Resolves the ring operand; forReading imports a foreign ring into a
 // throwaway home so that any ring format can be listed or extracted.
-std::optional<Ring> openRing(Session &s, const QString &operand, bool forReading)
+std::optional<Ring> openRing(Session &s, const std::string &operand, bool forReading)
 {
     Ring ring;
     ring.file = s.defaultRingFile();
-    if (operand.isEmpty())
+    if (operand.empty())
         return ring;
-    const QFileInfo fi(operand);
-    if (fi.exists() && fi.canonicalFilePath() == QFileInfo(ring.file).canonicalFilePath())
+    if (toolsupport::pathExists(operand) && canonicalPath(operand) == canonicalPath(ring.file))
         return ring;
-    if (!fi.isFile()) {
-        s.fail(QStringLiteral("Keyring file '%1' does not exist.\n").arg(operand));
+    if (!isFile(operand)) {
+        s.fail("Keyring file '" + operand + "' does not exist.\n");
         return std::nullopt;
     }
     ring.isDefault = false;
-    ring.file = fi.absoluteFilePath();
+    ring.file = absolutePath(operand);
     if (isKeyboxFile(ring.file) || !forReading) {
-        ring.args = {QStringLiteral("--no-default-keyring"), QStringLiteral("--keyring=") + ring.file};
+        ring.args = {"--no-default-keyring", "--keyring=" + ring.file};
         return ring;
     }
-    ring.scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pgpring-XXXXXX"));
-    if (!ring.scratch->isValid())
+    ring.scratch = std::make_unique<ScratchFolder>("pgpring-");
+    if (ring.scratch->path().empty())
         return std::nullopt;
-    QFile::setPermissions(ring.scratch->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ::chmod(ring.scratch->path().c_str(), 0700);
     GpgRun run;
-    run.args = commonGpgArgs(ring.scratch->path(), s.fakedTime)
-               + QStringList{QStringLiteral("--import"), QStringLiteral("--"), ring.file};
+    run.args = joined(commonGpgArgs(ring.scratch->path(), s.fakedTime), {"--import", "--", ring.file});
     const GpgResult g = runGpg(run);
     if (mentionsPgp2(g))
-        s.fail(QStringLiteral("Keyring '%1' holds old PGP 2.x keys (RSA/IDEA); GnuPG cannot use them.\n").arg(ring.file));
+        s.fail("Keyring '" + ring.file + "' holds old PGP 2.x keys (RSA/IDEA); GnuPG cannot use them.\n");
     ring.home = ring.scratch->path();
     return ring;
 }
 
-QStringList gpgArgs(const Session &s, const Ring &ring)
+std::vector<std::string> gpgArgs(const Session &s, const Ring &ring)
 {
-    return commonGpgArgs(ring.home.isEmpty() ? s.home : ring.home, s.fakedTime) + ring.args;
+    std::vector<std::string> a = commonGpgArgs(ring.home.empty() ? s.home : ring.home, s.fakedTime);
+    a.insert(a.end(), ring.args.begin(), ring.args.end());
+    return a;
 }
 
-std::optional<QList<ListedKey>> listKeys(Session &s, const Ring &ring, bool sigs)
+std::optional<std::vector<ListedKey>> listKeys(Session &s, const Ring &ring, bool sigs)
 {
     GpgRun run;
-    run.args = gpgArgs(s, ring)
-               + QStringList{QStringLiteral("--with-colons"), QStringLiteral("--fixed-list-mode"),
-                             sigs ? QStringLiteral("--list-sigs") : QStringLiteral("--list-keys")};
+    run.args = joined(gpgArgs(s, ring), {"--with-colons", "--fixed-list-mode", sigs ? "--list-sigs" : "--list-keys"});
     const GpgResult g = runGpg(run);
-    if (!g.started || (g.exitCode != 0 && g.output.isEmpty()))
+    if (!g.started || (g.exitCode != 0 && g.output.empty()))
         return std::nullopt;
     return parseColonListing(g.output);
 }
 
 // PGP's user id match: a "0x" key id, or a part of a user id in any case.
-bool matches(const ListedKey &k, const QString &pattern)
+bool matches(const ListedKey &k, const std::string &pattern)
 {
-    if (pattern.isEmpty())
+    if (pattern.empty())
         return true;
-    if (pattern.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)) {
-        const QString hex = pattern.mid(2).toUpper();
-        return !hex.isEmpty() && k.fingerprint.toUpper().endsWith(hex);
+    if (startsWith(asciiLower(pattern.substr(0, 2)), "0x")) {
+        const std::string hex = asciiUpper(pattern.substr(2));
+        return !hex.empty() && endsWith(asciiUpper(k.fingerprint), hex);
     }
-    for (const ListedUserId &u : k.userIds)
-        if (u.text.contains(pattern, Qt::CaseInsensitive))
-            return true;
-    return false;
+    return std::any_of(k.userIds.begin(), k.userIds.end(),
+                       [&pattern](const ListedUserId &u) { return containsIgnoringCase(u.text, pattern); });
 }
 
-std::optional<ListedKey> findKey(Session &s, const Ring &ring, const QString &userId)
+std::optional<ListedKey> findKey(Session &s, const Ring &ring, const std::string &userId)
 {
-    const std::optional<QList<ListedKey>> keys = listKeys(s, ring, false);
+    const std::optional<std::vector<ListedKey>> keys = listKeys(s, ring, false);
     if (keys)
         for (const ListedKey &k : *keys)
             if (matches(k, userId))
                 return k;
-    s.fail(QStringLiteral("Key matching userid '%1' not found in key ring '%2'.\n").arg(userId, ring.file));
+    s.fail("Key matching userid '" + userId + "' not found in key ring '" + ring.file + "'.\n");
     return std::nullopt;
 }
 
 bool hasSecretKey(const Session &s, const ListedKey &k)
 {
     GpgRun run;
-    run.args = s.common()
-               + QStringList{QStringLiteral("--with-colons"), QStringLiteral("--list-secret-keys"),
-                             QStringLiteral("--"), k.fingerprint};
+    run.args = joined(s.common(), {"--with-colons", "--list-secret-keys", "--", k.fingerprint});
     return runGpg(run).exitCode == 0;
 }
 
-QString firstUserId(const ListedKey &k)
+std::string firstUserId(const ListedKey &k)
 {
-    return k.userIds.isEmpty() ? QString() : k.userIds.first().text;
+    return k.userIds.empty() ? std::string() : k.userIds.front().text;
+}
+
+// "Key for user ID: ..." and the key's size, id and date, as PGP showed
+// a key before changing it.
+std::string keyDescription(const ListedKey &k)
+{
+    return "Key for user ID: " + firstUserId(k) + "\n" + std::to_string(k.bits) + "-bit key, Key ID " + k.keyId
+           + ", created " + dayText(k.created) + "\n";
 }
 
 int viewKeys(Session &s, const KeyOperands &o, bool sigs)
@@ -125,15 +134,15 @@ int viewKeys(Session &s, const KeyOperands &o, bool sigs)
     const std::optional<Ring> ring = openRing(s, o.ring, true);
     if (!ring)
         return exitcode::keyView;
-    const std::optional<QList<ListedKey>> keys = listKeys(s, *ring, sigs);
+    const std::optional<std::vector<ListedKey>> keys = listKeys(s, *ring, sigs);
     if (!keys) {
-        s.fail(QStringLiteral("Can't open key ring file '%1'\n").arg(ring->file));
+        s.fail("Can't open key ring file '" + ring->file + "'\n");
         return exitcode::keyView;
     }
-    QList<ListedKey> shown;
+    std::vector<ListedKey> shown;
     for (const ListedKey &k : *keys)
         if (matches(k, o.userId))
-            shown << k;
+            shown.push_back(k);
     s.say(formatKeyListing(ring->file, shown, sigs));
     return exitcode::ok;
 }
@@ -146,40 +155,40 @@ int extractKey(Session &s, const KeyOperands &o)
     const std::optional<ListedKey> key = findKey(s, *ring, o.userId);
     if (!key)
         return exitcode::keyExtract;
-    const QString outPath = s.req.filter ? QString() : extractOutputName(s.req, o.keyFile);
+    const std::string outPath = s.req.filter ? std::string() : extractOutputName(s.req, o.keyFile);
     if (!mayWriteOutput(s, outPath))
         return exitcode::keyExtract;
     Output out(outPath);
-    QString error;
-    if (!out.open(&error)) {
-        s.fail(QStringLiteral("Cannot create key file '%1': %2\n").arg(outPath, error));
+    std::string error;
+    if (!out.open(error)) {
+        s.fail("Cannot create key file '" + outPath + "': " + error + "\n");
         return exitcode::keyExtract;
     }
     GpgRun run;
-    run.args = gpgArgs(s, *ring) + QStringList{QStringLiteral("--export")};
+    run.args = joined(gpgArgs(s, *ring), {"--export"});
     if (s.req.armor)
-        run.args << QStringLiteral("--armor");
-    run.args << QStringLiteral("--output=-") << QStringLiteral("--") << key->fingerprint;
-    run.sink = [&out](const QByteArray &d) { return out.write(d); };
+        run.args.push_back("--armor");
+    run.args.insert(run.args.end(), {"--output=-", "--", key->fingerprint});
+    run.sink = [&out](std::string_view d) { return out.write(d); };
     const GpgResult g = runGpg(run);
-    if (g.exitCode != 0 || !g.hasStatus(QStringLiteral("EXPORTED")) || !out.commit()) {
+    if (g.exitCode != 0 || !g.hasStatus("EXPORTED") || !out.commit()) {
         out.discard();
         s.showGpgMessages(g);
         return exitcode::keyExtract;
     }
-    if (!outPath.isEmpty())
-        s.say(QStringLiteral("Extracting from key ring: '%1', userid \"%2\".\nKey extracted to file '%3'.\n")
-                  .arg(ring->file, firstUserId(*key), outPath));
+    if (!outPath.empty())
+        s.say("Extracting from key ring: '" + ring->file + "', userid \"" + firstUserId(*key)
+              + "\".\nKey extracted to file '" + outPath + "'.\n");
     return exitcode::ok;
 }
 
 bool certify(Session &s, const Ring &ring, const ListedKey &key)
 {
-    QStringList args = gpgArgs(s, ring);
-    if (!s.req.user.isEmpty())
-        args << QStringLiteral("--local-user=") + s.req.user;
-    args << QStringLiteral("--quick-sign-key") << QStringLiteral("--") << key.fingerprint;
-    std::optional<QByteArray> passphrase = s.pass.given();
+    std::vector<std::string> args = gpgArgs(s, ring);
+    if (!s.req.user.empty())
+        args.push_back("--local-user=" + s.req.user);
+    args.insert(args.end(), {"--quick-sign-key", "--", key.fingerprint});
+    std::optional<std::string> passphrase = s.pass.given();
     for (;;) {
         GpgRun run;
         run.args = args;
@@ -189,16 +198,16 @@ bool certify(Session &s, const Ring &ring, const ListedKey &key)
         if (passphrase)
             forgetPassphrases(s.home);
         if (!passphrase && passphraseMissing(g) && s.interactive()) {
-            passphrase = askPassphrase(QStringLiteral("Enter pass phrase: "), false);
+            passphrase = askPassphrase("Enter pass phrase: ", false);
             if (passphrase)
                 continue;
         }
         if (g.exitCode == 0)
             return true;
         if (passphraseBad(g))
-            s.fail(QStringLiteral("Error:  Bad pass phrase.\n"));
+            s.fail("Error:  Bad pass phrase.\n");
         else if (passphraseMissing(g))
-            s.fail(QStringLiteral("Error:  No pass phrase given.\n"));
+            s.fail("Error:  No pass phrase given.\n");
         else
             s.showGpgMessages(g);
         return false;
@@ -213,38 +222,35 @@ int removeKey(Session &s, const KeyOperands &o)
     const std::optional<ListedKey> key = findKey(s, *ring, o.userId);
     if (!key)
         return exitcode::keyRemove;
-    s.say(QStringLiteral("Removing from key ring: '%1', userid \"%2\".\n").arg(ring->file, o.userId));
-    s.say(QStringLiteral("Key for user ID: %1\n%2-bit key, Key ID %3, created %4\n")
-              .arg(firstUserId(*key))
-              .arg(key->bits)
-              .arg(key->keyId, key->created.toString(QStringLiteral("yyyy/MM/dd"))));
+    s.say("Removing from key ring: '" + ring->file + "', userid \"" + o.userId + "\".\n");
+    s.say(keyDescription(*key));
     if (!s.req.batch && !s.req.force) {
         if (!haveTerminal()) {
-            s.fail(QStringLiteral("Removing a key needs +batchmode or +force when there is no terminal to ask.\n"));
+            s.fail("Removing a key needs +batchmode or +force when there is no terminal to ask.\n");
             return exitcode::noBatch;
         }
-        if (!askYesNo(QStringLiteral("Are you sure you want this key removed (y/N)? ")))
+        if (!askYesNo("Are you sure you want this key removed (y/N)? "))
             return exitcode::keyRemove;
     }
-    QString command = QStringLiteral("--delete-keys");
+    std::string command = "--delete-keys";
     if (ring->isDefault && hasSecretKey(s, *key)) {
         // gpg removes a public key only together with its secret key.
         if (!s.interactive()
-            || !askYesNo(QStringLiteral("Key or user ID is also present in secret keyring.\n"
-                                        "Do you also want to remove it from the secret keyring (y/N)? "))) {
-            s.fail(QStringLiteral("Key is also in the secret key ring; it was not removed.\n"));
+            || !askYesNo("Key or user ID is also present in secret keyring.\n"
+                         "Do you also want to remove it from the secret keyring (y/N)? ")) {
+            s.fail("Key is also in the secret key ring; it was not removed.\n");
             return exitcode::keyRemove;
         }
-        command = QStringLiteral("--delete-secret-and-public-key");
+        command = "--delete-secret-and-public-key";
     }
     GpgRun run;
-    run.args = gpgArgs(s, *ring) + QStringList{command, QStringLiteral("--"), key->fingerprint};
+    run.args = joined(gpgArgs(s, *ring), {command, "--", key->fingerprint});
     const GpgResult g = runGpg(run);
     if (g.exitCode != 0) {
         s.showGpgMessages(g);
         return exitcode::keyRemove;
     }
-    s.say(QStringLiteral("Key removed from key ring.\n"));
+    s.say("Key removed from key ring.\n");
     return exitcode::ok;
 }
 
@@ -256,75 +262,69 @@ int signKey(Session &s, const KeyOperands &o)
     const std::optional<ListedKey> key = findKey(s, *ring, o.userId);
     if (!key)
         return exitcode::keySign;
-    s.say(QStringLiteral("Key for user ID: %1\n%2-bit key, Key ID %3, created %4\n")
-              .arg(firstUserId(*key))
-              .arg(key->bits)
-              .arg(key->keyId, key->created.toString(QStringLiteral("yyyy/MM/dd"))));
-    if (!s.req.force && s.interactive()
-        && !askYesNo(QStringLiteral("Are you sure you want to sign this key (y/N)? ")))
+    s.say(keyDescription(*key));
+    if (!s.req.force && s.interactive() && !askYesNo("Are you sure you want to sign this key (y/N)? "))
         return exitcode::keySign;
     if (!certify(s, *ring, *key))
         return exitcode::keySign;
-    s.say(QStringLiteral("Key signature certificate added.\n"));
+    s.say("Key signature certificate added.\n");
     return exitcode::ok;
 }
 
 int generateKey(Session &s)
 {
     if (!haveTerminal()) {
-        s.fail(QStringLiteral("Key generation is interactive and needs a terminal.\n"));
+        s.fail("Key generation is interactive and needs a terminal.\n");
         return exitcode::keyGeneration;
     }
     GpgRun run;
     run.interactive = true;
-    run.args = {QStringLiteral("--homedir=") + s.home, QStringLiteral("--pinentry-mode=loopback"),
-                QStringLiteral("--full-generate-key")};
-    if (!s.fakedTime.isEmpty())
-        run.args.prepend(QStringLiteral("--faked-system-time=") + s.fakedTime);
+    if (!s.fakedTime.empty())
+        run.args.push_back("--faked-system-time=" + s.fakedTime);
+    run.args.insert(run.args.end(), {"--homedir=" + s.home, "--pinentry-mode=loopback", "--full-generate-key"});
     const GpgResult g = runGpg(run);
     return g.exitCode == 0 ? exitcode::ok : exitcode::keyGeneration;
 }
 
 } // namespace
 
-int addKeys(Session &s, const QString &keyFile, const QString &ringOperand)
+int addKeys(Session &s, const std::string &keyFile, const std::string &ringOperand)
 {
-    if (!QFileInfo(keyFile).isFile()) {
-        s.fail(QStringLiteral("Key file '%1' does not exist.\n").arg(keyFile));
+    if (!isFile(keyFile)) {
+        s.fail("Key file '" + keyFile + "' does not exist.\n");
         return exitcode::fileNotFound;
     }
     const std::optional<Ring> ring = openRing(s, ringOperand, false);
     if (!ring)
         return exitcode::keyAdd;
-    s.say(QStringLiteral("Looking for new keys...\n"));
+    s.say("Looking for new keys...\n");
     GpgRun run;
-    run.args = gpgArgs(s, *ring) + QStringList{QStringLiteral("--import"), QStringLiteral("--"), keyFile};
+    run.args = joined(gpgArgs(s, *ring), {"--import", "--", keyFile});
     const GpgResult g = runGpg(run);
-    QStringList fingerprints;
-    for (const QString &st : g.status)
-        if (st.startsWith(QStringLiteral("IMPORT_OK ")))
-            fingerprints << st.section(u' ', 2, 2);
+    std::vector<std::string> fingerprints;
+    for (const std::string &st : g.status)
+        if (startsWith(st, "IMPORT_OK "))
+            fingerprints.push_back(section(st, ' ', 2, 2));
     if (mentionsPgp2(g))
-        s.fail(QStringLiteral("'%1' holds old PGP 2.x keys (RSA/IDEA); GnuPG cannot use them.\n").arg(keyFile));
-    if (!g.hasStatus(QStringLiteral("IMPORT_RES")) || fingerprints.isEmpty()) {
+        s.fail("'" + keyFile + "' holds old PGP 2.x keys (RSA/IDEA); GnuPG cannot use them.\n");
+    if (!g.hasStatus("IMPORT_RES") || fingerprints.empty()) {
         s.showGpgMessages(g);
-        s.fail(QStringLiteral("No keys found in '%1'.\n").arg(keyFile));
+        s.fail("No keys found in '" + keyFile + "'.\n");
         return exitcode::keyAdd;
     }
-    const QStringList counts = g.statusArgs(QStringLiteral("IMPORT_RES")).split(u' ');
-    s.say(QStringLiteral("Keyfile contains:\n%1 new key(s)\n").arg(counts.value(2).toInt(), 4));
+    const std::vector<std::string> counts = split(g.statusArgs("IMPORT_RES"), ' ');
+    s.say("Keyfile contains:\n" + padded(toInt(counts.size() > 2 ? counts[2] : ""), 4) + " new key(s)\n");
 
-    if (!s.req.user.isEmpty()) {
+    if (!s.req.user.empty()) {
         // Certifying asks for each key, as PGP 2.6 did; never without asking.
         if (!s.interactive()) {
-            s.say(QStringLiteral("Keys not certified: no terminal to ask.\n"));
+            s.say("Keys not certified: no terminal to ask.\n");
         } else {
-            const std::optional<QList<ListedKey>> keys = listKeys(s, *ring, false);
-            for (const ListedKey &k : keys.value_or(QList<ListedKey>{})) {
-                if (!fingerprints.contains(k.fingerprint))
+            const std::optional<std::vector<ListedKey>> keys = listKeys(s, *ring, false);
+            for (const ListedKey &k : keys.value_or(std::vector<ListedKey>{})) {
+                if (std::find(fingerprints.begin(), fingerprints.end(), k.fingerprint) == fingerprints.end())
                     continue;
-                if (askYesNo(QStringLiteral("Do you want to certify the key of \"%1\" yourself (y/N)? ")
-                                 .arg(firstUserId(k))))
+                if (askYesNo("Do you want to certify the key of \"" + firstUserId(k) + "\" yourself (y/N)? "))
                     certify(s, *ring, k);
             }
         }
@@ -336,9 +336,9 @@ int keyOperation(Session &s)
 {
     if (s.req.action == Action::KeyGenerate)
         return generateKey(s);
-    const std::optional<KeyOperands> o = keyOperands(s.req, [](const QString &p) { return QFileInfo(p).isFile(); });
+    const std::optional<KeyOperands> o = keyOperands(s.req, [](const std::string &p) { return isFile(p); });
     if (!o) {
-        s.fail(QStringLiteral("Wrong number of arguments for this key command.\n"));
+        s.fail("Wrong number of arguments for this key command.\n");
         return exitcode::badArgument;
     }
     switch (s.req.action) {

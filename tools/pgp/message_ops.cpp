@@ -1,25 +1,23 @@
 // Encrypting, signing, conventional encryption, armour alone, and the
 // default action on a file: decrypt or verify it, or add the keys it holds.
+#include "pgp_dates.h"
+#include "pgp_files.h"
 #include "pgp_session.h"
-
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
-#include <QTimeZone>
+#include "pgp_text.h"
 
 namespace morvel::pgp {
 
 namespace {
 
-bool looksLikeKeys(const QByteArray &head)
+bool looksLikeKeys(const std::string &head)
 {
-    const qsizetype keys = head.indexOf("-----BEGIN PGP PUBLIC KEY BLOCK-----");
-    if (keys >= 0) {
-        const qsizetype msg = head.indexOf("-----BEGIN PGP MESSAGE");
-        const qsizetype signedMsg = head.indexOf("-----BEGIN PGP SIGNED MESSAGE");
-        return (msg < 0 || msg > keys) && (signedMsg < 0 || signedMsg > keys);
+    const size_t keys = head.find("-----BEGIN PGP PUBLIC KEY BLOCK-----");
+    if (keys != std::string::npos) {
+        const size_t msg = head.find("-----BEGIN PGP MESSAGE");
+        const size_t signedMsg = head.find("-----BEGIN PGP SIGNED MESSAGE");
+        return (msg == std::string::npos || msg > keys) && (signedMsg == std::string::npos || signedMsg > keys);
     }
-    if (head.isEmpty())
+    if (head.empty())
         return false;
     // Binary: a public key packet first (old format tag 6, or new format).
     const unsigned char c = static_cast<unsigned char>(head[0]);
@@ -31,20 +29,21 @@ bool looksLikeKeys(const QByteArray &head)
 // a secret key (signing, decrypting), so the agent's cache is emptied
 // around it; encryption to public keys, armour and conventional encryption
 // (no symmetric cache) leave nothing there and start no extra program.
-GpgResult runWithPassphrase(Session &s, const QStringList &args, Output &out, bool forwardStdin,
-                            std::optional<QByteArray> passphrase, bool secretKey)
+GpgResult runWithPassphrase(Session &s, const std::vector<std::string> &args, Output &out, bool forwardStdin,
+                            std::optional<std::string> passphrase, bool secretKey)
 {
     for (;;) {
-        QString error;
-        if (!out.open(&error)) {
-            s.fail(QStringLiteral("Cannot create output file '%1': %2\n").arg(out.path(), error));
+        std::string error;
+        if (!out.open(error)) {
+            s.fail("Cannot create output file '" + out.path() + "': " + error + "\n");
             return {};
         }
         GpgRun run;
-        run.args = s.common() + args;
+        run.args = s.common();
+        run.args.insert(run.args.end(), args.begin(), args.end());
         run.passphrase = passphrase;
         run.forwardStdin = forwardStdin;
-        run.sink = [&out](const QByteArray &d) { return out.write(d); };
+        run.sink = [&out](std::string_view d) { return out.write(d); };
         // The agent must not answer from its cache: PGP 2.6 checked the
         // passphrase every time, and a wrong one has to fail. Emptied
         // before (a run stopped midway may have left a key unlocked) and
@@ -56,8 +55,8 @@ GpgResult runWithPassphrase(Session &s, const QStringList &args, Output &out, bo
             forgetPassphrases(s.home);
         if (!passphrase && passphraseMissing(r) && !forwardStdin && s.interactive()) {
             out.discard();
-            s.say(QStringLiteral("You need a pass phrase to unlock your secret key.\n"));
-            passphrase = askPassphrase(QStringLiteral("Enter pass phrase: "), false);
+            s.say("You need a pass phrase to unlock your secret key.\n");
+            passphrase = askPassphrase("Enter pass phrase: ", false);
             if (passphrase)
                 continue;
         }
@@ -65,15 +64,21 @@ GpgResult runWithPassphrase(Session &s, const QStringList &args, Output &out, bo
     }
 }
 
-QString signatureTime(const GpgResult &r)
+std::string signatureTime(const GpgResult &r)
 {
     // VALIDSIG <fpr> <date> <timestamp> ...
-    const QStringList v = r.statusArgs(QStringLiteral("VALIDSIG")).split(u' ');
-    const QString stamp = v.value(2);
-    const QDateTime t = stamp.contains(u'T')
-                            ? QDateTime::fromString(stamp, QStringLiteral("yyyyMMddTHHmmss"))
-                            : QDateTime::fromSecsSinceEpoch(stamp.toLongLong(), QTimeZone::utc());
-    return t.toString(QStringLiteral("yyyy/MM/dd HH:mm")) + QStringLiteral(" GMT");
+    return signatureTimeText(section(r.statusArgs("VALIDSIG"), ' ', 2, 2));
+}
+
+// The user id of a status line "<keyword> <key id> <user id>".
+std::string statusUserId(const GpgResult &g, std::string_view keyword)
+{
+    return section(g.statusArgs(keyword), ' ', 1);
+}
+
+std::string lastEight(const std::string &s)
+{
+    return s.size() > 8 ? s.substr(s.size() - 8) : s;
 }
 
 } // namespace
@@ -81,26 +86,26 @@ QString signatureTime(const GpgResult &r)
 int messageOperation(Session &s)
 {
     const Request &r = s.req;
-    const QString input = r.filter ? QString() : r.operands.value(0);
-    if (!r.filter && !QFileInfo(input).isFile()) {
-        s.fail(QStringLiteral("File '%1' does not exist.\n").arg(input));
+    const std::string input = r.filter || r.operands.empty() ? std::string() : r.operands[0];
+    if (!r.filter && !isFile(input)) {
+        s.fail("File '" + input + "' does not exist.\n");
         return exitcode::fileNotFound;
     }
-    const QString outPath = r.filter ? QString() : messageOutputName(r, input);
+    const std::string outPath = r.filter ? std::string() : messageOutputName(r, input);
     if (!mayWriteOutput(s, outPath))
         return exitcode::invalidFile;
 
     const bool conventional = r.action == Action::Conventional || r.action == Action::ConventionalSign;
-    std::optional<QByteArray> passphrase = s.pass.given();
+    std::optional<std::string> passphrase = s.pass.given();
     if (conventional && !passphrase) {
         if (!s.interactive()) {
-            s.fail(QStringLiteral("You need a pass phrase to encrypt the file.\n"));
+            s.fail("You need a pass phrase to encrypt the file.\n");
             return exitcode::noBatch;
         }
-        s.say(QStringLiteral("You need a pass phrase to encrypt the file.\n"));
-        passphrase = askPassphrase(QStringLiteral("Enter pass phrase: "), true);
+        s.say("You need a pass phrase to encrypt the file.\n");
+        passphrase = askPassphrase("Enter pass phrase: ", true);
         if (!passphrase) {
-            s.fail(QStringLiteral("Error:  Pass phrases were different, or none was entered.\n"));
+            s.fail("Error:  Pass phrases were different, or none was entered.\n");
             return exitcode::conventional;
         }
     }
@@ -112,28 +117,25 @@ int messageOperation(Session &s)
     // gpg reports no status line for a message that is only stored.
     const bool armorOnly = r.action == Action::Armor;
     const bool ok = g.started && g.exitCode == 0
-                    && (g.hasStatus(QStringLiteral("END_ENCRYPTION")) || g.hasStatus(QStringLiteral("SIG_CREATED"))
-                        || armorOnly);
+                    && (g.hasStatus("END_ENCRYPTION") || g.hasStatus("SIG_CREATED") || armorOnly);
     if (!ok || !out.commit()) {
         out.discard();
         if (!g.started)
-            s.fail(QStringLiteral("Error: gpg could not be started.\n"));
+            s.fail("Error: gpg could not be started.\n");
         else if (passphraseBad(g))
-            s.fail(QStringLiteral("Error:  Bad pass phrase.\n"));
+            s.fail("Error:  Bad pass phrase.\n");
         else if (passphraseMissing(g))
-            s.fail(QStringLiteral("Error:  No pass phrase given.\n"));
-        else if (g.hasStatus(QStringLiteral("INV_RECP"))) {
-            s.fail(QStringLiteral("Key matching userid '%1' not found in key ring.\n")
-                       .arg(g.statusArgs(QStringLiteral("INV_RECP")).section(u' ', 1)));
+            s.fail("Error:  No pass phrase given.\n");
+        else if (g.hasStatus("INV_RECP")) {
+            s.fail("Key matching userid '" + statusUserId(g, "INV_RECP") + "' not found in key ring.\n");
             return exitcode::noSuchKey;
-        } else if (g.hasStatus(QStringLiteral("INV_SGNR"))) {
-            s.fail(QStringLiteral("Secret key for userid '%1' not found.\n")
-                       .arg(g.statusArgs(QStringLiteral("INV_SGNR")).section(u' ', 1)));
+        } else if (g.hasStatus("INV_SGNR")) {
+            s.fail("Secret key for userid '" + statusUserId(g, "INV_SGNR") + "' not found.\n");
             return exitcode::noSuchKey;
         } else
             s.showGpgMessages(g);
         if (mentionsPgp2(g))
-            s.fail(QStringLiteral("This is an old PGP 2.x key (RSA/IDEA); GnuPG cannot use it.\n"));
+            s.fail("This is an old PGP 2.x key (RSA/IDEA); GnuPG cannot use it.\n");
         if (armorOnly)
             return exitcode::invalidFile;
         return signing && !conventional && r.action != Action::EncryptSign ? exitcode::signature
@@ -144,19 +146,19 @@ int messageOperation(Session &s)
     if (!r.filter) {
         const bool clear = r.action == Action::Sign && r.clearsig && r.armor && r.text;
         if (clear)
-            s.say(QStringLiteral("Clear signature file: %1\n").arg(outPath));
+            s.say("Clear signature file: " + outPath + "\n");
         else if (r.armor)
-            s.say(QStringLiteral("Transport armor file: %1\n").arg(outPath));
+            s.say("Transport armor file: " + outPath + "\n");
         else if (r.action == Action::Sign)
-            s.say(QStringLiteral("Signature file: %1\n").arg(outPath));
+            s.say("Signature file: " + outPath + "\n");
         else
-            s.say(QStringLiteral("Ciphertext file: %1\n").arg(outPath));
+            s.say("Ciphertext file: " + outPath + "\n");
         if (r.wipe) {
             if (!wipeFile(input)) {
-                s.fail(QStringLiteral("Error: could not wipe '%1'.\n").arg(input));
+                s.fail("Error: could not wipe '" + input + "'.\n");
                 return exitcode::invalidFile;
             }
-            s.say(QStringLiteral("File %1 wiped and deleted.\n").arg(input));
+            s.say("File " + input + " wiped and deleted.\n");
         }
     }
     return exitcode::ok;
@@ -165,24 +167,24 @@ int messageOperation(Session &s)
 int defaultOperation(Session &s)
 {
     const Request &r = s.req;
-    const QString input = r.filter ? QString() : r.operands.value(0);
+    const std::string input = r.filter || r.operands.empty() ? std::string() : r.operands[0];
     if (!r.filter) {
-        QFile f(input);
-        if (!QFileInfo(input).isFile() || !f.open(QIODevice::ReadOnly)) {
-            s.fail(QStringLiteral("File '%1' does not exist.\n").arg(input));
+        const std::optional<std::string> head = isFile(input) ? readStart(input, 65536) : std::nullopt;
+        if (!head) {
+            s.fail("File '" + input + "' does not exist.\n");
             return exitcode::fileNotFound;
         }
-        if (looksLikeKeys(f.read(65536)))
-            return addKeys(s, input, r.operands.value(1));
+        if (looksLikeKeys(*head))
+            return addKeys(s, input, r.operands.size() > 1 ? r.operands[1] : std::string());
     }
 
-    const QString outPath = r.filter ? QString() : decryptOutputName(r, input);
-    if (!r.filter && outPath.isEmpty()) {
-        s.fail(QStringLiteral("Cannot name the output of '%1'; give one with -o.\n").arg(input));
+    const std::string outPath = r.filter ? std::string() : decryptOutputName(r, input);
+    if (!r.filter && outPath.empty()) {
+        s.fail("Cannot name the output of '" + input + "'; give one with -o.\n");
         return exitcode::badArgument;
     }
-    if (!r.filter && QFileInfo(outPath) == QFileInfo(input)) {
-        s.fail(QStringLiteral("Output file '%1' would replace the input.\n").arg(outPath));
+    if (!r.filter && sameFile(outPath, input)) {
+        s.fail("Output file '" + outPath + "' would replace the input.\n");
         return exitcode::invalidFile;
     }
     if (!mayWriteOutput(s, outPath))
@@ -190,50 +192,47 @@ int defaultOperation(Session &s)
 
     Output out(outPath);
     const GpgResult g = runWithPassphrase(s, decryptGpgArgs(input), out, r.filter, s.pass.given(), true);
-    const bool badSig = g.hasStatus(QStringLiteral("BADSIG"));
-    const bool ok = g.started && g.hasStatus(QStringLiteral("PLAINTEXT"))
-                    && !g.hasStatus(QStringLiteral("DECRYPTION_FAILED")) && !badSig
-                    && (g.exitCode == 0 || g.hasStatus(QStringLiteral("ERRSIG")));
+    const bool badSig = g.hasStatus("BADSIG");
+    const bool ok = g.started && g.hasStatus("PLAINTEXT") && !g.hasStatus("DECRYPTION_FAILED") && !badSig
+                    && (g.exitCode == 0 || g.hasStatus("ERRSIG"));
     if (!ok || !out.commit()) {
         out.discard();
         if (!g.started) {
-            s.fail(QStringLiteral("Error: gpg could not be started.\n"));
+            s.fail("Error: gpg could not be started.\n");
         } else if (badSig) {
-            s.fail(QStringLiteral("WARNING: Bad signature, doesn't match file contents!\n"));
-            s.fail(QStringLiteral("Bad signature from user \"%1\".\n")
-                       .arg(g.statusArgs(QStringLiteral("BADSIG")).section(u' ', 1)));
+            s.fail("WARNING: Bad signature, doesn't match file contents!\n");
+            s.fail("Bad signature from user \"" + statusUserId(g, "BADSIG") + "\".\n");
             return exitcode::signatureCheck;
         } else if (passphraseBad(g)) {
-            s.fail(QStringLiteral("Error:  Bad pass phrase.\n"));
+            s.fail("Error:  Bad pass phrase.\n");
         } else if (passphraseMissing(g)) {
-            s.fail(QStringLiteral("Error:  No pass phrase given.\n"));
-        } else if (g.hasStatus(QStringLiteral("NO_SECKEY"))) {
-            s.fail(QStringLiteral("This message can only be read by:\n"));
-            for (const QString &st : g.status)
-                if (st.startsWith(QStringLiteral("ENC_TO ")))
-                    s.fail(QStringLiteral("  keyID: %1\n").arg(st.section(u' ', 1, 1).right(8)));
-            s.fail(QStringLiteral("You do not have the secret key needed to decrypt this file.\n"));
+            s.fail("Error:  No pass phrase given.\n");
+        } else if (g.hasStatus("NO_SECKEY")) {
+            s.fail("This message can only be read by:\n");
+            for (const std::string &st : g.status)
+                if (startsWith(st, "ENC_TO "))
+                    s.fail("  keyID: " + lastEight(section(st, ' ', 1, 1)) + "\n");
+            s.fail("You do not have the secret key needed to decrypt this file.\n");
             return exitcode::noSuchKey;
         } else {
             s.showGpgMessages(g);
-            s.fail(QStringLiteral("Error: '%1' is not a PGP file that can be read.\n").arg(input));
+            s.fail("Error: '" + input + "' is not a PGP file that can be read.\n");
         }
         if (mentionsPgp2(g))
-            s.fail(QStringLiteral("This message or key is from PGP 2.x (RSA/IDEA); GnuPG cannot use it.\n"));
+            s.fail("This message or key is from PGP 2.x (RSA/IDEA); GnuPG cannot use it.\n");
         return exitcode::decrypt;
     }
 
-    if (g.hasStatus(QStringLiteral("GOODSIG"))) {
-        s.say(QStringLiteral("Good signature from user \"%1\".\n")
-                  .arg(g.statusArgs(QStringLiteral("GOODSIG")).section(u' ', 1)));
-        s.say(QStringLiteral("Signature made %1\n").arg(signatureTime(g)));
-    } else if (g.hasStatus(QStringLiteral("ERRSIG"))) {
-        s.say(QStringLiteral("Key matching expected Key ID %1 not found in file '%2'.\n")
-                  .arg(g.statusArgs(QStringLiteral("ERRSIG")).section(u' ', 0, 0).right(8), s.defaultRingFile()));
-        s.say(QStringLiteral("WARNING: Can't find the right public key-- can't check signature integrity.\n"));
+    if (g.hasStatus("GOODSIG")) {
+        s.say("Good signature from user \"" + statusUserId(g, "GOODSIG") + "\".\n");
+        s.say("Signature made " + signatureTime(g) + "\n");
+    } else if (g.hasStatus("ERRSIG")) {
+        s.say("Key matching expected Key ID " + lastEight(section(g.statusArgs("ERRSIG"), ' ', 0, 0))
+              + " not found in file '" + s.defaultRingFile() + "'.\n");
+        s.say("WARNING: Can't find the right public key-- can't check signature integrity.\n");
     }
     if (!r.filter)
-        s.say(QStringLiteral("Plaintext filename: %1\n").arg(outPath));
+        s.say("Plaintext filename: " + outPath + "\n");
     return exitcode::ok;
 }
 

@@ -1,7 +1,8 @@
 // The PGP 2.6 command line parser and the pure gpg argument mapping.
 #include "pgp_args.h"
+#include "pgp_text.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace morvel::pgp {
 
@@ -9,143 +10,169 @@ namespace {
 
 // Letters of one option group, or nullopt when the argument is data.
 struct Group {
-    QString flags;     // e s c a t w f h
-    QChar keyCommand;  // a v x r s g, or null
-    bool keyTwice = false; // -kvv
-    QChar takesValue;  // u, o or z as the last letter
-    QString attached;  // -zPASS
+    std::string flags;      // e s c a t w f h
+    char keyCommand = 0;    // a v x r s g, or 0
+    bool keyTwice = false;  // -kvv
+    char takesValue = 0;    // u, o or z as the last letter
+    std::string attached;   // -zPASS
 };
 
-std::optional<Group> readGroup(const QString &arg)
+bool oneOf(char c, std::string_view letters)
 {
-    if (arg.size() < 2 || arg[0] != u'-' || arg == u"--")
+    return letters.find(c) != std::string_view::npos;
+}
+
+std::optional<Group> readGroup(const std::string &arg)
+{
+    if (arg.size() < 2 || arg[0] != '-' || arg == "--")
         return std::nullopt;
     Group g;
-    for (qsizetype i = 1; i < arg.size(); ++i) {
-        const QChar c = arg[i];
-        if (c == u'z') {
+    for (size_t i = 1; i < arg.size(); ++i) {
+        const char c = arg[i];
+        if (c == 'z') {
             g.takesValue = c;
-            g.attached = arg.mid(i + 1);
+            g.attached = arg.substr(i + 1);
             return g;
         }
-        if (c == u'u' || c == u'o') {
+        if (c == 'u' || c == 'o') {
             if (i != arg.size() - 1)
                 return std::nullopt;
             g.takesValue = c;
             return g;
         }
-        if (c == u'k' && g.keyCommand.isNull() && i + 1 < arg.size()) {
-            const QChar sub = arg[++i];
-            if (!QStringView(u"avxrsg").contains(sub))
+        if (c == 'k' && !g.keyCommand && i + 1 < arg.size()) {
+            const char sub = arg[++i];
+            if (!oneOf(sub, "avxrsg"))
                 return std::nullopt;
             g.keyCommand = sub;
-            if (sub == u'v' && i + 1 < arg.size() && arg[i + 1] == u'v') {
+            if (sub == 'v' && i + 1 < arg.size() && arg[i + 1] == 'v') {
                 g.keyTwice = true;
                 ++i;
             }
             continue;
         }
-        if (!QStringView(u"escatwfh").contains(c))
+        if (!oneOf(c, "escatwfh"))
             return std::nullopt;
         g.flags += c;
     }
     return g;
 }
 
-bool onOff(const QString &value, bool bare)
+bool onOff(const std::optional<std::string> &value, bool bare)
 {
-    if (value.isNull())
+    if (!value)
         return bare;
-    const QString v = value.toLower();
-    return v == u"on" || v == u"1" || v == u"yes" || v == u"true";
+    const std::string v = asciiLower(*value);
+    return v == "on" || v == "1" || v == "yes" || v == "true";
+}
+
+bool isEncrypt(Action a)
+{
+    return a == Action::Encrypt || a == Action::EncryptSign;
+}
+
+// The recipients of -e: with a file the first operand is the file and the
+// rest recipients; in filter mode every operand is a recipient.
+std::vector<std::string> recipients(const Request &r)
+{
+    if (r.filter || r.operands.empty())
+        return r.operands;
+    return {r.operands.begin() + 1, r.operands.end()};
+}
+
+std::string operandOrEmpty(const std::vector<std::string> &o, size_t i)
+{
+    return i < o.size() ? o[i] : std::string();
 }
 
 } // namespace
 
-ParseResult parseCommandLine(const QStringList &args)
+ParseResult parseCommandLine(const std::vector<std::string> &args)
 {
     Request r;
-    QString letters;
-    QChar keyCommand;
+    std::string letters;
+    char keyCommand = 0;
     bool keyTwice = false;
     bool optionsEnded = false;
 
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
         if (optionsEnded) {
-            r.operands << arg;
+            r.operands.push_back(arg);
             continue;
         }
-        if (arg == u"--") {
+        if (arg == "--") {
             optionsEnded = true;
             continue;
         }
-        if (arg.size() > 1 && arg[0] == u'+') {
-            const qsizetype eq = arg.indexOf(u'=');
-            const QString name = arg.mid(1, eq < 0 ? -1 : eq - 1).toLower();
-            const QString value = eq < 0 ? QString() : arg.mid(eq + 1);
-            if (name == u"batchmode" || name == u"bat")
+        if (arg.size() > 1 && arg[0] == '+') {
+            const size_t eq = arg.find('=');
+            const std::string name = asciiLower(arg.substr(1, eq == std::string::npos ? eq : eq - 1));
+            const std::optional<std::string> value =
+                eq == std::string::npos ? std::nullopt : std::optional(arg.substr(eq + 1));
+            if (name == "batchmode" || name == "bat")
                 r.batch = onOff(value, true);
-            else if (name == u"force" || name == u"f")
+            else if (name == "force" || name == "f")
                 r.force = onOff(value, true);
-            else if (name == u"clearsig")
+            else if (name == "clearsig")
                 r.clearsig = onOff(value, true);
-            else if (name == u"compress")
+            else if (name == "compress")
                 r.compress = onOff(value, true);
-            else if (name == u"verbose" || name == u"v")
-                r.verbose = value.toInt();
+            else if (name == "verbose" || name == "v")
+                r.verbose = toInt(value.value_or(""));
             // armorlines and every other setting change nothing here.
             continue;
         }
         const std::optional<Group> g = readGroup(arg);
         if (!g) {
-            r.operands << arg;
+            r.operands.push_back(arg);
             continue;
         }
         letters += g->flags;
-        if (!g->keyCommand.isNull()) {
-            if (!keyCommand.isNull())
-                return {std::nullopt, QStringLiteral("Only one key command may be given.")};
+        if (g->keyCommand) {
+            if (keyCommand)
+                return {std::nullopt, "Only one key command may be given."};
             keyCommand = g->keyCommand;
             keyTwice = g->keyTwice;
         }
-        if (!g->takesValue.isNull()) {
-            QString value = g->attached;
-            if (value.isEmpty()) {
+        if (g->takesValue) {
+            std::string value = g->attached;
+            if (value.empty()) {
                 if (i + 1 >= args.size())
-                    return {std::nullopt, QStringLiteral("Option -%1 needs a value.").arg(g->takesValue)};
+                    return {std::nullopt, std::string("Option -") + g->takesValue + " needs a value."};
                 value = args[++i];
             }
-            if (g->takesValue == u'u')
+            if (g->takesValue == 'u')
                 r.user = value;
-            else if (g->takesValue == u'o')
+            else if (g->takesValue == 'o')
                 r.output = value;
             else
                 r.passphrase = value;
         }
     }
 
-    r.armor = letters.contains(u'a');
-    r.text = letters.contains(u't');
-    r.wipe = letters.contains(u'w');
-    r.filter = letters.contains(u'f');
-    const bool e = letters.contains(u'e'), s = letters.contains(u's'), c = letters.contains(u'c');
+    const auto has = [&letters](char c) { return letters.find(c) != std::string::npos; };
+    r.armor = has('a');
+    r.text = has('t');
+    r.wipe = has('w');
+    r.filter = has('f');
+    const bool e = has('e'), s = has('s'), c = has('c');
 
-    if (letters.contains(u'h'))
+    if (has('h'))
         r.action = Action::Help;
-    else if (!keyCommand.isNull()) {
+    else if (keyCommand) {
         if (e || s || c)
-            return {std::nullopt, QStringLiteral("Key commands cannot be combined with -e, -s or -c.")};
-        switch (keyCommand.unicode()) {
-        case u'a': r.action = Action::KeyAdd; break;
-        case u'v': r.action = keyTwice ? Action::KeyViewSigs : Action::KeyView; break;
-        case u'x': r.action = Action::KeyExtract; break;
-        case u'r': r.action = Action::KeyRemove; break;
-        case u's': r.action = Action::KeySign; break;
+            return {std::nullopt, "Key commands cannot be combined with -e, -s or -c."};
+        switch (keyCommand) {
+        case 'a': r.action = Action::KeyAdd; break;
+        case 'v': r.action = keyTwice ? Action::KeyViewSigs : Action::KeyView; break;
+        case 'x': r.action = Action::KeyExtract; break;
+        case 'r': r.action = Action::KeyRemove; break;
+        case 's': r.action = Action::KeySign; break;
         default: r.action = Action::KeyGenerate; break;
         }
     } else if (e && c)
-        return {std::nullopt, QStringLiteral("Cannot encrypt with both -e and -c.")};
+        return {std::nullopt, "Cannot encrypt with both -e and -c."};
     else if (e)
         r.action = s ? Action::EncryptSign : Action::Encrypt;
     else if (c)
@@ -157,78 +184,81 @@ ParseResult parseCommandLine(const QStringList &args)
     else
         r.action = Action::Default;
 
-    QStringList names;
-    if (!r.user.isEmpty())
-        names << r.user;
-    if (r.action == Action::Encrypt || r.action == Action::EncryptSign)
-        names << (r.filter ? r.operands : r.operands.mid(1));
-    else if ((r.action == Action::KeyExtract || r.action == Action::KeyRemove || r.action == Action::KeySign)
-             && !r.operands.isEmpty())
-        names << r.operands.first();
-    for (const QString &name : std::as_const(names))
-        if (const QString problem = userIdProblem(name); !problem.isEmpty())
+    std::vector<std::string> names;
+    if (!r.user.empty())
+        names.push_back(r.user);
+    if (isEncrypt(r.action)) {
+        const std::vector<std::string> to = recipients(r);
+        names.insert(names.end(), to.begin(), to.end());
+    } else if ((r.action == Action::KeyExtract || r.action == Action::KeyRemove || r.action == Action::KeySign)
+               && !r.operands.empty())
+        names.push_back(r.operands.front());
+    for (const std::string &name : names)
+        if (std::string problem = userIdProblem(name); !problem.empty())
             return {std::nullopt, problem};
 
-    if (r.action == Action::Encrypt || r.action == Action::EncryptSign) {
-        const qsizetype need = r.filter ? 1 : 2;
+    if (isEncrypt(r.action)) {
+        const size_t need = r.filter ? 1 : 2;
         if (r.operands.size() < need)
-            return {std::nullopt, QStringLiteral("You must specify at least one recipient userid.")};
+            return {std::nullopt, "You must specify at least one recipient userid."};
     } else if (r.action != Action::Help && r.action != Action::KeyView && r.action != Action::KeyViewSigs
-               && r.action != Action::KeyGenerate && !r.filter && r.operands.isEmpty()) {
-        return {std::nullopt, QStringLiteral("A file or user ID is required for this command.")};
+               && r.action != Action::KeyGenerate && !r.filter && r.operands.empty()) {
+        return {std::nullopt, "A file or user ID is required for this command."};
     }
     return {r, {}};
 }
 
-QString userIdProblem(const QString &name)
+std::string userIdProblem(const std::string &name)
 {
-    if (name.startsWith(u'-'))
-        return QStringLiteral("The user ID \"%1\" begins with \"-\" and cannot be used.").arg(name);
-    for (QChar c : name)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            return QStringLiteral("A user ID holds a control character or line break and cannot be used.");
+    if (startsWith(name, "-"))
+        return "The user ID \"" + name + "\" begins with \"-\" and cannot be used.";
+    const std::u32string text = decodeUtf8(name);
+    if (std::any_of(text.begin(), text.end(), isControlOrLineBreak))
+        return "A user ID holds a control character or line break and cannot be used.";
     return {};
 }
 
-bool hasExtension(const QString &path)
+bool hasExtension(const std::string &path)
 {
-    const QString name = path.section(u'/', -1);
-    return name.lastIndexOf(u'.') > 0;
+    const size_t slash = path.rfind('/');
+    const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && dot > 0;
 }
 
-QString stripExtension(const QString &path)
+std::string stripExtension(const std::string &path)
 {
     if (!hasExtension(path))
         return path;
-    return path.left(path.lastIndexOf(u'.'));
+    return path.substr(0, path.rfind('.'));
 }
 
-QString messageOutputName(const Request &r, const QString &input)
+std::string messageOutputName(const Request &r, const std::string &input)
 {
-    const QString ext = (r.armor || r.clearsig) ? QStringLiteral(".asc") : QStringLiteral(".pgp");
-    if (!r.output.isEmpty())
+    const std::string ext = (r.armor || r.clearsig) ? ".asc" : ".pgp";
+    if (!r.output.empty())
         return hasExtension(r.output) ? r.output : r.output + ext;
     return stripExtension(input) + ext;
 }
 
-QString decryptOutputName(const Request &r, const QString &input)
+std::string decryptOutputName(const Request &r, const std::string &input)
 {
-    if (!r.output.isEmpty())
+    if (!r.output.empty())
         return r.output;
-    return hasExtension(input) ? stripExtension(input) : QString();
+    return hasExtension(input) ? stripExtension(input) : std::string();
 }
 
-QString extractOutputName(const Request &r, const QString &keyFile)
+std::string extractOutputName(const Request &r, const std::string &keyFile)
 {
     if (hasExtension(keyFile))
         return keyFile;
-    return keyFile + (r.armor ? QStringLiteral(".asc") : QStringLiteral(".pgp"));
+    return keyFile + (r.armor ? ".asc" : ".pgp");
 }
 
 std::optional<KeyOperands> keyOperands(const Request &r,
-                                       const std::function<bool(const QString &)> &fileExists)
+                                       const std::function<bool(const std::string &)> &fileExists)
 {
-    const QStringList &o = r.operands;
+    const std::vector<std::string> &o = r.operands;
     KeyOperands k;
     switch (r.action) {
     case Action::KeyView:
@@ -247,98 +277,102 @@ std::optional<KeyOperands> keyOperands(const Request &r,
             return std::nullopt;
         k.userId = o[0];
         k.keyFile = o[1];
-        k.ring = o.value(2);
+        k.ring = operandOrEmpty(o, 2);
         return k;
     case Action::KeyAdd:
     case Action::Default:
-        if (o.isEmpty() || o.size() > 2)
+        if (o.empty() || o.size() > 2)
             return std::nullopt;
         k.keyFile = o[0];
-        k.ring = o.value(1);
+        k.ring = operandOrEmpty(o, 1);
         return k;
     case Action::KeyRemove:
     case Action::KeySign:
-        if (o.isEmpty() || o.size() > 2)
+        if (o.empty() || o.size() > 2)
             return std::nullopt;
         k.userId = o[0];
-        k.ring = o.value(1);
+        k.ring = operandOrEmpty(o, 1);
         return k;
     default:
         return std::nullopt;
     }
 }
 
-QStringList commonGpgArgs(const QString &home, const QString &fakedTime)
+std::vector<std::string> commonGpgArgs(const std::string &home, const std::string &fakedTime)
 {
-    QStringList a{QStringLiteral("--homedir=") + home,
-                  QStringLiteral("--batch"),
-                  QStringLiteral("--no-tty"),
-                  QStringLiteral("--yes"),
-                  QStringLiteral("--pinentry-mode=loopback"),
-                  QStringLiteral("--status-fd=2"),
-                  QStringLiteral("--no-auto-key-locate"),
-                  QStringLiteral("--no-auto-key-retrieve"),
-                  QStringLiteral("--no-symkey-cache"),
-                  QStringLiteral("--always-trust")};
-    if (!fakedTime.isEmpty())
-        a << QStringLiteral("--faked-system-time=") + fakedTime;
+    std::vector<std::string> a{"--homedir=" + home,
+                               "--batch",
+                               "--no-tty",
+                               "--yes",
+                               "--pinentry-mode=loopback",
+                               "--status-fd=2",
+                               "--no-auto-key-locate",
+                               "--no-auto-key-retrieve",
+                               "--no-symkey-cache",
+                               "--always-trust"};
+    if (!fakedTime.empty())
+        a.push_back("--faked-system-time=" + fakedTime);
     return a;
 }
 
-QStringList messageGpgArgs(const Request &r, const QString &input)
+std::vector<std::string> messageGpgArgs(const Request &r, const std::string &input)
 {
-    QStringList a;
-    const bool encrypt = r.action == Action::Encrypt || r.action == Action::EncryptSign;
+    std::vector<std::string> a;
+    const bool encrypt = isEncrypt(r.action);
     const bool conventional = r.action == Action::Conventional || r.action == Action::ConventionalSign;
     const bool sign = r.action == Action::Sign || r.action == Action::EncryptSign
                       || r.action == Action::ConventionalSign;
     const bool clear = r.action == Action::Sign && r.clearsig && r.armor && r.text;
 
     if (clear)
-        a << QStringLiteral("--clearsign");
+        a.push_back("--clearsign");
     else if (r.action == Action::Armor)
-        a << QStringLiteral("--store") << QStringLiteral("--armor");
+        a.insert(a.end(), {"--store", "--armor"});
     else {
         if (encrypt)
-            a << QStringLiteral("--encrypt");
+            a.push_back("--encrypt");
         if (conventional)
-            a << QStringLiteral("--symmetric");
+            a.push_back("--symmetric");
         if (sign)
-            a << QStringLiteral("--sign");
+            a.push_back("--sign");
         if (r.armor)
-            a << QStringLiteral("--armor");
+            a.push_back("--armor");
     }
     if (r.text)
-        a << QStringLiteral("--textmode");
+        a.push_back("--textmode");
     if (!r.compress)
-        a << QStringLiteral("--compress-level=0");
-    if (sign && !r.user.isEmpty())
-        a << QStringLiteral("--local-user=") + r.user;
-    if (encrypt) {
-        // With a file the first operand is the file and the rest recipients;
-        // in filter mode every operand is a recipient.
-        const QStringList recipients = r.filter ? r.operands : r.operands.mid(1);
-        for (const QString &id : recipients)
-            a << QStringLiteral("--recipient=") + id;
-    }
-    a << QStringLiteral("--output=-");
-    if (!input.isEmpty())
-        a << QStringLiteral("--") << input;
+        a.push_back("--compress-level=0");
+    if (sign && !r.user.empty())
+        a.push_back("--local-user=" + r.user);
+    if (encrypt)
+        for (const std::string &id : recipients(r))
+            a.push_back("--recipient=" + id);
+    a.push_back("--output=-");
+    if (!input.empty())
+        a.insert(a.end(), {"--", input});
     return a;
 }
 
-QStringList decryptGpgArgs(const QString &input)
+std::vector<std::string> decryptGpgArgs(const std::string &input)
 {
-    QStringList a{QStringLiteral("--decrypt"), QStringLiteral("--output=-")};
-    if (!input.isEmpty())
-        a << QStringLiteral("--") << input;
+    std::vector<std::string> a{"--decrypt", "--output=-"};
+    if (!input.empty())
+        a.insert(a.end(), {"--", input});
     return a;
 }
 
-bool validFakedTime(const QString &value)
+bool validFakedTime(const std::string &value)
 {
-    static const QRegularExpression form(QStringLiteral("^([0-9]{1,12}|[0-9]{8}T[0-9]{6})$"));
-    return form.match(value).hasMatch();
+    // One line end after the value is let through; gpg ignores it.
+    std::string_view v = value;
+    if (endsWith(v, "\n"))
+        v.remove_suffix(1);
+    const auto digits = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!v.empty() && v.size() <= 12 && digits(v))
+        return true;
+    return v.size() == 15 && v[8] == 'T' && digits(v.substr(0, 8)) && digits(v.substr(9));
 }
 
 } // namespace morvel::pgp

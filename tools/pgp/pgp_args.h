@@ -4,11 +4,10 @@
 // every rule is tested directly.
 #pragma once
 
-#include <QString>
-#include <QStringList>
-
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace morvel::pgp {
 
@@ -41,67 +40,67 @@ struct Request {
     bool force = false;    // +force
     bool compress = true;  // +compress
     int verbose = 1;       // +verbose=N
-    QString user;          // -u
-    QString output;        // -o
-    std::optional<QString> passphrase; // -z
-    QStringList operands;  // files, user ids and rings, in order
+    std::string user;          // -u
+    std::string output;        // -o
+    std::optional<std::string> passphrase; // -z
+    std::vector<std::string> operands;  // files, user ids and rings, in order
 };
 
 struct ParseResult {
     std::optional<Request> request;
-    QString error; // PGP-style message when the line cannot be used
+    std::string error; // PGP-style message when the line cannot be used
 };
 
 // Reads argv[1..]. An argument is an option only when all its letters are
 // option letters; anything else beginning with "-" is data, and "--" ends
 // the options, so a user id or file name can never become an option.
-ParseResult parseCommandLine(const QStringList &args);
+ParseResult parseCommandLine(const std::vector<std::string> &args);
 
 // Why a user id given to a key or message command cannot be used; empty
 // when it can. Only a name that begins with "-" or holds a control
 // character or line break is refused: every other name (a key id, an
 // address, "Alice Smith") goes to gpg as one argument of its own.
-QString userIdProblem(const QString &name);
+std::string userIdProblem(const std::string &name);
 
 // True when the file name (not its folder) has an extension.
-bool hasExtension(const QString &path);
+bool hasExtension(const std::string &path);
 // The path without the extension of its file name.
-QString stripExtension(const QString &path);
+std::string stripExtension(const std::string &path);
 
 // Where an output goes for a message operation (encrypt, sign, conventional):
 // "-o" names it, with ".asc" (armour) or ".pgp" appended when it has no
 // extension; without "-o" the input's extension is replaced.
-QString messageOutputName(const Request &r, const QString &input);
+std::string messageOutputName(const Request &r, const std::string &input);
 // Where decrypting writes: "-o" as given, else the input without its
 // extension; empty when the input has no extension to drop.
-QString decryptOutputName(const Request &r, const QString &input);
+std::string decryptOutputName(const Request &r, const std::string &input);
 // The key file of "-kx": ".asc" (armour) or ".pgp" appended without extension.
-QString extractOutputName(const Request &r, const QString &keyFile);
+std::string extractOutputName(const Request &r, const std::string &keyFile);
 
 // The operands of a key command split into a user id and a ring file.
 struct KeyOperands {
-    QString userId;
-    QString keyFile; // -kx: the file to write; -ka: the file to read
-    QString ring;    // empty: the default ring
+    std::string userId;
+    std::string keyFile; // -kx: the file to write; -ka: the file to read
+    std::string ring;    // empty: the default ring
 };
 // -kv takes [userid] [ring]: a lone operand naming an existing file is the
 // ring. -kx takes userid keyfile [ring], -ka keyfile [ring], -kr and -ks
 // userid [ring].
 std::optional<KeyOperands> keyOperands(const Request &r,
-                                       const std::function<bool(const QString &)> &fileExists);
+                                       const std::function<bool(const std::string &)> &fileExists);
 
 // The arguments every gpg run gets: the key home, batch mode, loopback
 // passphrases (the runner adds the pipe's descriptor), status lines on
 // stderr, no key lookups on the network, and the faked time when one is set.
-QStringList commonGpgArgs(const QString &home, const QString &fakedTime);
+std::vector<std::string> commonGpgArgs(const std::string &home, const std::string &fakedTime);
 // Encrypt, sign, conventional, their combinations and armour only; output
 // to stdout, input from the file (after "--") or from stdin when input is empty.
-QStringList messageGpgArgs(const Request &r, const QString &input);
+std::vector<std::string> messageGpgArgs(const Request &r, const std::string &input);
 // Decrypting or verifying a file (stdin when input is empty) to stdout.
-QStringList decryptGpgArgs(const QString &input);
+std::vector<std::string> decryptGpgArgs(const std::string &input);
 
 // A faked time as gpg takes it: seconds since 1970 or yyyymmddThhmmss.
-bool validFakedTime(const QString &value);
+bool validFakedTime(const std::string &value);
 
 // The PGP 2.6 exit codes the stand-in uses.
 namespace exitcode {

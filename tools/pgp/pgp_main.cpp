@@ -23,30 +23,38 @@
 // that as its clock (--faked-system-time), for shifted time stamps.
 //
 // Exit status 0 on success; PGP 2.6's error numbers otherwise.
+//
+// pgp uses the C++ library alone, so each start loads no Qt: the book
+// worker starts it once for every encryption layer.
 #include "pgp_args.h"
+#include "pgp_files.h"
 #include "pgp_session.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "tool_support.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 
 using namespace morvel::pgp;
 
 namespace {
 
-QString keyHome()
+std::string environmentValue(const char *name)
 {
-    const QString ownFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    const QString beside = ownFolder + QStringLiteral("/gnupg");
-    const QString pgpPath = qEnvironmentVariable("PGPPATH");
-    if (!pgpPath.isEmpty())
-        return QFileInfo(pgpPath).canonicalFilePath() == ownFolder ? beside : QDir(pgpPath).absolutePath();
-    const QString gnupgHome = qEnvironmentVariable("GNUPGHOME");
-    if (!gnupgHome.isEmpty())
-        return QDir(gnupgHome).absolutePath();
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string keyHome()
+{
+    const std::string ownFolder = toolsupport::folderOf(canonicalPath("/proc/self/exe"));
+    const std::string beside = ownFolder + "/gnupg";
+    const std::string pgpPath = environmentValue("PGPPATH");
+    if (!pgpPath.empty())
+        return canonicalPath(pgpPath) == ownFolder ? beside : absolutePath(pgpPath);
+    const std::string gnupgHome = environmentValue("GNUPGHOME");
+    if (!gnupgHome.empty())
+        return absolutePath(gnupgHome);
     return beside;
 }
 
@@ -69,14 +77,12 @@ const char usage[] =
 int main(int argc, char **argv)
 {
     umask(077);
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    const std::vector<std::string> args(argv + 1, argv + argc);
     scrubPassphraseArguments(argc, argv);
 
     const ParseResult parsed = parseCommandLine(args);
     if (!parsed.request) {
-        std::fprintf(stderr, "%s\n%s", parsed.error.toLocal8Bit().constData(), usage);
+        std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), usage);
         return exitcode::badArgument;
     }
     if (parsed.request->action == Action::Help) {
@@ -84,14 +90,13 @@ int main(int argc, char **argv)
         return exitcode::ok;
     }
 
-    Session s{*parsed.request, keyHome(), qEnvironmentVariable("PGPFAKETIME"),
-              PassphraseSource(parsed.request->passphrase)};
-    if (!s.fakedTime.isEmpty() && !validFakedTime(s.fakedTime)) {
-        s.fail(QStringLiteral("PGPFAKETIME must be seconds since 1970 or yyyymmddThhmmss.\n"));
+    Session s{*parsed.request, keyHome(), environmentValue("PGPFAKETIME"), PassphraseSource(parsed.request->passphrase)};
+    if (!s.fakedTime.empty() && !validFakedTime(s.fakedTime)) {
+        s.fail("PGPFAKETIME must be seconds since 1970 or yyyymmddThhmmss.\n");
         return exitcode::badArgument;
     }
-    if (!QDir().mkpath(s.home)) {
-        s.fail(QStringLiteral("Cannot create the key folder '%1'.\n").arg(s.home));
+    if (!makePath(s.home)) {
+        s.fail("Cannot create the key folder '" + s.home + "'.\n");
         return exitcode::invalidFile;
     }
 

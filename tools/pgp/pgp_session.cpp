@@ -1,61 +1,55 @@
 // Messages, output files and gpg status checks shared by the operations.
 #include "pgp_session.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "pgp_text.h"
+#include "tool_support.h"
 
 #include <cstdio>
 
 namespace morvel::pgp {
 
-void Session::say(const QString &text) const
+void Session::say(const std::string &text) const
 {
-    std::fputs(text.toLocal8Bit().constData(), req.filter ? stderr : stdout);
-    std::fflush(req.filter ? stderr : stdout);
+    std::FILE *to = req.filter ? stderr : stdout;
+    std::fputs(text.c_str(), to);
+    std::fflush(to);
 }
 
-void Session::fail(const QString &text) const
+void Session::fail(const std::string &text) const
 {
-    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
 }
 
 void Session::showGpgMessages(const GpgResult &r) const
 {
-    for (const QString &m : r.messages)
-        fail(m + u'\n');
+    for (const std::string &m : r.messages)
+        fail(m + '\n');
 }
 
-QString Session::defaultRingFile() const
+std::string Session::defaultRingFile() const
 {
-    const QString gpgRing = home + QStringLiteral("/pubring.gpg");
-    const QString kbx = home + QStringLiteral("/pubring.kbx");
-    if (!QFile::exists(kbx) && QFile::exists(gpgRing))
+    const std::string gpgRing = home + "/pubring.gpg";
+    const std::string kbx = home + "/pubring.kbx";
+    if (!toolsupport::pathExists(kbx) && toolsupport::pathExists(gpgRing))
         return gpgRing;
     return kbx;
 }
 
-Output::Output(QString path) : path_(std::move(path)) {}
+Output::Output(std::string path) : path_(std::move(path)) {}
 
-bool Output::open(QString *error)
+bool Output::open(std::string &error)
 {
-    if (path_.isEmpty())
+    if (path_.empty())
         return true;
-    file_ = std::make_unique<QSaveFile>(path_);
-    if (!file_->open(QIODevice::WriteOnly)) {
-        *error = file_->errorString();
-        return false;
-    }
-    return true;
+    file_ = std::make_unique<SaveFile>(path_);
+    return file_->open(error);
 }
 
-bool Output::write(const QByteArray &data)
+bool Output::write(std::string_view data)
 {
-    if (!file_) {
-        return std::fwrite(data.constData(), 1, size_t(data.size()), stdout) == size_t(data.size());
-    }
-    return file_->write(data) == data.size();
+    if (!file_)
+        return std::fwrite(data.data(), 1, data.size(), stdout) == data.size();
+    return file_->write(data);
 }
 
 bool Output::commit()
@@ -67,36 +61,33 @@ bool Output::commit()
 
 void Output::discard()
 {
-    if (file_)
-        file_->cancelWriting();
     file_.reset();
 }
 
-bool mayWriteOutput(const Session &s, const QString &path)
+bool mayWriteOutput(const Session &s, const std::string &path)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path) || s.req.force)
+    if (path.empty() || !toolsupport::pathExists(path) || s.req.force)
         return true;
-    if (s.interactive()
-        && askYesNo(QStringLiteral("Output file '%1' already exists.  Overwrite (y/N)? ").arg(path)))
+    if (s.interactive() && askYesNo("Output file '" + path + "' already exists.  Overwrite (y/N)? "))
         return true;
-    s.fail(QStringLiteral("Output file '%1' already exists.\n").arg(path));
+    s.fail("Output file '" + path + "' already exists.\n");
     return false;
 }
 
 bool passphraseMissing(const GpgResult &r)
 {
-    return r.hasStatus(QStringLiteral("INQUIRE_MAXLEN"));
+    return r.hasStatus("INQUIRE_MAXLEN");
 }
 
 bool passphraseBad(const GpgResult &r)
 {
-    if (r.hasStatus(QStringLiteral("BAD_PASSPHRASE")))
+    if (r.hasStatus("BAD_PASSPHRASE"))
         return true;
-    for (const QString &st : r.status)
-        if (st.startsWith(QStringLiteral("ERROR "))) {
+    for (const std::string &st : r.status)
+        if (startsWith(st, "ERROR ")) {
             // "ERROR <where> <code>": the low 16 bits 11 are GPG_ERR_BAD_PASSPHRASE.
-            const QString code = st.section(u' ', 2, 2);
-            if (code.contains(QStringLiteral("BAD_PASSPHRASE")) || (code.toLongLong() & 0xFFFF) == 11)
+            const std::string code = section(st, ' ', 2, 2);
+            if (code.find("BAD_PASSPHRASE") != std::string::npos || (toInteger(code).value_or(0) & 0xFFFF) == 11)
                 return true;
         }
     return false;
@@ -104,10 +95,10 @@ bool passphraseBad(const GpgResult &r)
 
 bool mentionsPgp2(const GpgResult &r)
 {
-    for (const QString &m : r.messages)
-        if (m.contains(QStringLiteral("PGP 2")) || m.contains(QStringLiteral("v3 key"))
-            || m.contains(QStringLiteral("version 3")) || m.contains(QStringLiteral("IDEA")))
-            return true;
+    for (const std::string &m : r.messages)
+        for (const char *mark : {"PGP 2", "v3 key", "version 3", "IDEA"})
+            if (m.find(mark) != std::string::npos)
+                return true;
     return false;
 }
 

@@ -6,8 +6,7 @@
 #include "console.h"
 #include "gpg_runner.h"
 #include "pgp_args.h"
-
-#include <QSaveFile>
+#include "save_file.h"
 
 #include <memory>
 
@@ -15,21 +14,21 @@ namespace morvel::pgp {
 
 struct Session {
     Request req;
-    QString home;      // the GnuPG home holding the default rings
-    QString fakedTime; // PGPFAKETIME, checked
+    std::string home;      // the GnuPG home holding the default rings
+    std::string fakedTime; // PGPFAKETIME, checked
     PassphraseSource pass;
 
-    QStringList common() const { return commonGpgArgs(home, fakedTime); }
+    std::vector<std::string> common() const { return commonGpgArgs(home, fakedTime); }
     // PGP's messages go to stdout, or to stderr in filter mode where stdout
     // carries the data.
-    void say(const QString &text) const;
-    void fail(const QString &text) const; // always stderr
+    void say(const std::string &text) const;
+    void fail(const std::string &text) const; // always stderr
     // gpg's own lines, shown when an error has no PGP message of its own
     // or when +verbose asks for more.
     void showGpgMessages(const GpgResult &r) const;
 
     // The file holding the default public ring, named in listings.
-    QString defaultRingFile() const;
+    std::string defaultRingFile() const;
     bool interactive() const { return !req.batch && haveTerminal(); }
 };
 
@@ -37,21 +36,21 @@ struct Session {
 // commit(); without commit nothing appears. An empty path means stdout.
 class Output {
 public:
-    explicit Output(QString path);
-    bool open(QString *error);
-    bool write(const QByteArray &data);
+    explicit Output(std::string path);
+    bool open(std::string &error);
+    bool write(std::string_view data);
     bool commit();
     void discard();
-    QString path() const { return path_; }
+    const std::string &path() const { return path_; }
 
 private:
-    QString path_;
-    std::unique_ptr<QSaveFile> file_;
+    std::string path_;
+    std::unique_ptr<SaveFile> file_;
 };
 
 // Checks that an output file may be (over)written: +force, or a yes on the
 // terminal; in batch mode an existing file is an error.
-bool mayWriteOutput(const Session &s, const QString &path);
+bool mayWriteOutput(const Session &s, const std::string &path);
 
 // True when gpg stopped because it wanted a passphrase it was not given.
 bool passphraseMissing(const GpgResult &r);
@@ -62,6 +61,6 @@ bool mentionsPgp2(const GpgResult &r);
 int messageOperation(Session &s);  // -e -s -c and their combinations
 int defaultOperation(Session &s);  // decrypt, verify, or add keys from a file
 int keyOperation(Session &s);      // -k...
-int addKeys(Session &s, const QString &keyFile, const QString &ring);
+int addKeys(Session &s, const std::string &keyFile, const std::string &ring);
 
 } // namespace morvel::pgp
