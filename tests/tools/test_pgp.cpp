@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -228,6 +229,26 @@ TEST_F(PgpTest, FailuresLeaveNoOutputAndTheInputUntouched)
     EXPECT_EQ(dir_.read("exists.asc"), "old");
     EXPECT_EQ(pgp({"+bat", "+force", "-ea", "plain.txt", "bob", "-o", "exists"}).exitCode, 0);
     EXPECT_NE(dir_.read("exists.asc"), "old");
+}
+
+TEST_F(PgpTest, AnOutputReplacesWhatALinkNamesAndKeepsItsPermissions)
+{
+    dir_.write("plain.txt", "through a link\n");
+    dir_.write("target.asc", "old");
+    QFile::setPermissions(dir_.file("target.asc"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    ASSERT_EQ(symlink("target.asc", dir_.file("link.asc").toUtf8().constData()), 0);
+
+    const ProgramRun r = pgp({"+bat", "+force", "-ea", "plain.txt", "bob@example.org", "-o", "link"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(dir_.file("link.asc")).isSymLink());
+    EXPECT_TRUE(dir_.read("target.asc").startsWith("-----BEGIN PGP MESSAGE-----"));
+    EXPECT_EQ(QFile::permissions(dir_.file("target.asc")) & 0x0777, 0x0640);
+    // A new file gets only the owner's permissions, and no temporary file
+    // is left beside the outputs.
+    ASSERT_EQ(pgp({"+bat", "-ea", "plain.txt", "bob@example.org", "-o", "new"}).exitCode, 0);
+    EXPECT_EQ(QFile::permissions(dir_.file("new.asc")) & 0x0777, 0x0600);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name),
+              (QStringList{"link.asc", "new.asc", "plain.txt", "target.asc"}));
 }
 
 TEST_F(PgpTest, DashAndBlankNamesAreData)

@@ -117,6 +117,17 @@ TEST(PgpArgs, RefusedCommandLines)
     }
 }
 
+TEST(PgpArgs, UserIdsAreCheckedAsUtf8)
+{
+    // C1 controls and the Unicode line breaks are refused in their UTF-8
+    // form; letters whose bytes lie in the C1 range (U+0100 is C4 80) and
+    // bytes that are no UTF-8 at all are not controls.
+    for (const char *bad : {"bo\xC2\x85" "b", "a\xE2\x80\xA8" "b", "a\xE2\x80\xA9" "b", "a\x7F" "b", "a\x1B" "b"})
+        EXPECT_FALSE(userIdProblem(bad).empty()) << bad;
+    for (const char *good : {"Alice M\xC3\xBCller", "\xC4\x80" "da", "Bj\xF6rn", "0x1234ABCD", "Joe Bloggs <j@b.example>"})
+        EXPECT_EQ(userIdProblem(good), "") << good;
+}
+
 TEST(PgpArgs, OutputNames)
 {
     Request armored = parse({"-ea", "x", "bob"});
