@@ -1,5 +1,6 @@
 // posix_spawn and a poll() loop over the child's output pipes.
 #include "child_process.h"
+#include "pgp_text.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -86,18 +87,13 @@ std::string findOnPath(const std::string &name)
 {
     const char *path = std::getenv("PATH");
     const std::string folders = path ? path : _PATH_DEFPATH;
-    size_t start = 0;
-    while (start <= folders.size()) {
-        size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
-        if (end > start) {
-            const std::string candidate = folders.substr(start, end - start) + "/" + name;
-            struct stat st {};
-            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-        }
-        start = end + 1;
+    for (const std::string &folder : split(folders, ':')) {
+        if (folder.empty())
+            continue;
+        const std::string candidate = folder + "/" + name;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
     }
     return {};
 }

@@ -1,5 +1,6 @@
 // Paths, folders and short reads.
 #include "pgp_files.h"
+#include "pgp_text.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -22,12 +23,7 @@ std::string cleanPath(const std::string &path)
         return path;
     const bool absolute = path[0] == '/';
     std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(start, end - start);
+    for (const std::string &part : split(path, '/')) {
         if (part == "..") {
             if (!parts.empty() && parts.back() != "..")
                 parts.pop_back();
@@ -36,7 +32,6 @@ std::string cleanPath(const std::string &path)
         } else if (!part.empty() && part != ".") {
             parts.push_back(part);
         }
-        start = end + 1;
     }
     std::string out = absolute ? "/" : "";
     for (size_t i = 0; i < parts.size(); ++i)

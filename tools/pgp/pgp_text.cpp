@@ -72,6 +72,16 @@ char32_t folded(char32_t c)
     return static_cast<char32_t>(towlower_l(towupper_l(static_cast<wint_t>(c), utf8), utf8));
 }
 
+// The ASCII letters from..from+25 moved to to..to+25.
+std::string withCaseOf(std::string_view text, char from, char to)
+{
+    std::string out(text);
+    for (char &c : out)
+        if (c >= from && c < from + 26)
+            c = char(c - from + to);
+    return out;
+}
+
 } // namespace
 
 std::u32string decodeUtf8(std::string_view text)
@@ -185,20 +195,12 @@ std::string section(std::string_view text, char sep, int first, int last)
 
 std::string asciiUpper(std::string_view text)
 {
-    std::string out(text);
-    for (char &c : out)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return out;
+    return withCaseOf(text, 'a', 'A');
 }
 
 std::string asciiLower(std::string_view text)
 {
-    std::string out(text);
-    for (char &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
+    return withCaseOf(text, 'A', 'a');
 }
 
 bool startsWith(std::string_view text, std::string_view prefix)
