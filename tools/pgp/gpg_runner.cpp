@@ -4,7 +4,6 @@
 #include "pgp_text.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 

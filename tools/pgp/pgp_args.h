@@ -40,10 +40,10 @@ struct Request {
     bool force = false;    // +force
     bool compress = true;  // +compress
     int verbose = 1;       // +verbose=N
-    std::string user;          // -u
-    std::string output;        // -o
+    std::string user;      // -u
+    std::string output;    // -o
     std::optional<std::string> passphrase; // -z
-    std::vector<std::string> operands;  // files, user ids and rings, in order
+    std::vector<std::string> operands;     // files, user ids and rings, in order
 };
 
 struct ParseResult {

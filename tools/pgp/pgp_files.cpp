@@ -2,6 +2,7 @@
 #include "pgp_files.h"
 #include "pgp_text.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>

@@ -2,7 +2,6 @@
 #include "pgp_text.h"
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
@@ -58,7 +57,8 @@ bool isBlank(char32_t c)
            || c == 0x3000;
 }
 
-// Simple case folding: letters that differ only in case fold alike. The
+// Simple case folding: letters that differ only in case fold alike (beyond
+// ASCII through the C.UTF-8 locale, which Debian always has). The
 // dotted and dotless i of Turkish have no simple folding of their own.
 char32_t folded(char32_t c)
 {
