@@ -1,7 +1,7 @@
 // The pgp stand-in end to end: the built program from the program folder
 // against real gpg in a throwaway home, results checked with plain gpg.
 // Every gpg start goes through a logging wrapper so the test can show that
-// no passphrase ever reached a command line.
+// no passphrase ever reached its command line or environment.
 #include "gpg_home.h"
 #include "temp_folder.h"
 
@@ -29,11 +29,14 @@ protected:
     {
         home_ = new GpgHome("pgphome");
         tools_ = new QTemporaryDir;
-        // A gpg that logs its arguments before running the real one.
         const QString wrapper = tools_->path() + "/gpg";
         QFile w(wrapper);
         ASSERT_TRUE(w.open(QIODevice::WriteOnly));
-        w.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"" + log().toUtf8() + "\"\nexec /usr/bin/gpg \"$@\"\n");
+        // A gpg that logs its arguments and the passphrase and locale
+        // variables of its environment before running the real one.
+        w.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"" + log().toUtf8() + "\"\n"
+                "env | grep -e '^PGPPASS' -e '^LC_ALL=' >> \"" + log().toUtf8() + "\"\n"
+                "exec /usr/bin/gpg \"$@\"\n");
         w.close();
         QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
@@ -55,7 +58,11 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadOnly) || !f.exists());
         const QByteArray logged = f.readAll();
         for (const QByteArray &secret : {bobPass, QByteArray("conv pass"), QByteArray("wrong pass")})
-            EXPECT_FALSE(logged.contains(secret)) << "a passphrase reached gpg's command line";
+            EXPECT_FALSE(logged.contains(secret)) << "a passphrase reached gpg's command line or environment";
+        EXPECT_FALSE(logged.contains("PGPPASS")) << "gpg got a passphrase variable";
+        if (!logged.isEmpty()) {
+            EXPECT_TRUE(logged.contains("\nLC_ALL=C.UTF-8\n"));
+        }
     }
 
     static QString log() { return tools_->path() + "/gpg.log"; }
