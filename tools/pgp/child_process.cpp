@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace morvel::pgp {
 
@@ -63,6 +64,10 @@ void readUntilEnd(Pipe &out, Pipe &err, const ChildSetup &setup)
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
+            // Closed, the pipes can no longer hold the program up.
+            for (Pipe *p : pipes)
+                if (p->read >= 0)
+                    ::close(std::exchange(p->read, -1));
             return;
         }
         for (int i = 0; i < 2; ++i) {
@@ -72,8 +77,7 @@ void readUntilEnd(Pipe &out, Pipe &err, const ChildSetup &setup)
             if (n < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
             if (n <= 0) {
-                ::close(pipes[i]->read);
-                pipes[i]->read = -1;
+                ::close(std::exchange(pipes[i]->read, -1));
             } else if (*handlers[i]) {
                 (*handlers[i])(std::string_view(buffer, size_t(n)));
             }
