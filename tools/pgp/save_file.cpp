@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,19 @@ std::string linkTarget(const std::string &path)
     return path;
 }
 
+std::string randomLetters(size_t count)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[16] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) < 0)
+        for (unsigned char &b : bytes)
+            b = static_cast<unsigned char>(std::rand());
+    std::string out;
+    for (size_t i = 0; i < count && i < sizeof bytes; ++i)
+        out += letters[bytes[i] % (sizeof letters - 1)];
+    return out;
+}
+
 } // namespace
 
 bool SaveFile::open(std::string &error)
@@ -53,22 +67,30 @@ bool SaveFile::open(std::string &error)
         return false;
     }
     target_ = linkTarget(path_);
-    temporary_ = target_ + ".XXXXXX";
-    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    // Until it is replaced, a file's contents stay hidden from others.
+    const mode_t mode = exists ? 0600 : 0666;
+    // Best a file without a name, which vanishes with the program if it
+    // never comes to commit(); a named one where the file system has none
+    // or there is no /proc to name it through.
+    const bool unnamed = ::access("/proc/self/fd", X_OK) == 0;
+    errno = EOPNOTSUPP;
+    fd_ = unnamed ? ::open(toolsupport::folderOf(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode) : -1;
+    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        temporary_ = target_ + ".XXXXXX";
+        fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+        if (fd_ >= 0 && !exists) {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(fd_, mode & ~mask);
+        }
+    }
     if (fd_ < 0) {
         error = std::strerror(errno);
         temporary_.clear();
         return false;
     }
-    // mkostemp makes the file 0600; a new file gets what the umask allows,
-    // a replaced one keeps its own permissions.
-    if (exists) {
-        ::fchmod(fd_, existing.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd_, 0666 & ~mask);
-    }
+    if (exists)
+        ::fchmod(fd_, existing.st_mode & 0777);
     failed_ = false;
     return true;
 }
@@ -94,16 +116,33 @@ bool SaveFile::commit()
 {
     if (fd_ < 0)
         return false;
-    ::fsync(fd_);
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    if (failed_ || !closed || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
-        return false;
+    ::fdatasync(fd_);
+    bool ok = !failed_;
+    if (ok && temporary_.empty()) {
+        // The file gets its name: the target's when there is none there
+        // yet, else a free one beside it, renamed over the target.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        const auto linkAs = [&self](const std::string &name) {
+            return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        };
+        if (!linkAs(target_)) {
+            ok = false;
+            for (int attempt = 0; attempt < 100 && !ok && errno == EEXIST; ++attempt) {
+                temporary_ = target_ + "." + randomLetters(6);
+                ok = linkAs(temporary_);
+                if (!ok)
+                    temporary_.clear();
+            }
+        }
     }
+    if (ok && !temporary_.empty())
+        ok = std::rename(temporary_.c_str(), target_.c_str()) == 0;
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    if (!ok && !temporary_.empty())
+        ::unlink(temporary_.c_str());
     temporary_.clear();
-    return true;
+    return ok;
 }
 
 void SaveFile::discard()

@@ -1,8 +1,9 @@
 // A file written whole or not at all: the data goes to a temporary file in
-// the same folder, which commit() syncs and renames over the target; without
-// commit the temporary file is removed and the target stays as it was. An
-// existing target keeps its permissions, and a symbolic link stays a link to
-// the file that is replaced.
+// the same folder (one without a name where the file system allows), which
+// commit() syncs and names or renames over the target; without commit the
+// temporary file goes and the target stays as it was. An existing target
+// keeps its permissions, and a symbolic link stays a link to the file that
+// is replaced.
 #pragma once
 
 #include <string>
@@ -26,7 +27,7 @@ public:
 private:
     std::string path_;
     std::string target_; // path_ with symbolic links followed
-    std::string temporary_;
+    std::string temporary_; // the temporary file's name, while it has one
     int fd_ = -1;
     bool failed_ = false;
 };
