@@ -3,6 +3,7 @@
 #include "tool_support.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,6 +56,19 @@ bool createFile(const std::string &path)
 bool createMarker(const std::string &folder, const std::string &tag)
 {
     return isValidTag(tag) && createFile(folder + "/" + tag + ".TAG");
+}
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
 }
 
 std::string readJobString(std::istream &in)

@@ -7,6 +7,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 namespace toolsupport {
 
@@ -23,6 +24,10 @@ bool pathExists(const std::string &path);
 bool createFile(const std::string &path);
 // Creates <folder>/<tag>.TAG; false for a tag that is not valid.
 bool createMarker(const std::string &folder, const std::string &tag);
+
+// Writes all of data, again after a signal or a short write; false on an
+// error (a descriptor without O_NONBLOCK waits while a pipe is full).
+bool writeAll(int fd, std::string_view data);
 
 // All of the stream, less the line ends at its end.
 std::string readJobString(std::istream &in);

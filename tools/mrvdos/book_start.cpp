@@ -1,4 +1,5 @@
 #include "book_start.h"
+#include "tool_support.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,24 +11,6 @@
 #include <unistd.h>
 
 namespace mrvdos {
-
-namespace {
-
-bool writeAll(int fd, const std::string &text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-} // namespace
 
 bool isBookMode(char mode) { return mode == 'm' || mode == 'M' || mode == 'n' || mode == 'N'; }
 
@@ -53,7 +36,7 @@ int startBookWorker(const std::string &program, const std::string &jobString)
     struct sigaction ignore {}, old {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &old);
-    writeAll(fds[1], jobString);
+    toolsupport::writeAll(fds[1], jobString);
     ::close(fds[1]);
     ::sigaction(SIGPIPE, &old, nullptr);
     int status = 0;

@@ -1,4 +1,5 @@
 #include "hand_over.h"
+#include "tool_support.h"
 
 #include <cerrno>
 #include <cstring>
@@ -60,16 +61,7 @@ std::optional<HandOver> HandOver::make(const std::string &text)
     const int capacity = ::fcntl(fds[1], F_GETPIPE_SZ);
     bool ok = capacity > 0 && (static_cast<size_t>(capacity) > text.size() ||
                                ::fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(text.size() + 1)) > 0);
-    ok = ok && ::fcntl(fds[1], F_SETFL, O_NONBLOCK) == 0;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<size_t>(n);
-    }
+    ok = ok && ::fcntl(fds[1], F_SETFL, O_NONBLOCK) == 0 && toolsupport::writeAll(fds[1], text);
     ::close(fds[1]);
     HandOver handOver(fds[0]);
     if (!ok)

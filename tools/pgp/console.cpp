@@ -1,6 +1,7 @@
 // Terminal questions, passphrase sources and wiping.
 #include "console.h"
 #include "pgp_text.h"
+#include "tool_support.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,20 +35,6 @@ ssize_t readSome(int fd, char *buffer, size_t size)
     return n;
 }
 
-bool writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 std::optional<std::string> readDescriptor(int fd)
 {
     std::string data;
@@ -73,7 +60,7 @@ struct Tty {
         if (fd >= 0)
             ::close(fd);
     }
-    void say(const std::string &text) const { writeAll(fd, text.data(), text.size()); }
+    void say(const std::string &text) const { toolsupport::writeAll(fd, text); }
     // The prompt shows once echo is off and typed-ahead input is dropped,
     // so an answer typed after the prompt is never lost.
     std::optional<std::string> line(const std::string &prompt, bool echo) const
@@ -168,7 +155,7 @@ bool wipeFile(const std::string &path)
     bool ok = ::fstat(fd, &st) == 0;
     const std::string zeros(64 * 1024, '\0');
     for (off_t left = ok ? st.st_size : 0; ok && left > 0; left -= off_t(zeros.size()))
-        ok = writeAll(fd, zeros.data(), size_t(std::min<off_t>(left, off_t(zeros.size()))));
+        ok = toolsupport::writeAll(fd, {zeros.data(), size_t(std::min<off_t>(left, off_t(zeros.size())))});
     ::fsync(fd);
     ::close(fd);
     return ok && ::unlink(path.c_str()) == 0;

@@ -2,6 +2,7 @@
 #include "gpg_runner.h"
 #include "child_process.h"
 #include "pgp_text.h"
+#include "tool_support.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -38,15 +39,13 @@ int passphrasePipe(const std::string &passphrase)
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return -1;
-    // A passphrase is far below the pipe's buffer, so it is written whole
-    // before gpg starts: gpg reads it to EOF.
+    // The line is written whole before gpg starts, and gpg reads it to EOF:
+    // a passphrase is far below the pipe's buffer. One that is not fails
+    // here rather than waiting for a reader that is not there yet.
     const std::string line = passphrase + '\n';
-    ssize_t n;
-    do
-        n = ::write(fds[1], line.data(), line.size());
-    while (n < 0 && errno == EINTR);
+    const bool written = ::fcntl(fds[1], F_SETFL, O_NONBLOCK) == 0 && toolsupport::writeAll(fds[1], line);
     ::close(fds[1]);
-    if (n != ssize_t(line.size())) {
+    if (!written) {
         ::close(fds[0]);
         return -1;
     }

@@ -99,17 +99,8 @@ bool SaveFile::write(std::string_view data)
 {
     if (fd_ < 0 || failed_)
         return false;
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd_, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            failed_ = true;
-            return false;
-        }
-        data.remove_prefix(size_t(n));
-    }
-    return true;
+    failed_ = !toolsupport::writeAll(fd_, data);
+    return !failed_;
 }
 
 bool SaveFile::commit()
@@ -135,10 +126,12 @@ bool SaveFile::commit()
             }
         }
     }
-    if (ok && !temporary_.empty())
-        ok = std::rename(temporary_.c_str(), target_.c_str()) == 0;
-    ok = ::close(fd_) == 0 && ok;
+    // Until the rename a failing close still drops the new content; once
+    // the target holds it, closing cannot undo that.
+    const bool closed = ::close(fd_) == 0;
     fd_ = -1;
+    if (ok && !temporary_.empty())
+        ok = closed && std::rename(temporary_.c_str(), target_.c_str()) == 0;
     if (!ok && !temporary_.empty())
         ::unlink(temporary_.c_str());
     temporary_.clear();

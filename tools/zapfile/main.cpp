@@ -3,6 +3,7 @@
 // Folders and other non-regular files are refused. Exits non-zero when any
 // named file could not be wiped.
 #include "zap_args.h"
+#include "tool_support.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -66,16 +67,7 @@ bool overwrite(const std::string &file, off_t size, int passes)
         off_t left = size;
         while (left > 0 && ok) {
             const size_t chunk = static_cast<size_t>(std::min<off_t>(left, static_cast<off_t>(buffer.size())));
-            ok = randomBytes(buffer.data(), chunk);
-            size_t written = 0;
-            while (ok && written < chunk) {
-                const ssize_t n = ::write(fd, buffer.data() + written, chunk - written);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                ok = n > 0;
-                if (ok)
-                    written += static_cast<size_t>(n);
-            }
+            ok = randomBytes(buffer.data(), chunk) && toolsupport::writeAll(fd, {buffer.data(), chunk});
             left -= static_cast<off_t>(chunk);
         }
         ok = ok && ::fsync(fd) == 0;
