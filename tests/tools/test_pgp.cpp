@@ -33,9 +33,12 @@ protected:
         QFile w(wrapper);
         ASSERT_TRUE(w.open(QIODevice::WriteOnly));
         // A gpg that logs its arguments and the passphrase and locale
-        // variables of its environment before running the real one.
+        // variables of its environment before running the real one. With
+        // GPG_LEAVES_CHILD set it first starts a program that keeps its
+        // output pipes open for 20 s after gpg has ended.
         w.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"" + log().toUtf8() + "\"\n"
                 "env | grep -e '^PGPPASS' -e '^LC_ALL=' >> \"" + log().toUtf8() + "\"\n"
+                "[ -n \"$GPG_LEAVES_CHILD\" ] && sleep 20 &\n"
                 "exec /usr/bin/gpg \"$@\"\n");
         w.close();
         QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -176,6 +179,17 @@ TEST_F(PgpTest, FilterModeUsesStdinAndStdout)
     EXPECT_EQ(back.exitCode, 0) << back.err.toStdString();
     EXPECT_EQ(back.out, "through the pipe\n");
     EXPECT_TRUE(QDir(dir_.path()).isEmpty()); // filter mode writes no file
+}
+
+TEST_F(PgpTest, EndsWithGpgThoughAProgramItStartedKeepsThePipes)
+{
+    QProcessEnvironment e = env();
+    e.insert("GPG_LEAVES_CHILD", "1");
+    const ProgramRun r = runProgram(QString(MORVEL_PROGRAM_DIR) + "/pgp", {"-feat", "alice@example.org"},
+                                    "through the pipe\n", e, dir_.path(), 10000);
+    ASSERT_EQ(r.exitCode, 0) << "pgp waited for the pipes, not for gpg: " << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("-----BEGIN PGP MESSAGE-----"));
+    EXPECT_TRUE(r.out.trimmed().endsWith("-----END PGP MESSAGE-----"));
 }
 
 TEST_F(PgpTest, ArmourAloneGivesAMessageThatPlainGpgOpensToTheBytes)

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -46,33 +47,45 @@ std::vector<char *> pointersTo(std::vector<std::string> &strings)
     return p;
 }
 
-// Reads both pipes until each is at its end; the pipes are closed after.
-void readUntilEnd(Pipe &out, Pipe &err, const ChildSetup &setup)
+// Reads both pipes until each is at its end, or until the program has
+// ended (its pidfd, when there is one, turns readable) and they hold no
+// more: something the program started may keep a copy of a pipe open long
+// after it. The pipes are closed after.
+void readUntilEnd(Pipe &out, Pipe &err, int pidfd, const ChildSetup &setup)
 {
     Pipe *pipes[2] = {&out, &err};
     const std::function<void(std::string_view)> *handlers[2] = {&setup.onStdout, &setup.onStderr};
+    // Closed, the pipes can no longer hold the program up.
+    const auto closeAll = [&pipes] {
+        for (Pipe *p : pipes)
+            if (p->read >= 0)
+                ::close(std::exchange(p->read, -1));
+    };
     char buffer[65536];
+    bool ended = false;
     for (;;) {
-        pollfd fds[2];
+        pollfd fds[3];
         int open = 0;
         for (int i = 0; i < 2; ++i) {
             fds[i] = {pipes[i]->read, POLLIN, 0};
             open += pipes[i]->read >= 0;
         }
+        fds[2] = {ended ? -1 : pidfd, POLLIN, 0};
         if (open == 0)
             return;
-        if (::poll(fds, 2, -1) < 0) {
+        // Once the program has ended, what is left in the pipes is read
+        // without waiting for more.
+        if (::poll(fds, 3, ended ? 0 : -1) < 0) {
             if (errno == EINTR)
                 continue;
-            // Closed, the pipes can no longer hold the program up.
-            for (Pipe *p : pipes)
-                if (p->read >= 0)
-                    ::close(std::exchange(p->read, -1));
+            closeAll();
             return;
         }
+        bool readAny = false;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
                 continue;
+            readAny = true;
             const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
             if (n < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
@@ -82,6 +95,11 @@ void readUntilEnd(Pipe &out, Pipe &err, const ChildSetup &setup)
                 (*handlers[i])(std::string_view(buffer, size_t(n)));
             }
         }
+        if (ended && !readAny) {
+            closeAll();
+            return;
+        }
+        ended = ended || fds[2].revents != 0;
     }
 }
 
@@ -140,7 +158,10 @@ ChildExit runChild(const std::string &program, const ChildSetup &setup)
         return result;
     result.started = true;
 
-    readUntilEnd(out, err, setup);
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    readUntilEnd(out, err, pidfd, setup);
+    if (pidfd >= 0)
+        ::close(pidfd);
     int status = 0;
     pid_t waited;
     do
