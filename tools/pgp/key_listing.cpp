@@ -26,7 +26,7 @@ std::string unescapeColonField(const std::string &field)
 
 std::string shortId(const std::string &longId)
 {
-    return asciiUpper(longId.size() > 8 ? longId.substr(longId.size() - 8) : longId);
+    return asciiUpper(lastEight(longId));
 }
 
 std::string field(const std::vector<std::string> &f, size_t i)

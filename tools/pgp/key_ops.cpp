@@ -58,7 +58,6 @@ std::optional<Ring> openRing(Session &s, const std::string &operand, bool forRea
     ring.scratch = std::make_unique<ScratchFolder>("pgpring-");
     if (ring.scratch->path().empty())
         return std::nullopt;
-    ::chmod(ring.scratch->path().c_str(), 0700);
     GpgRun run;
     run.args = joined(commonGpgArgs(ring.scratch->path(), s.fakedTime), {"--import", "--", ring.file});
     const GpgResult g = runGpg(run);

@@ -76,11 +76,6 @@ std::string statusUserId(const GpgResult &g, std::string_view keyword)
     return section(g.statusArgs(keyword), ' ', 1);
 }
 
-std::string lastEight(const std::string &s)
-{
-    return s.size() > 8 ? s.substr(s.size() - 8) : s;
-}
-
 } // namespace
 
 int messageOperation(Session &s)

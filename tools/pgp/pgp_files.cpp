@@ -64,7 +64,7 @@ bool sameFile(const std::string &a, const std::string &b)
     if (a == b)
         return true;
     const std::string ca = canonicalPath(a);
-    return ca == canonicalPath(b);
+    return !ca.empty() && ca == canonicalPath(b);
 }
 
 bool makePath(const std::string &path)

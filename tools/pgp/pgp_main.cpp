@@ -47,7 +47,7 @@ std::string environmentValue(const char *name)
 
 std::string keyHome()
 {
-    const std::string ownFolder = toolsupport::folderOf(canonicalPath("/proc/self/exe"));
+    const std::string ownFolder = toolsupport::folderOf(toolsupport::selfExecutable());
     const std::string beside = ownFolder + "/gnupg";
     const std::string pgpPath = environmentValue("PGPPATH");
     if (!pgpPath.empty())

@@ -82,21 +82,6 @@ std::string withCaseOf(std::string_view text, char from, char to)
     return out;
 }
 
-} // namespace
-
-std::u32string decodeUtf8(std::string_view text)
-{
-    std::u32string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    // A byte order mark at the very start is not part of the text.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        i = 3;
-    while (i < text.size())
-        out += nextCodePoint(text, i);
-    return out;
-}
-
 std::string encodeUtf8(std::u32string_view text)
 {
     std::string out;
@@ -118,6 +103,21 @@ std::string encodeUtf8(std::u32string_view text)
             out += char(0x80 | (c & 0x3F));
         }
     }
+    return out;
+}
+
+} // namespace
+
+std::u32string decodeUtf8(std::string_view text)
+{
+    std::u32string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    // A byte order mark at the very start is not part of the text.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        i = 3;
+    while (i < text.size())
+        out += nextCodePoint(text, i);
     return out;
 }
 
@@ -191,6 +191,11 @@ std::string section(std::string_view text, char sep, int first, int last)
         out += parts[size_t(i)];
     }
     return out;
+}
+
+std::string lastEight(std::string_view text)
+{
+    return std::string(text.size() > 8 ? text.substr(text.size() - 8) : text);
 }
 
 std::string asciiUpper(std::string_view text)

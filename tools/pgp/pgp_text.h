@@ -13,7 +13,6 @@ namespace morvel::pgp {
 
 // The code points of UTF-8 text; each invalid byte gives one U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
-std::string encodeUtf8(std::u32string_view text);
 // The text with every invalid byte replaced by U+FFFD.
 std::string validUtf8(std::string_view text);
 
@@ -33,6 +32,8 @@ int toInt(std::string_view text);
 std::string section(std::string_view text, char sep, int first, int last = -1);
 std::vector<std::string> split(std::string_view text, char sep);
 
+// The last eight characters: the short key id of a long one.
+std::string lastEight(std::string_view text);
 std::string asciiUpper(std::string_view text);
 std::string asciiLower(std::string_view text);
 bool startsWith(std::string_view text, std::string_view prefix);
