@@ -8,16 +8,13 @@
 #include "tool_support.h"
 
 #include <iostream>
-#include <iterator>
 #include <string>
 
 // No application object: the worker needs no event loop (its child
 // processes are waited for directly), and one costs every run its setting up.
 int main()
 {
-    std::string text(std::istreambuf_iterator<char>(std::cin), {});
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
+    std::string text = toolsupport::readJobString(std::cin);
     std::optional<mrvbook::CommandTail> tail = mrvbook::parseCommandTail(text);
     mrvbook::wipeString(text);
     if (!tail) {

@@ -4,9 +4,8 @@
 // part. The header gives the declarations only; nothing links GMime.
 #pragma once
 
-// Casts between GMime's object types as plain casts: the checked cast is a
-// GObject call, which would link GObject.
-#define G_DISABLE_CAST_CHECKS
+// GMime's casts are plain casts here (G_DISABLE_CAST_CHECKS, set for the
+// target): the checked cast is a GObject call, which would link GObject.
 #include <gmime/gmime.h>
 
 namespace mrvbook {
