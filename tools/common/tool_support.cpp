@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <cstdio>
@@ -69,6 +70,13 @@ bool writeAll(int fd, std::string_view data)
         data.remove_prefix(static_cast<size_t>(n));
     }
     return true;
+}
+
+void wipe(std::string &secret)
+{
+    if (!secret.empty())
+        explicit_bzero(secret.data(), secret.size());
+    secret.clear();
 }
 
 std::string readJobString(std::istream &in)

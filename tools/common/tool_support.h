@@ -29,6 +29,9 @@ bool createMarker(const std::string &folder, const std::string &tag);
 // error (a descriptor without O_NONBLOCK waits while a pipe is full).
 bool writeAll(int fd, std::string_view data);
 
+// Overwrites a secret in memory, then empties it.
+void wipe(std::string &secret);
+
 // All of the stream, less the line ends at its end.
 std::string readJobString(std::istream &in);
 

@@ -26,11 +26,4 @@ std::optional<CommandTail> parseCommandTail(const std::string &text)
     return tail;
 }
 
-void wipeString(std::string &secret)
-{
-    if (!secret.empty())
-        explicit_bzero(secret.data(), secret.size());
-    secret.clear();
-}
-
 } // namespace mrvbook

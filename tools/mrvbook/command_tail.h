@@ -19,7 +19,5 @@ struct CommandTail {
 // Null unless the mode is m, M, n or N and the tag eight letters and digits.
 std::optional<CommandTail> parseCommandTail(const std::string &text);
 
-// Overwrites a string's bytes before it is cleared.
-void wipeString(std::string &secret);
 
 } // namespace mrvbook

@@ -16,7 +16,7 @@ int main()
 {
     std::string text = toolsupport::readJobString(std::cin);
     std::optional<mrvbook::CommandTail> tail = mrvbook::parseCommandTail(text);
-    mrvbook::wipeString(text);
+    toolsupport::wipe(text);
     if (!tail) {
         std::cerr << "mrvbook: the argument string is not a mode, a tag and a tail" << std::endl;
         return 2;
@@ -26,7 +26,7 @@ int main()
     input.tag = QString::fromStdString(tail->tag);
     input.passphrase = QByteArray(tail->passphrase.data(), qsizetype(tail->passphrase.size()));
     input.signerKey = QString::fromUtf8(tail->signerKey.data(), qsizetype(tail->signerKey.size()));
-    mrvbook::wipeString(tail->passphrase);
+    toolsupport::wipe(tail->passphrase);
     const bool nym = tail->mode == 'n' || tail->mode == 'N';
     const int status = nym ? mrvbook::runNymBook(input) : mrvbook::runBook(input);
     input.passphrase.fill('\0');

@@ -1,9 +1,9 @@
 #include "pgp_runner.h"
 
 #include "pgp/pgp_front_end.h"
+#include "tool_support.h"
 
 #include <QProcess>
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,19 +18,15 @@ int passphrasePipe(const QByteArray &passphrase)
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return -1;
-    qsizetype done = 0;
-    while (done < passphrase.size()) {
-        const ssize_t n = ::write(fds[1], passphrase.constData() + done, size_t(passphrase.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fds[0]);
-            ::close(fds[1]);
-            return -1;
-        }
-        done += n;
-    }
+    // Written whole before the program starts; one that outgrows the pipe
+    // fails here rather than waiting for a reader that is not there yet.
+    const bool written = ::fcntl(fds[1], F_SETFL, O_NONBLOCK) == 0
+                         && toolsupport::writeAll(fds[1], {passphrase.constData(), size_t(passphrase.size())});
     ::close(fds[1]);
+    if (!written) {
+        ::close(fds[0]);
+        return -1;
+    }
     // Only the read end passes to the child.
     ::fcntl(fds[0], F_SETFD, 0);
     return fds[0];

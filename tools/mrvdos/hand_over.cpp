@@ -25,11 +25,11 @@ std::optional<std::string> readWhole(int fd)
         n = ::read(fd, buffer.data(), buffer.size());
     } while (n < 0 && errno == EINTR);
     if (n <= 0) {
-        wipe(buffer);
+        toolsupport::wipe(buffer);
         return std::nullopt;
     }
     std::string text(buffer.data(), static_cast<size_t>(n));
-    wipe(buffer);
+    toolsupport::wipe(buffer);
     return text;
 }
 
@@ -44,13 +44,6 @@ bool allDigits(const std::string &text)
 }
 
 } // namespace
-
-void wipe(std::string &secret)
-{
-    if (!secret.empty())
-        explicit_bzero(secret.data(), secret.size());
-    secret.clear();
-}
 
 std::optional<HandOver> HandOver::make(const std::string &text)
 {
@@ -79,7 +72,7 @@ HandOver::~HandOver()
     if (readFd_ < 0)
         return;
     if (std::optional<std::string> left = takeBack())
-        wipe(*left);
+        toolsupport::wipe(*left);
     ::close(readFd_);
 }
 

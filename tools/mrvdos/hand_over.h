@@ -35,7 +35,5 @@ private:
 // when it is gone (taken back, or the worker has ended).
 std::optional<std::string> takeHandOver(const std::string &argument);
 
-// Overwrites and empties a string that held a secret.
-void wipe(std::string &secret);
 
 } // namespace mrvdos

@@ -1,6 +1,7 @@
 #include "window_run.h"
 
 #include "hand_over.h"
+#include "tool_support.h"
 
 #include <cerrno>
 #include <chrono>
@@ -149,7 +150,7 @@ bool waitGone(pid_t id, Terminal &terminal, std::chrono::milliseconds grace)
 void stopRun(HandOver &handOver, Terminal &terminal, const std::string &work)
 {
     if (std::optional<std::string> left = handOver.takeBack())
-        wipe(*left);
+        toolsupport::wipe(*left);
     // Read after the string is gone: an inner run that took it had noted
     // its id before it did.
     if (const pid_t id = innerRunId(work)) {
@@ -178,7 +179,7 @@ WindowRun runThroughTerminal(const WorkerContext &context, const Job &job, const
 {
     std::string text = jobString(job);
     std::optional<HandOver> handOver = HandOver::make(text);
-    wipe(text);
+    toolsupport::wipe(text);
     if (!handOver)
         return {WindowRun::NotRun, "the argument string could not be handed over"};
     const std::string work = workMarkPath(context, job.tag);
@@ -186,6 +187,7 @@ WindowRun runThroughTerminal(const WorkerContext &context, const Job &job, const
     auto cleanUp = [&] {
         ::unlink(end.c_str());
         ::unlink(work.c_str());
+        ::unlink((work + ".new").c_str()); // an inner run stopped while it noted itself
     };
 
     StopWatch stop;
@@ -223,13 +225,13 @@ WindowRun runThroughTerminal(const WorkerContext &context, const Job &job, const
         if (pathExists(end))
             break;
         if (pathExists(work)) {
-            if (!processAlive(innerRunId(work)))
-                break; // the window was closed before the run ended
+            if (!runAlive(innerRunId(work)))
+                break; // the window was closed before the run ended, and all it started is gone
         } else if (terminal.status() != 0 || std::chrono::steady_clock::now() >= startBy) {
             // No inner run has taken the string: take it back, so that none
             // can start later, and let the worker run the job itself.
             if (std::optional<std::string> back = handOver->takeBack()) {
-                wipe(*back);
+                toolsupport::wipe(*back);
                 cleanUp();
                 if (terminal.status() == 0)
                     return {WindowRun::NotRun, "the terminal window never started the run"};

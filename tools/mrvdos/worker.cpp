@@ -6,6 +6,7 @@
 #include "book_start.h"
 #include "hand_over.h"
 #include "window_run.h"
+#include "tool_support.h"
 
 #include <cerrno>
 #include <csignal>
@@ -137,7 +138,7 @@ int execute(const WorkerContext &context, Command command, int depth)
     if (isPgpProgram(command.argv[0]))
         pass = takePassphrase(command.argv);
     if (pass && pass->size() > kMaxPassphrase) {
-        wipe(*pass);
+        toolsupport::wipe(*pass);
         say("passphrase too long");
         return 1;
     }
@@ -152,7 +153,7 @@ int execute(const WorkerContext &context, Command command, int depth)
             say("cannot write " + command.outputFile + ": " +
                 (errno == ELOOP ? std::string("it is a symbolic link") : std::string(std::strerror(errno))));
             if (pass)
-                wipe(*pass);
+                toolsupport::wipe(*pass);
             return 1;
         }
     }
@@ -181,7 +182,7 @@ int execute(const WorkerContext &context, Command command, int depth)
         if (outFd >= 0)
             ::close(outFd);
         if (pass)
-            wipe(*pass);
+            toolsupport::wipe(*pass);
         return 127;
     }
 
@@ -191,12 +192,12 @@ int execute(const WorkerContext &context, Command command, int depth)
     if (pass) {
         int fds[2];
         if (::pipe(fds) != 0) {
-            wipe(*pass);
+            toolsupport::wipe(*pass);
             say("cannot make a pipe");
             return 1;
         }
         const ssize_t written = ::write(fds[1], pass->data(), pass->size());
-        wipe(*pass);
+        toolsupport::wipe(*pass);
         ::close(fds[1]);
         if (written < 0) {
             ::close(fds[0]);
@@ -312,7 +313,7 @@ bool hasPassphrase(const Job &job)
     std::vector<std::string> argv = plainCommand(words).argv;
     std::optional<std::string> pass = takePassphrase(argv);
     if (pass)
-        wipe(*pass);
+        toolsupport::wipe(*pass);
     return pass.has_value();
 }
 
@@ -385,7 +386,7 @@ int runInWindow(const WorkerContext &context, const std::string &tag, const std:
     std::optional<std::string> text = takeHandOver(handOver);
     std::optional<Job> job = text ? parseJob(*text) : std::nullopt;
     if (text)
-        wipe(*text);
+        toolsupport::wipe(*text);
     if (!job || job->tag != tag) {
         // Taken back by the worker, which runs the job itself, or the
         // worker has ended: nothing to do here.
@@ -393,7 +394,7 @@ int runInWindow(const WorkerContext &context, const std::string &tag, const std:
         return 1;
     }
     const int status = runHere(context, *job);
-    wipe(job->rest);
+    toolsupport::wipe(job->rest);
     std::cout << "\nPress Enter to close this window." << std::flush;
     std::string ignored;
     std::getline(std::cin, ignored);

@@ -94,8 +94,7 @@ bool zap(const std::string &file, int passes)
         say(file + ": cannot overwrite: " + std::strerror(errno));
         return false;
     }
-    const size_t slash = file.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : file.substr(0, slash));
+    const std::string folder = toolsupport::folderOf(file);
     std::string target = randomName(folder);
     if (target.empty() || ::rename(file.c_str(), target.c_str()) != 0)
         target = file; // still removed below, under its own name
