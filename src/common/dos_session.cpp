@@ -17,14 +17,13 @@ namespace morvel {
 namespace {
 DOSSessionWaiter *g_waiter = nullptr;
 int g_pollInterval = 1000;
-bool g_saidNoTerminal = false;
 } // namespace
 
 void noteWindowlessRun(const StartRequest &start)
 {
-    if (g_saidNoTerminal || start.windowStyle == vbMinimizedFocus || desktop().canOpenTerminal(start))
+    if (shared().SaidNoTerminal || start.windowStyle == vbMinimizedFocus || desktop().canOpenTerminal(start))
         return;
-    g_saidNoTerminal = true;
+    shared().SaidNoTerminal = true;
     MsgBox(NoTerminalText, vbInformation, QStringLiteral("DOS Session"));
 }
 

@@ -47,6 +47,7 @@ struct SharedState {
     bool UserDataChanged = false;
     int DOSTimerInterval = 1000;
     QString DOSTagFile; // "<tag>.TAG" of the running DOS session; empty = none
+    bool SaidNoTerminal = false; // a windowed start without a terminal was noted this session
     QString InsertPath;
     bool QueueWindowOpen = false;
     bool ViewerLoaded = false;
