@@ -18,12 +18,6 @@ int frmMBook::ReadBook(const QString &fileName)
     const ParsedBook book = readBookFile(fileName);
     switch (book.status) {
     case ParsedBook::Status::Missing:
-        // Nothing to read: the fields stay, and the closing steps of a read
-        // still run, so the lists end with their empty entry.
-        endListsWithEmptyEntry();
-        if (cboWorkWork->currentText().trimmed().isEmpty())
-            cboWorkWork->setEditText(shared().Settings[SetWorkPath]);
-        finishRead();
         return 1; // the caller decides what the window holds
     case ParsedBook::Status::NotABook:
         MsgBox(u'\'' + fileName + QStringLiteral("' is not a Message Book"), vbExclamation,

@@ -150,6 +150,7 @@ void frmMBook::Form_Activate()
             if (QFileInfo::exists(s.BookPaths[n]))
                 s.BookPaths[n] = s.Settings[SetBooksFolder] + QStringLiteral("/Blank.bk");
             cmdWorkDefault_Click();
+            endListsWithEmptyEntry();
         }
         const QString p = s.BookPaths[n];
         if (isTemplateName(p)) {

@@ -5,6 +5,7 @@
 #include "book_sample.h"
 #include "book_window_setup.h"
 #include "frm_mbook.h"
+#include "real_input.h"
 #include "scripted_dialogs.h"
 #include "shared_state.h"
 #include "temp_folder.h"
@@ -17,6 +18,7 @@
 #include <map>
 
 using namespace morvel;
+using namespace morvel::test;
 using test::scriptedDialogs;
 
 namespace {
@@ -126,11 +128,14 @@ TEST_F(BookWindowTest, MissingAndForeignFilesOnFirstActivation)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("New - Message Book"));
     EXPECT_EQ(w.cboWorkWork->currentText(), QStringLiteral("/work"));
     // Each list holds its one selected empty entry, as after any read.
-    for (const QListWidget *list : {w.lstRemailers, w.lstAttach}) {
-        ASSERT_EQ(list->count(), 1);
-        EXPECT_TRUE(list->item(0)->text().isEmpty());
-        EXPECT_EQ(list->currentRow(), 0);
-    }
+    const auto expectOneEmptyEntry = [](const frmMBook &book) {
+        for (const QListWidget *list : {book.lstRemailers, book.lstAttach}) {
+            ASSERT_EQ(list->count(), 1);
+            EXPECT_TRUE(list->item(0)->text().isEmpty());
+            EXPECT_EQ(list->currentRow(), 0);
+        }
+    };
+    expectOneEmptyEntry(w);
 
     const QString foreign = d.write("Books/Notes.bk", "just some notes\r\n");
     scriptedDialogs().expectMsgBox(QStringLiteral("is not a Message Book"), vbOK);
@@ -138,6 +143,7 @@ TEST_F(BookWindowTest, MissingAndForeignFilesOnFirstActivation)
     // The foreign file is never the window's book, so a save cannot overwrite it.
     EXPECT_EQ(shared().BookPaths[1], books + QStringLiteral("/Blank.bk"));
     EXPECT_EQ(other.windowTitle(), QStringLiteral("Blank - Message Book"));
+    expectOneEmptyEntry(other);
 }
 
 TEST_F(BookWindowTest, CaptionsAndMenuEntry)
@@ -180,13 +186,14 @@ TEST_F(BookWindowTest, ClearBookLeavesEachListWithItsEmptyEntry)
     frmMBook &w = open(0, writeBook("Letter.bk"));
     ASSERT_GT(w.lstRemailers->count(), 1);
     ASSERT_GT(w.lstAttach->count(), 1);
-    w.ClearBook();
+    ASSERT_TRUE(showForInput(w));
+    click(w.cmdClearBook);
     for (const QListWidget *list : {w.lstRemailers, w.lstAttach}) {
         ASSERT_EQ(list->count(), 1);
         EXPECT_TRUE(list->item(0)->text().isEmpty());
     }
     // Clear Book from the menu adds no second empty entry.
-    w.mnuClear_Click();
+    ASSERT_TRUE(chooseFromMenuBar(w.menuBar(), w.mnuEdit, entryNamed(w.mnuEdit, QStringLiteral("Clear &Book"))));
     EXPECT_EQ(w.lstRemailers->count(), 1);
     EXPECT_EQ(w.lstAttach->count(), 1);
 }
