@@ -1,6 +1,8 @@
 #include "attachment_entry.h"
 
+#include "message_book.h"
 #include "shared_state.h"
+#include "text_helpers.h"
 
 #include <QStringList>
 
@@ -10,6 +12,17 @@ QString storedKeyField(const QString &text)
 {
     const qsizetype blanks = text.indexOf(QStringLiteral("   "));
     return blanks < 0 ? text : text.left(blanks);
+}
+
+QString attachmentEncoding(const QString &entry)
+{
+    const QString encode = GetBookField(entry, QStringLiteral("Encode: ")).trimmed();
+    if (encode.isEmpty())
+        return QStringLiteral("MIME Auto");
+    for (const QString &known : encodingChoices())
+        if (encode.compare(known, Qt::CaseInsensitive) == 0)
+            return known;
+    return encode;
 }
 
 QString attachmentEntry(const QString &storedPath, const AttachmentFields &fields)

@@ -23,6 +23,11 @@ QString storedKeyField(const QString &text);
 // The entry of fields whose path is storedPath.
 QString attachmentEntry(const QString &storedPath, const AttachmentFields &fields);
 
+// The encoding a run gives the entry: its Encode option, "MIME Auto" when it
+// has none, a known encoding named in another case as that encoding, and an
+// unknown one as written (for the run to refuse it by its name).
+QString attachmentEncoding(const QString &entry);
+
 // Why an attachment cannot be added; None when it can.
 enum class AttachRefusal { None, PgpEncoding, UuEncode };
 AttachRefusal attachRefusal(const AttachmentFields &fields);

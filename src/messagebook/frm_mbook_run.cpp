@@ -7,6 +7,7 @@
 #include "desktop.h"
 #include "dialogs.h"
 #include "dos_session.h"
+#include "attachment_entry.h"
 #include "folder_helpers.h"
 #include "run_job.h"
 #include "shared_state.h"
@@ -286,7 +287,7 @@ void frmMBook::StartBookRun()
     const RunSigner signer = findRunSigner(s.NymTable, from, signKey, attachments);
     if (attachments.size() > 1)
         for (const QString &a : attachments)
-            if (a.contains(QStringLiteral("     ;Encode: PGP Conv"), Qt::CaseInsensitive))
+            if (attachmentEncoding(a) == u"PGP Conv")
                 chkMin->setChecked(false);
 
     completeWorkPath();

@@ -253,20 +253,26 @@ TEST_F(BookRunTest, ARunHandsTheJobToTheWorkerAndFinishes)
 }
 
 // The pass phrase of a conventionally encrypted attachment is typed in the
-// run's window, so such a run is never minimised.
+// run's window, so such a run is never minimised: the encoding is read as
+// the worker reads it (blanks around it, any case).
 TEST_F(BookRunTest, AConventionallyEncryptedAttachmentRunsInAWindow)
 {
     frmMBook &w = openRunnable(0);
-    w.chkMin->setChecked(true);
-    w.lstAttach->clear();
-    w.lstAttach->addItem(d.write("doc.bin", "bytes") + QStringLiteral("     ;Encode: PGP Conv"));
-    w.lstAttach->addItem(QString());
-    w.cmdRunBook_Click();
-    ASSERT_EQ(runs.size(), 1);
-    EXPECT_EQ(runs[0].mode, u'M');
-    EXPECT_TRUE(desk.started[0].program.endsWith(QStringLiteral("/MRVWin.pif")));
-    ASSERT_TRUE(waitFor([&] { return idle(w); }));
-    EXPECT_FALSE(w.chkMin->isChecked());
+    const QString file = d.write("doc.bin", "bytes");
+    for (const QString option : {"     ;Encode: PGP Conv", "     ;Encode:  pgp conv "}) {
+        SCOPED_TRACE(option.toStdString());
+        w.chkMin->setChecked(true);
+        w.lstAttach->clear();
+        w.lstAttach->addItem(file + option);
+        w.lstAttach->addItem(QString());
+        const qsizetype before = runs.size();
+        w.cmdRunBook_Click();
+        ASSERT_EQ(runs.size(), before + 1);
+        EXPECT_EQ(runs.last().mode, u'M');
+        EXPECT_TRUE(desk.started.last().program.endsWith(QStringLiteral("/MRVWin.pif")));
+        ASSERT_TRUE(waitFor([&] { return idle(w); }));
+        EXPECT_FALSE(w.chkMin->isChecked());
+    }
 }
 
 TEST_F(BookRunTest, TheSignerComesFromTheRegistryAndOnlyThroughStandardInput)

@@ -3,6 +3,8 @@
 
 #include "attachments.h"
 
+#include "attachment_entry.h"
+
 #include "message_book.h"
 #include "shared_state.h"
 #include "text_helpers.h"
@@ -103,14 +105,7 @@ std::optional<AttachmentChoice> parseAttachmentEntry(const QString &entry)
     choice.path = morvel::LeftOf(entry, morvel::OptionSeparator).trimmed();
     choice.encrypt = morvel::GetBookField(entry, QStringLiteral("Encrypt: ")).trimmed();
     choice.sign = morvel::GetBookField(entry, QStringLiteral("Sign: ")).trimmed();
-    choice.encode = morvel::GetBookField(entry, QStringLiteral("Encode: ")).trimmed();
-    if (choice.encode.isEmpty())
-        choice.encode = QStringLiteral("MIME Auto");
-    // A name in another case is that encoding; an unknown one stays as
-    // written, for the run to refuse it by its name.
-    for (const QString &known : morvel::encodingChoices())
-        if (choice.encode.compare(known, Qt::CaseInsensitive) == 0)
-            choice.encode = known;
+    choice.encode = morvel::attachmentEncoding(entry);
     return choice;
 }
 
