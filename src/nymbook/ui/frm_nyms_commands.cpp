@@ -74,10 +74,7 @@ void frmNyms::lstNyms_Click()
         EnableNymEntries(false);
         return;
     }
-    EnableNymEntries(true);
-    cmdExport->setEnabled(true);
-    cmdUpDown[0]->setEnabled(s != 0);
-    cmdUpDown[1]->setEnabled(s != lstNyms->count() - 1);
+    Form_GotFocus();
     const auto &row = shared().NymTable[s];
     for (int c = 0; c < 4; ++c)
         txtAccount[c]->setText(row[c]);
