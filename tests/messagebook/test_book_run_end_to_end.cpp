@@ -5,6 +5,7 @@
 #include "run_fixture.h"
 
 #include "gpg_home.h"
+#include "process_probe.h"
 #include "quoting.h"
 #include "real_programs_desktop.h"
 #include "remailer_lines.h"
@@ -136,28 +137,6 @@ RemailerNetwork *BookRunEndToEndTest::network_ = nullptr;
 GpgHome *BookRunEndToEndTest::user_ = nullptr;
 QString BookRunEndToEndTest::signerId_;
 
-bool anyProcessHolds(const QByteArray &text)
-{
-    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        for (const char *what : {"/cmdline", "/environ"}) {
-            QFile f(QStringLiteral("/proc/") + pid + QLatin1String(what));
-            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text))
-                return true;
-        }
-    return false;
-}
-
-// A process that still runs (a zombie has ended).
-bool processRuns(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) != "Z";
-}
-
 // The processes of a run: started from the program folder (launcher, DOS
 // worker, terminal, book worker, pgp) or working in it (gpg), this test's
 // own process aside.
@@ -271,8 +250,7 @@ TEST_F(BookRunEndToEndTest, AutoSplitLinesWrapsTheTextInTheBookFileAndTheMail)
 TEST_F(BookRunEndToEndTest, ABookSignedThroughARegistryRowVerifiesAndItsPassphraseStaysHidden)
 {
     shared().NymTable[0] = {QStringLiteral("sam@nyms.test"), QString::fromUtf8(SignerPass), signerId_, {}, {}, {}, {}};
-    QProcess::execute(QStringLiteral("gpgconf"), {QStringLiteral("--homedir"), user_->path(),
-                                                  QStringLiteral("--reload"), QStringLiteral("gpg-agent")});
+    user_->forgetPassphrases();
     frmMBook &w = openChain();
     w.cboSign[0]->setEditText(signerId_.toLower());
     w.cmdRunBook_Click();
@@ -325,8 +303,7 @@ TEST_F(BookRunEndToEndTest, ABookSignedByAUserIdRunsThenRunsAndSendsSignedAndInt
         };
     };
 
-    QProcess::execute(QStringLiteral("gpgconf"), {QStringLiteral("--homedir"), user_->path(),
-                                                  QStringLiteral("--reload"), QStringLiteral("gpg-agent")});
+    user_->forgetPassphrases();
     w.cmdRunBook_Click();
     ASSERT_TRUE(w.RunActive) << w.barStat->currentMessage().toStdString();
     ASSERT_TRUE(waitFor(watch([&] { return idle(w); }), 180000));
@@ -335,8 +312,7 @@ TEST_F(BookRunEndToEndTest, ABookSignedByAUserIdRunsThenRunsAndSendsSignedAndInt
     ASSERT_EQ(ran.size(), 1);
     expectSignedByGhost(ran[0]);
 
-    QProcess::execute(QStringLiteral("gpgconf"), {QStringLiteral("--homedir"), user_->path(),
-                                                  QStringLiteral("--reload"), QStringLiteral("gpg-agent")});
+    user_->forgetPassphrases();
     const qsizetype before = network_->deliveries().size();
     w.cmdAndSend_Click();
     ASSERT_TRUE(w.RunActive) << w.barStat->currentMessage().toStdString();
@@ -490,8 +466,7 @@ TEST_F(BookRunEndToEndTest, AnAbortedWindowedSignedRunLeavesNothingBehind)
     QFile::setPermissions(d.file(QStringLiteral("x-terminal-emulator")), QFile::permissions(QStringLiteral(FAKE_TERMINAL)));
     const ScopedEnv display("DISPLAY", ":65000");
     shared().NymTable[0] = {QStringLiteral("sam@nyms.test"), QString::fromUtf8(SignerPass), signerId_, {}, {}, {}, {}};
-    QProcess::execute(QStringLiteral("gpgconf"), {QStringLiteral("--homedir"), user_->path(),
-                                                  QStringLiteral("--reload"), QStringLiteral("gpg-agent")});
+    user_->forgetPassphrases();
     frmMBook &w = openChain();
     // Five hops and a long letter keep the run busy past the abort.
     setChain(w, {hop(QStringLiteral("echo")), hop(QStringLiteral("delta")), hop(QStringLiteral("gamma")),

@@ -55,6 +55,12 @@ public:
 
     QString path() const { return dir_.path(); }
 
+    // Empties the agent's passphrase cache, so each run must bring its own.
+    void forgetPassphrases() const
+    {
+        QProcess::execute(QStringLiteral("gpgconf"), {"--homedir", dir_.path(), "--reload", "gpg-agent"});
+    }
+
     ProgramRun run(const QStringList &args, const QByteArray &input = {},
                    const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) const
     {

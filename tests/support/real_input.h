@@ -89,19 +89,10 @@ inline bool chooseEntry(QMenu *open, QAction *entry)
     return true;
 }
 
-// Opens the top menu, then the submenus in `path`, and clicks `entry` in
-// the last one.
-inline bool chooseFromMenuBar(QMenuBar *bar, QMenu *top, QAction *entry, std::initializer_list<QMenu *> path = {})
+// Opens the top menu and clicks `entry` in it (submenus: chooseThroughMenus).
+inline bool chooseFromMenuBar(QMenuBar *bar, QMenu *top, QAction *entry)
 {
-    if (!openMenu(bar, top))
-        return false;
-    QMenu *open = top;
-    for (QMenu *sub : path) {
-        if (!openSubmenu(open, sub))
-            return false;
-        open = sub;
-    }
-    return chooseEntry(open, entry);
+    return openMenu(bar, top) && chooseEntry(top, entry);
 }
 
 // The menus from the one on the menu bar down to the one that holds `entry`.

@@ -2,6 +2,7 @@
 // layers the book's message for its chain through the pgp program over real
 // gpg, and a small remailer network peels the layers and delivers.
 #include "book_run_fixture.h"
+#include "process_probe.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -135,27 +136,6 @@ TEST_F(BookRunTest, RoutingMarkerReplacesAnonTo)
     EXPECT_EQ(hops[1].routing, "Anon-To");
 }
 
-// Empties the key home's passphrase cache, so each run must bring its own.
-void forgetPassphrases(const GpgHome &home)
-{
-    QProcess::execute("gpgconf", {"--homedir", home.path(), "--reload", "gpg-agent"});
-}
-
-// Looks through every process's command line and environment for text.
-bool anyProcessHolds(const QByteArray &text)
-{
-    QDirIterator it("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QString dir = it.next();
-        for (const char *what : {"/cmdline", "/environ"}) {
-            QFile f(dir + what);
-            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text))
-                return true;
-        }
-    }
-    return false;
-}
-
 TEST_F(BookRunTest, SignedTextVerifiesAndThePassphraseStaysOutOfEveryProcess)
 {
     struct Case {
@@ -175,7 +155,7 @@ TEST_F(BookRunTest, SignedTextVerifiesAndThePassphraseStaysOutOfEveryProcess)
         book[BookField::Sign] = c.sign;
         folder_.writeBook(book);
         folder_.writeJob(network_->listLines());
-        forgetPassphrases(*user_);
+        user_->forgetPassphrases();
 
         QProcess p;
         p.setProcessEnvironment(folder_.environment(user_->path()));
@@ -238,7 +218,7 @@ TEST_F(BookRunTest, NymMessageIsSignedAndEncryptedToTheNymServer)
     MessageBook book = plainBook({chainEntry("alpha")});
     book[BookField::From] = "sam@nym.test";
     book[BookField::NymCommand] = "+acksend";
-    forgetPassphrases(*user_);
+    user_->forgetPassphrases();
     runAndDeliver(book, BookRunFolder::jobString(SignerPass, signerId_));
     const QList<RemailerNetwork::Delivery> got = newDeliveries();
     ASSERT_EQ(got.size(), 1);
@@ -277,7 +257,7 @@ TEST_F(BookRunTest, WrongPassphraseGivesAnErrorAndNoMailFiles)
     book[BookField::Sign] = QString::fromUtf8(signerId_);
     folder_.writeBook(book);
     folder_.writeJob(network_->listLines());
-    forgetPassphrases(*user_);
+    user_->forgetPassphrases();
     folder_.runLauncher(BookRunFolder::jobString("not the pass", signerId_), user_->path());
     EXPECT_TRUE(folder_.marker());
     EXPECT_EQ(folder_.result().value(0), "MRV_BOOKERROR");
@@ -293,7 +273,7 @@ TEST_F(BookRunTest, AWrongPassphraseRightAfterARightOneFails)
     MessageBook book = plainBook({chainEntry("gamma"), chainEntry("beta"), chainEntry("alpha")});
     book[BookField::Sign] = QString::fromUtf8(signerId_);
     folder_.writeBook(book);
-    forgetPassphrases(*user_);
+    user_->forgetPassphrases();
 
     folder_.writeJob(network_->listLines());
     folder_.runLauncher(BookRunFolder::jobString(SignerPass, signerId_), user_->path());
@@ -322,7 +302,7 @@ TEST_F(BookRunTest, WindowedRunTakesItsStringFromTheWorkersPipe)
     book[BookField::Sign] = QString::fromUtf8(signerId_);
     folder_.writeBook(book);
     folder_.writeJob(network_->listLines());
-    forgetPassphrases(*user_);
+    user_->forgetPassphrases();
     QProcessEnvironment env = folder_.environment(user_->path());
     env.insert("DISPLAY", ":99");
     QByteArray input = BookRunFolder::jobString(SignerPass, signerId_);
