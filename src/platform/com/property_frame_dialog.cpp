@@ -15,10 +15,29 @@ namespace morvel::com {
 
 namespace {
 
+bool isCredentialHeader(QStringView name)
+{
+    return name.compare(u"Authorization", Qt::CaseInsensitive) == 0
+           || name.compare(u"Proxy-Authorization", Qt::CaseInsensitive) == 0;
+}
+
 // A password, or a header that carries one, is never shown in the clear.
 bool isSecretProperty(const QString &name)
 {
-    return name.contains(u"password", Qt::CaseInsensitive) || name.compare(u"Authorization", Qt::CaseInsensitive) == 0;
+    return name.contains(u"password", Qt::CaseInsensitive) || isCredentialHeader(name);
+}
+
+// Header lines (as in the extra headers of a request) with the values of
+// credential headers masked.
+QString withCredentialsMasked(const QString &headers)
+{
+    QStringList lines = headers.split(u'\n');
+    for (QString &line : lines) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon > 0 && isCredentialHeader(QStringView(line).left(colon).trimmed()))
+            line = line.left(colon + 1) + QStringLiteral(" ********") + (line.endsWith(u'\r') ? QStringLiteral("\r") : QString());
+    }
+    return lines.join(u'\n');
 }
 
 QString valueText(const Variant &value)
@@ -47,6 +66,8 @@ void addProperties(QTableWidget &table, IUnknown *object, LCID locale)
             text = valueText(value);
         if (isSecretProperty(name) && !text.isEmpty())
             text = QString(8, u'*');
+        else
+            text = withCredentialsMasked(text);
         const int row = table.rowCount();
         table.insertRow(row);
         table.setItem(row, 0, new QTableWidgetItem(name));

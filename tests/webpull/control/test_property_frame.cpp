@@ -56,6 +56,7 @@ TEST(PropertyFrame, VerbsOpenTheFrameworkDialogWhenTheSiteHasNone)
     ASSERT_EQ(c.put(u"URL", toWide("https://example.org/stats.html")).result, S_OK);
     ASSERT_EQ(c.put(u"User", toWide("ann")).result, S_OK);
     ASSERT_EQ(c.put(u"Password", toWide("secret")).result, S_OK);
+    ASSERT_EQ(c.put(u"OtherHeaders", toWide("X-Id: 7\r\nproxy-authorization: Basic c2VjcmV0\r\n")).result, S_OK);
     InPlaceOptions options;
     options.messageReflect = false;
     auto container = InPlaceContainer::create(options);
@@ -81,6 +82,7 @@ TEST(PropertyFrame, VerbsOpenTheFrameworkDialogWhenTheSiteHasNone)
         EXPECT_EQ(f.rows.at(QStringLiteral("User")), QStringLiteral("ann"));
         EXPECT_EQ(f.rows.at(QStringLiteral("HTTPVersion")), QStringLiteral("HTTP/1.0"));
         EXPECT_EQ(f.rows.at(QStringLiteral("Password")), QStringLiteral("********"));
+        EXPECT_EQ(f.rows.at(QStringLiteral("OtherHeaders")), QStringLiteral("X-Id: 7\r\nproxy-authorization: ********\r\n"));
         // The container asked first, and its modeless windows waited.
         EXPECT_EQ(container->log, (std::vector<std::string>{"ShowPropertyFrame", "frame EnableModeless 0",
                                                             "frame EnableModeless 1"}));
