@@ -148,6 +148,7 @@ public:
     void setBookMenuEntry(bool nymBook, int index, const QString &caption, bool visible) override;
     void refreshBookLists() override;
     bool unloadOtherWindows();
+    void endNow();
     void mnuMBooksArray_Click(int index);
     void mnuNBooksArray_Click(int index);
     void cmdOpen_Click();

@@ -167,8 +167,15 @@ void frmMain::Form_Unload(int &cancel)
         return;
     }
     deleteRunFiles(s.ProgramDir);
+    endNow();
+}
+
+// The last steps of every exit: no more minute ticks, the program's own key
+// agent stopped, the instance lock given back, the program ended.
+void frmMain::endNow()
+{
     tmrMinute.stop();
-    stopOwnKeyAgent(s.ProgramDir);
+    stopOwnKeyAgent(shared().ProgramDir);
     instanceLock_.reset();
     EndProgram();
 }
@@ -194,10 +201,7 @@ void frmMain::mnuAbort_Click()
         return;
     // Ends at once: nothing is saved, no window is asked, no run file removed.
     ending_ = true;
-    tmrMinute.stop();
-    stopOwnKeyAgent(shared().ProgramDir);
-    instanceLock_.reset();
-    EndProgram();
+    endNow();
 }
 
 } // namespace morvel

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTimer>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
