@@ -4,7 +4,6 @@
 #include "worker.h"
 
 #include "book_start.h"
-#include "hand_over.h"
 #include "window_run.h"
 #include "tool_support.h"
 
@@ -329,6 +328,12 @@ int runHere(const WorkerContext &context, const Job &job)
     return execute(context, plainCommand(words), 0);
 }
 
+// The window's run notes itself in <tag>.WRK and its end in <tag>.END.
+toolsupport::WindowMarks windowMarks(const WorkerContext &context, const std::string &tag)
+{
+    return toolsupport::WindowMarks::at(context.programDir + "/" + tag);
+}
+
 bool wantsWindow(const WorkerContext &context, const Job &job)
 {
     switch (job.mode) {
@@ -353,10 +358,13 @@ std::optional<int> runJob(const WorkerContext &context, const Job &job)
         return runHere(context, job);
     const std::string terminal = toolsupport::findTerminal();
     if (!terminal.empty()) {
-        const WindowRun window = runThroughTerminal(context, job, terminal);
-        if (window.kind == WindowRun::Ran)
+        std::string text = jobString(job);
+        const toolsupport::WindowRun window = toolsupport::runThroughTerminal(
+            terminal, {context.selfPath, "--in-window", job.tag}, text, windowMarks(context, job.tag));
+        toolsupport::wipe(text);
+        if (window.kind == toolsupport::WindowRun::Ran)
             return 0;
-        if (window.kind == WindowRun::Stopped)
+        if (window.kind == toolsupport::WindowRun::Stopped)
             return std::nullopt;
         say("no terminal window (" + window.why + "): the run goes on here, without one");
     }
@@ -369,28 +377,18 @@ int runInWindow(const WorkerContext &context, const std::string &tag, const std:
 {
     if (!isValidTag(tag))
         return 1;
-    // Its own process group, so that stopping the run reaches all of it.
-    ::setpgid(0, 0);
     // What runs here may ask its user on this window's terminal (the book
     // worker's conventional pass phrases); nothing else may.
     ::setenv("MRVDOS_WINDOW", "1", 1);
-    // Noted before the string is taken: a worker that finds the string
-    // gone then knows which run has it.
-    const std::string work = workMarkPath(context, tag);
-    {
-        // Whole or not there: the worker never reads a part.
-        const std::string part = work + ".new";
-        std::ofstream(part) << ::getpid() << "\n";
-        ::rename(part.c_str(), work.c_str());
-    }
-    std::optional<std::string> text = takeHandOver(handOver);
+    const toolsupport::WindowMarks marks = windowMarks(context, tag);
+    std::optional<std::string> text = toolsupport::beginWindowRun(marks, handOver);
     std::optional<Job> job = text ? parseJob(*text) : std::nullopt;
     if (text)
         toolsupport::wipe(*text);
     if (!job || job->tag != tag) {
         // Taken back by the worker, which runs the job itself, or the
         // worker has ended: nothing to do here.
-        ::unlink(work.c_str());
+        toolsupport::abandonWindowRun(marks);
         return 1;
     }
     const int status = runHere(context, *job);
@@ -398,8 +396,7 @@ int runInWindow(const WorkerContext &context, const std::string &tag, const std:
     std::cout << "\nPress Enter to close this window." << std::flush;
     std::string ignored;
     std::getline(std::cin, ignored);
-    createFile(endMarkPath(context, tag));
-    ::unlink(work.c_str());
+    toolsupport::endWindowRun(marks);
     return status;
 }
 

@@ -1,15 +1,15 @@
 // The argument string of a run in a terminal window (for a book run it ends
-// in the signer's passphrase) waits in a pipe that only the worker holds.
+// in the signer's passphrase) waits in a pipe that only the tool holds.
 // The window's inner run opens that pipe through /proc, which works also
-// when a terminal server, not the worker, started it, and takes the string
-// whole; the worker can take it back to run the job itself. Only one of them
-// ever gets it, nothing of it reaches a file, and it is gone with the worker.
+// when a terminal server, not the tool, started it, and takes the string
+// whole; the tool can take it back to run the job itself. Only one of them
+// ever gets it, nothing of it reaches a file, and it is gone with the tool.
 #pragma once
 
 #include <optional>
 #include <string>
 
-namespace mrvdos {
+namespace toolsupport {
 
 class HandOver {
 public:
@@ -32,8 +32,8 @@ private:
 };
 
 // The inner run's side: the whole string behind the argument, or nullopt
-// when it is gone (taken back, or the worker has ended).
+// when it is gone (taken back, or the tool has ended).
 std::optional<std::string> takeHandOver(const std::string &argument);
 
 
-} // namespace mrvdos
+} // namespace toolsupport

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace mrvdos {
+namespace toolsupport {
 
 namespace {
 
@@ -25,11 +25,11 @@ std::optional<std::string> readWhole(int fd)
         n = ::read(fd, buffer.data(), buffer.size());
     } while (n < 0 && errno == EINTR);
     if (n <= 0) {
-        toolsupport::wipe(buffer);
+        wipe(buffer);
         return std::nullopt;
     }
     std::string text(buffer.data(), static_cast<size_t>(n));
-    toolsupport::wipe(buffer);
+    wipe(buffer);
     return text;
 }
 
@@ -54,7 +54,7 @@ std::optional<HandOver> HandOver::make(const std::string &text)
     const int capacity = ::fcntl(fds[1], F_GETPIPE_SZ);
     bool ok = capacity > 0 && (static_cast<size_t>(capacity) > text.size() ||
                                ::fcntl(fds[1], F_SETPIPE_SZ, static_cast<int>(text.size() + 1)) > 0);
-    ok = ok && ::fcntl(fds[1], F_SETFL, O_NONBLOCK) == 0 && toolsupport::writeAll(fds[1], text);
+    ok = ok && ::fcntl(fds[1], F_SETFL, O_NONBLOCK) == 0 && writeAll(fds[1], text);
     ::close(fds[1]);
     HandOver handOver(fds[0]);
     if (!ok)
@@ -72,7 +72,7 @@ HandOver::~HandOver()
     if (readFd_ < 0)
         return;
     if (std::optional<std::string> left = takeBack())
-        toolsupport::wipe(*left);
+        wipe(*left);
     ::close(readFd_);
 }
 
@@ -112,4 +112,4 @@ std::optional<std::string> takeHandOver(const std::string &argument)
     return text;
 }
 
-} // namespace mrvdos
+} // namespace toolsupport

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace mrvdos {
+namespace toolsupport {
 
 namespace {
 
@@ -28,7 +28,7 @@ volatile sig_atomic_t g_stopRequested = 0;
 
 void requestStop(int) { g_stopRequested = 1; }
 
-// While the worker waits on a terminal, SIGTERM, SIGHUP and SIGINT only
+// While the tool waits on a terminal, SIGTERM, SIGHUP and SIGINT only
 // note that it must end, so that it can stop the inner run first.
 class StopWatch {
 public:
@@ -145,12 +145,12 @@ bool waitGone(pid_t id, Terminal &terminal, std::chrono::milliseconds grace)
     }
 }
 
-// The worker must end: no inner run may start the job any more, the one
-// that runs is stopped, and the worker returns only when it is gone.
+// The tool must end: no inner run may start the job any more, the one
+// that runs is stopped, and the tool returns only when it is gone.
 void stopRun(HandOver &handOver, Terminal &terminal, const std::string &work)
 {
     if (std::optional<std::string> left = handOver.takeBack())
-        toolsupport::wipe(*left);
+        wipe(*left);
     // Read after the string is gone: an inner run that took it had noted
     // its id before it did.
     if (const pid_t id = innerRunId(work)) {
@@ -165,25 +165,14 @@ void stopRun(HandOver &handOver, Terminal &terminal, const std::string &work)
 
 } // namespace
 
-std::string workMarkPath(const WorkerContext &context, const std::string &tag)
+WindowRun runThroughTerminal(const std::string &terminalPath, const std::vector<std::string> &inner,
+                             const std::string &text, const WindowMarks &marks)
 {
-    return context.programDir + "/" + tag + ".WRK";
-}
-
-std::string endMarkPath(const WorkerContext &context, const std::string &tag)
-{
-    return context.programDir + "/" + tag + ".END";
-}
-
-WindowRun runThroughTerminal(const WorkerContext &context, const Job &job, const std::string &terminalPath)
-{
-    std::string text = jobString(job);
     std::optional<HandOver> handOver = HandOver::make(text);
-    toolsupport::wipe(text);
     if (!handOver)
         return {WindowRun::NotRun, "the argument string could not be handed over"};
-    const std::string work = workMarkPath(context, job.tag);
-    const std::string end = endMarkPath(context, job.tag);
+    const std::string &work = marks.work;
+    const std::string &end = marks.end;
     auto cleanUp = [&] {
         ::unlink(end.c_str());
         ::unlink(work.c_str());
@@ -191,8 +180,9 @@ WindowRun runThroughTerminal(const WorkerContext &context, const Job &job, const
     };
 
     StopWatch stop;
-    std::vector<std::string> args = {terminalPath, "-e", context.selfPath, "--in-window", job.tag,
-                                     handOver->argument()};
+    std::vector<std::string> args = {terminalPath, "-e"};
+    args.insert(args.end(), inner.begin(), inner.end());
+    args.push_back(handOver->argument());
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());
@@ -229,9 +219,9 @@ WindowRun runThroughTerminal(const WorkerContext &context, const Job &job, const
                 break; // the window was closed before the run ended, and all it started is gone
         } else if (terminal.status() != 0 || std::chrono::steady_clock::now() >= startBy) {
             // No inner run has taken the string: take it back, so that none
-            // can start later, and let the worker run the job itself.
+            // can start later, and let the tool run the job itself.
             if (std::optional<std::string> back = handOver->takeBack()) {
-                toolsupport::wipe(*back);
+                wipe(*back);
                 cleanUp();
                 if (terminal.status() == 0)
                     return {WindowRun::NotRun, "the terminal window never started the run"};
@@ -248,4 +238,31 @@ WindowRun runThroughTerminal(const WorkerContext &context, const Job &job, const
     return {WindowRun::Ran, {}};
 }
 
-} // namespace mrvdos
+std::optional<std::string> beginWindowRun(const WindowMarks &marks, const std::string &handOver)
+{
+    // Its own process group, so that stopping the run reaches all of it.
+    ::setpgid(0, 0);
+    // Noted before the string is taken: a tool that finds the string gone
+    // then knows which run has it. Whole or not there: the tool never reads
+    // a part.
+    const std::string part = marks.work + ".new";
+    std::ofstream(part) << ::getpid() << "\n";
+    ::rename(part.c_str(), marks.work.c_str());
+    std::optional<std::string> text = takeHandOver(handOver);
+    if (!text)
+        abandonWindowRun(marks); // taken back, or the tool has ended: nothing to do here
+    return text;
+}
+
+void abandonWindowRun(const WindowMarks &marks)
+{
+    ::unlink(marks.work.c_str());
+}
+
+void endWindowRun(const WindowMarks &marks)
+{
+    createFile(marks.end);
+    ::unlink(marks.work.c_str());
+}
+
+} // namespace toolsupport
