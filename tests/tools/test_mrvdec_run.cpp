@@ -3,6 +3,7 @@
 // throwaway home. Checks the outputs, the run file, the marker, the PassFile
 // wipe and what happens to the input mail.
 #include "gpg_home.h"
+#include "process_scan.h"
 #include "temp_folder.h"
 #include "text_file.h"
 
@@ -10,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace morvel::test;
 
@@ -63,6 +66,36 @@ protected:
         EXPECT_TRUE(work_.exists("T1234567.TAG")) << last_.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(pass)) << "the PassFile must be wiped";
         return morvel::readTextLines(work_.file("T1234567.RUN")).value_or(QStringList());
+    }
+
+    // DecWin.pif's environment: a display, the fake terminal of the given
+    // kind ("" runs the window's program, "server" hands it to a terminal
+    // server, "fail" fails) first on the search path.
+    QProcessEnvironment windowEnvironment(const char *kind) const
+    {
+        const QString bin = work_.mkdir("bin");
+        const QString terminal = bin + "/x-terminal-emulator";
+        QFile::copy(QStringLiteral(FAKE_TERMINAL), terminal);
+        QFile::setPermissions(terminal, QFile::permissions(QStringLiteral(FAKE_TERMINAL)));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PGPPATH", home_->path());
+        env.insert("PATH", bin + ":" + env.value("PATH"));
+        env.insert("DISPLAY", ":99");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("MORVEL_FAKE_TERMINAL", QString::fromLatin1(kind));
+        return env;
+    }
+    // A PassFile that decrypts Mail.txt into Dec.txt, written for a tag;
+    // the launcher's argument string.
+    QByteArray windowedSession(const QString &tag, const QByteArray &pgp = "pgp")
+    {
+        work_.mkdir("work");
+        work_.mkdir("Attach");
+        QByteArray text = passFile("---KeepMail= 1 \r\n---Overwrite= 1 \r\n---InputFile=" + work_.file("Mail.txt")
+                                   + "\r\n---OutputFile=" + work_.file(tag + ".dec") + "\r\n");
+        text.replace("---PGP=pgp\r\n", "---PGP=" + pgp + "\r\n");
+        const QString pass = work_.write("work/" + tag + ".tmp", text);
+        return ("-MRVX " + work_.file(tag) + " -JI " + pass).toUtf8();
     }
 
     static GpgHome *home_;
@@ -208,4 +241,81 @@ TEST_F(DecryptorRun, EveryPassphraseSetOfAnEntryIsTried)
     // The reply block is named by its place in its own set and that set's date.
     EXPECT_TRUE(first.startsWith("From mail-decryptor@morvel.invalid 1.RBE.2.13-Dec-26 ")) << first.toStdString();
     EXPECT_TRUE(work_.read("Inbox/CCCC0002.ML1").contains("from a later prior set"));
+}
+
+// Whatever the terminal does, a windowed decrypt runs exactly once and its
+// session ends with the run file and the marker: in the window, through a
+// terminal server that returns at once, or here when the terminal fails.
+// The window's run takes its argument string from the launcher, never from
+// its command line.
+TEST_F(DecryptorRun, AWindowedDecryptRunsOnceWhateverTheTerminalDoes)
+{
+    work_.write("Mail.txt", "Subject: w\r\n\r\n" + conventional("Windowed secret.\n", convPass));
+    struct Case {
+        const char *kind;
+        QString tag;
+        bool inWindow;
+    };
+    const QList<Case> cases = {{"", "W0000001", true}, {"server", "W0000002", true}, {"fail", "W0000003", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        QFile::remove(work_.file("terminal.out"));
+        const QByteArray line = windowedSession(c.tag);
+        const ProgramRun r = runProgram(QStringLiteral(MORVEL_PROGRAM_DIR "/DecWin.pif"), {}, line,
+                                        windowEnvironment(c.kind), work_.path(), 120000);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(work_.exists(c.tag + ".TAG"));
+        const QStringList run = morvel::readTextLines(work_.file(c.tag + ".RUN")).value_or(QStringList());
+        ASSERT_GE(run.size(), 6);
+        EXPECT_EQ(run[5], "SUCCESS") << run.join("\n").toStdString();
+        EXPECT_TRUE(work_.read(c.tag + ".dec").contains("Windowed secret.")) << r.err.toStdString();
+        EXPECT_FALSE(work_.exists("work/" + c.tag + ".tmp")) << "the PassFile must be wiped";
+        EXPECT_FALSE(work_.exists(c.tag + ".WRK") || work_.exists(c.tag + ".END"));
+        const QByteArray terminalArgs = work_.read("terminal.out");
+        EXPECT_TRUE(terminalArgs.contains("--in-window\n")) << terminalArgs.toStdString();
+        EXPECT_FALSE(terminalArgs.contains("-MRVX") || terminalArgs.contains("-JI")) << terminalArgs.toStdString();
+        EXPECT_EQ(r.err.contains("ended with status 1"), !c.inWindow) << r.err.toStdString();
+    }
+}
+
+// The program aborts a decrypt session by stopping the launcher's process
+// group. The launcher stops the window's run, also one that a terminal
+// server started, and all it started, and ends only when they are gone:
+// nothing writes a file of the session afterwards and no marker comes.
+TEST_F(DecryptorRun, AnAbortedWindowedDecryptLeavesNothingRunning)
+{
+    work_.write("Mail.txt", "Subject: a\r\n\r\n" + conventional("Never decrypted.\n", convPass));
+    // A pgp that notes its start and takes its time before the real one runs.
+    const QString wrapper = work_.write("slowpgp", "#!/bin/sh\necho $$ >> \"" + work_.file("started").toUtf8()
+                                                       + "\"\nsleep 2\nexec \"" MORVEL_PROGRAM_DIR "/pgp\" \"$@\"\n");
+    QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    int n = 0;
+    for (const char *kind : {"", "server"}) {
+        SCOPED_TRACE(kind);
+        const QString tag = QStringLiteral("A000000%1").arg(++n);
+        QFile::remove(work_.file("started"));
+        const QByteArray line = windowedSession(tag, wrapper.toUtf8());
+        QProcess p;
+        p.setProcessEnvironment(windowEnvironment(kind));
+        p.setWorkingDirectory(work_.path());
+        p.setChildProcessModifier([] { ::setpgid(0, 0); });
+        p.start(QStringLiteral(MORVEL_PROGRAM_DIR "/DecWin.pif"), {});
+        ASSERT_TRUE(p.waitForStarted());
+        p.write(line);
+        p.waitForBytesWritten();
+        p.closeWriteChannel();
+        auto firstPgp = [&] { return work_.read("started").split('\n').value(0).toLongLong(); };
+        ASSERT_TRUE(waitUntil([&] { return firstPgp() > 0; }, 20000));
+        const qint64 pgp = firstPgp();
+
+        ::kill(-static_cast<pid_t>(p.processId()), SIGTERM);
+        ASSERT_TRUE(p.waitForFinished(5000));
+        EXPECT_FALSE(processRuns(pgp)) << "the launcher ended before the window's run";
+        EXPECT_EQ(processesHolding(("-JI " + work_.file("work/" + tag + ".tmp")).toUtf8()), QStringList{});
+        EXPECT_EQ(processesHolding(work_.file(tag).toUtf8()), QStringList{});
+
+        QThread::msleep(3000); // past the time the decrypt would have written
+        for (const QString &file : {tag + ".dec", tag + ".RUN", tag + ".TAG", tag + ".WRK", tag + ".END"})
+            EXPECT_FALSE(work_.exists(file)) << file.toStdString();
+    }
 }

@@ -2,6 +2,7 @@
 // mode, the passphrase hand-over, redirection, batch files, and the marker
 // that ends every session whatever happened.
 #include "dos_run.h"
+#include "process_scan.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,6 +16,9 @@
 #include <unistd.h>
 
 using morvel::test::ProgramFolder;
+using morvel::test::processesHolding;
+using morvel::test::processRuns;
+using morvel::test::waitUntil;
 
 namespace {
 
@@ -26,37 +30,6 @@ QStringList lines(const QByteArray &bytes)
     return out;
 }
 
-// Every process's command line and environment that holds the text.
-QStringList processesHolding(const QByteArray &secret)
-{
-    QStringList found;
-    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QString dir = it.next();
-        bool numeric = false;
-        dir.section(u'/', -1).toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        for (const char *part : {"/cmdline", "/environ"}) {
-            QFile f(dir + QLatin1String(part));
-            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(secret))
-                found << dir + QLatin1String(part);
-        }
-    }
-    return found;
-}
-
-// A process that still runs (a zombie has ended).
-bool processRuns(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) != "Z";
-}
-
 // A display, and the fake terminal's kind ("" runs the window's program
 // itself, "server" hands it to a server, "fail" fails).
 QProcessEnvironment terminalEnvironment(const char *kind)
@@ -65,18 +38,6 @@ QProcessEnvironment terminalEnvironment(const char *kind)
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
     env.insert(QStringLiteral("MORVEL_FAKE_TERMINAL"), QLatin1String(kind));
     return env;
-}
-
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
 }
 
 } // namespace

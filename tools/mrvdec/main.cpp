@@ -7,7 +7,10 @@
 // writes <tag>.RUN with its result; <tag>.TAG comes last, whatever happened.
 //
 // --window (DecWin.pif): runs in a terminal window when the desktop has one,
-// so the user can watch and answer passphrase prompts.
+// so the user can watch and answer passphrase prompts. The window's run
+// takes the argument string through a hand-over pipe; the decryptor waits
+// for it, stops it when told to end (the program's Abort), and runs the job
+// itself when no window runs it.
 #include "commands.h"
 #include "dec_args.h"
 #include "decrypt_job.h"
@@ -17,14 +20,15 @@
 #include "text_file.h"
 #include "tool_support.h"
 #include "tty_prompt.h"
+#include "window_run.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -53,43 +57,10 @@ void overwriteAndRemove(const QString &path)
     QFile::remove(path);
 }
 
-// Starts this program again inside a terminal window; false when there is none.
-bool reopenInTerminal(const QString &argumentString)
+// Decrypts what the PassFile of the argument string names and writes
+// <tag>.RUN with the result; the exit status.
+int decrypt(const DecArgs &dec)
 {
-    const std::string terminal = toolsupport::findTerminal();
-    if (terminal.empty())
-        return false;
-    const QString self = QString::fromStdString(toolsupport::selfExecutable());
-    return QProcess::startDetached(QString::fromStdString(terminal),
-                                   {QStringLiteral("-e"), self, QStringLiteral("--run"), argumentString});
-}
-
-} // namespace
-
-int main(int argc, char **argv)
-{
-    ::umask(077);
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-
-    QString argumentString;
-    const qsizetype runAt = args.indexOf(QStringLiteral("--run"));
-    if (runAt >= 0) {
-        argumentString = args.value(runAt + 1);
-    } else {
-        argumentString = QString::fromLocal8Bit(toolsupport::readJobString(std::cin)).trimmed();
-        if (args.contains(QStringLiteral("--window"))) {
-            if (reopenInTerminal(argumentString))
-                return 0;
-            toolsupport::dropOutput(); // no window: the run goes on here (the program says so)
-        }
-    }
-
-    const DecArgs dec = parseDecArgs(argumentString);
-    if (dec.runPrefix.isEmpty()) {
-        std::fputs("mrvdec: no -MRVX <folder>/<tag> in the argument string\n", stderr);
-        return 2;
-    }
     const QString programDir = QCoreApplication::applicationDirPath();
     RunReport report;
     report.tag = QFileInfo(dec.runPrefix).fileName();
@@ -136,6 +107,74 @@ int main(int argc, char **argv)
     const Result saved = saveAtomically(dec.runPrefix + QStringLiteral(".RUN"), runFileBytes(report));
     if (!saved.success)
         std::fprintf(stderr, "mrvdec: run file not written: %s\n", saved.errorString.toLocal8Bit().constData());
-    toolsupport::createFile(QFile::encodeName(dec.runPrefix + QStringLiteral(".TAG")).toStdString());
     return report.errors.isEmpty() ? 0 : 1;
+}
+
+std::string pathOf(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// The run inside a terminal window: the prefix of its run file and marks,
+// and where the decryptor holds its argument string.
+int runInWindow(const QString &runPrefix, const QString &handOver)
+{
+    const toolsupport::WindowMarks marks = toolsupport::WindowMarks::at(pathOf(runPrefix));
+    std::optional<std::string> text = toolsupport::beginWindowRun(marks, pathOf(handOver));
+    if (!text)
+        return 1; // taken back by the decryptor, which runs the job itself, or it has ended
+    const DecArgs dec = parseDecArgs(QString::fromLocal8Bit(*text).trimmed());
+    toolsupport::wipe(*text);
+    if (runPrefix.isEmpty() || dec.runPrefix != runPrefix) {
+        toolsupport::abandonWindowRun(marks);
+        return 1;
+    }
+    const int status = decrypt(dec);
+    toolsupport::endWindowRun(marks);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ::umask(077);
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    const qsizetype inWindow = args.indexOf(QStringLiteral("--in-window"));
+    if (inWindow >= 0)
+        return runInWindow(args.value(inWindow + 1), args.value(inWindow + 2));
+
+    std::string text = toolsupport::readJobString(std::cin);
+    const DecArgs dec = parseDecArgs(QString::fromLocal8Bit(text).trimmed());
+    if (dec.runPrefix.isEmpty()) {
+        toolsupport::wipe(text);
+        std::fputs("mrvdec: no -MRVX <folder>/<tag> in the argument string\n", stderr);
+        return 2;
+    }
+    const std::string marker = pathOf(dec.runPrefix + QStringLiteral(".TAG"));
+    if (args.contains(QStringLiteral("--window"))) {
+        if (const std::string terminal = toolsupport::findTerminal(); !terminal.empty()) {
+            const std::string prefix = pathOf(dec.runPrefix);
+            const toolsupport::WindowRun window = toolsupport::runThroughTerminal(
+                terminal, {toolsupport::selfExecutable(), "--in-window", prefix}, text,
+                toolsupport::WindowMarks::at(prefix));
+            if (window.kind == toolsupport::WindowRun::Ran) {
+                toolsupport::wipe(text);
+                toolsupport::createFile(marker);
+                return 0;
+            }
+            if (window.kind == toolsupport::WindowRun::Stopped) {
+                toolsupport::wipe(text);
+                return 128 + SIGTERM; // told to end: the program has given up on this session
+            }
+            std::fprintf(stderr, "mrvdec: no terminal window (%s): the run goes on here, without one\n",
+                         window.why.c_str());
+        }
+        toolsupport::dropOutput(); // no window: the run goes on here (the program says so)
+    }
+    toolsupport::wipe(text);
+    const int status = decrypt(dec);
+    toolsupport::createFile(marker);
+    return status;
 }
