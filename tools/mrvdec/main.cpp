@@ -119,13 +119,14 @@ std::string pathOf(const QString &path)
 // and where the decryptor holds its argument string.
 int runInWindow(const QString &runPrefix, const QString &handOver)
 {
+    if (runPrefix.isEmpty())
+        return 1;
     const toolsupport::WindowMarks marks = toolsupport::WindowMarks::at(pathOf(runPrefix));
-    std::optional<std::string> text = toolsupport::beginWindowRun(marks, pathOf(handOver));
+    const std::optional<std::string> text = toolsupport::beginWindowRun(marks, pathOf(handOver));
     if (!text)
         return 1; // taken back by the decryptor, which runs the job itself, or it has ended
     const DecArgs dec = parseDecArgs(QString::fromLocal8Bit(*text).trimmed());
-    toolsupport::wipe(*text);
-    if (runPrefix.isEmpty() || dec.runPrefix != runPrefix) {
+    if (dec.runPrefix != runPrefix) {
         toolsupport::abandonWindowRun(marks);
         return 1;
     }
@@ -145,10 +146,9 @@ int main(int argc, char **argv)
     if (inWindow >= 0)
         return runInWindow(args.value(inWindow + 1), args.value(inWindow + 2));
 
-    std::string text = toolsupport::readJobString(std::cin);
+    const std::string text = toolsupport::readJobString(std::cin);
     const DecArgs dec = parseDecArgs(QString::fromLocal8Bit(text).trimmed());
     if (dec.runPrefix.isEmpty()) {
-        toolsupport::wipe(text);
         std::fputs("mrvdec: no -MRVX <folder>/<tag> in the argument string\n", stderr);
         return 2;
     }
@@ -160,20 +160,16 @@ int main(int argc, char **argv)
                 terminal, {toolsupport::selfExecutable(), "--in-window", prefix}, text,
                 toolsupport::WindowMarks::at(prefix));
             if (window.kind == toolsupport::WindowRun::Ran) {
-                toolsupport::wipe(text);
                 toolsupport::createFile(marker);
                 return 0;
             }
-            if (window.kind == toolsupport::WindowRun::Stopped) {
-                toolsupport::wipe(text);
+            if (window.kind == toolsupport::WindowRun::Stopped)
                 return 128 + SIGTERM; // told to end: the program has given up on this session
-            }
             std::fprintf(stderr, "mrvdec: no terminal window (%s): the run goes on here, without one\n",
                          window.why.c_str());
         }
         toolsupport::dropOutput(); // no window: the run goes on here (the program says so)
     }
-    toolsupport::wipe(text);
     const int status = decrypt(dec);
     toolsupport::createFile(marker);
     return status;
