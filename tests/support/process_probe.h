@@ -1,13 +1,16 @@
 // Looking at the machine's processes through /proc: which hold a text in
-// their command line or environment (a secret must never be there), and
-// whether one still runs.
+// their command line or environment (a secret must never be there),
+// whether one still runs, and waiting for what they do.
 #pragma once
 
 #include <QByteArray>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+#include <functional>
 
 namespace morvel::test {
 
@@ -45,6 +48,20 @@ inline bool processRuns(qint64 pid)
     const QByteArray line = stat.readAll();
     const qsizetype close = line.lastIndexOf(')');
     return close < 0 || line.mid(close + 2, 1) != "Z";
+}
+
+// Polls done every 10 ms, without running events, until it holds or ms
+// have passed (for what other processes do).
+inline bool waitUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
 }
 
 } // namespace morvel::test

@@ -3,7 +3,7 @@
 // throwaway home. Checks the outputs, the run file, the marker, the PassFile
 // wipe and what happens to the input mail.
 #include "gpg_home.h"
-#include "process_scan.h"
+#include "process_probe.h"
 #include "temp_folder.h"
 #include "text_file.h"
 

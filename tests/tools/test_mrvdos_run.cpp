@@ -2,7 +2,7 @@
 // mode, the passphrase hand-over, redirection, batch files, and the marker
 // that ends every session whatever happened.
 #include "dos_run.h"
-#include "process_scan.h"
+#include "process_probe.h"
 
 #include <QDir>
 #include <QDirIterator>
