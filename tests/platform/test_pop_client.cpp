@@ -237,6 +237,31 @@ TEST(PopReply, StatusMultiLineAndCapabilities)
     EXPECT_FALSE(capabilitiesOfferStls("USER\r\nSTLSX\r\nX-STLS\r\n"));
 }
 
+// The line limit counts the line end, and holds for a line still arriving
+// as for a whole one; reading stops where the long line begins.
+TEST(PopReply, LineLimitOfAMultiLineAnswer)
+{
+    using S = MultiLineState;
+    const struct {
+        QByteArray in;
+        S state;
+        qsizetype pos;
+        QByteArray out;
+    } cases[] = {
+        {"abc\r\n.\r\n", S::Ended, 8, "abc\r\n"}, // a line of exactly the limit
+        {"ok\r\nabcd\r\n.\r\n", S::TooLong, 4, "ok\r\n"},
+        {"ok\r\nabcde", S::More, 4, "ok\r\n"}, // still arriving, at the limit
+        {"ok\r\nabcdef", S::TooLong, 4, "ok\r\n"},
+    };
+    for (const auto &c : cases) {
+        QByteArray out;
+        S state = S::More;
+        EXPECT_EQ(unstuffMultiLine(c.in, 0, out, state, 5), c.pos) << c.in.toStdString();
+        EXPECT_EQ(state, c.state) << c.in.toStdString();
+        EXPECT_EQ(out, c.out) << c.in.toStdString();
+    }
+}
+
 // Failures of the session, each with the code the caller acts on.
 TEST(PopClientFaults, ConnectFailuresCarryTheirCodes)
 {
@@ -365,6 +390,69 @@ TEST(PopClientFaults, EndlessOrDrippingGreetingEndsTheSession)
         EXPECT_FALSE(client.Connect());
         EXPECT_EQ(errors.codes.value(0), c.code) << int(c.fault);
         EXPECT_LE(mostHeld, PopClient::StatusLineLimit) << int(c.fault);
+        EXPECT_FALSE(client.IsConnected());
+    }
+    PopClient::setSecondLengthMs(1000);
+}
+
+// Answers past their limits: a line without end in a mail or in the
+// capabilities, a listing without end, and listings that drip. Each fails
+// the session within its limit, holding no more of the answer than that.
+TEST(PopClientFaults, MultiLineAnswersHaveALineLimitAndListingsADeadline)
+{
+    PopClient::setSecondLengthMs(20); // Timeout 60 becomes 1.2 s
+    using Fault = ScriptedPopServer::Fault;
+    struct Case {
+        const char *name;
+        Fault fault;
+        const char *command; // after the login; empty: the failure is in Connect
+        int code;
+        qsizetype held; // the most the client may hold
+    };
+    const qsizetype slack = 4096; // the lines taken before the fault
+    const Case cases[] = {
+        {"endless line in RETR", Fault::EndlessLineInMessage, "RETR 1", PopErrorProtocol,
+         PopClient::AnswerLineLimit + slack},
+        {"endless line in CAPA", Fault::EndlessLineInCapa, "", PopErrorProtocol, PopClient::AnswerLineLimit + slack},
+        {"endless LIST", Fault::EndlessList, "LIST 1", PopErrorProtocol, PopClient::ListingLimit + slack},
+        {"dripping LIST", Fault::DripList, "LIST 1", PopErrorTimeout, slack},
+        {"dripping UIDL read in pieces", Fault::DripList, "UIDL", PopErrorTimeout, slack},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPopServer server;
+        server.messages = {"Subject: a\r\n\r\nbody\r\n"};
+        server.fault = c.fault;
+        PopClient client;
+        ErrorLog errors;
+        aimAtScripted(client, errors, server);
+        qsizetype mostHeld = 0;
+        QObject::connect(&client, &PopClient::progressed, &client,
+                         [&] { mostHeld = qMax(mostHeld, client.bufferedBytes()); });
+        // A generous deadline: a client without the limits is cancelled
+        // here rather than left waiting for ever.
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, &client, [&] { client.Cancel(); });
+        guard.start(20000);
+
+        const QString command = QLatin1String(c.command);
+        if (command.isEmpty()) {
+            EXPECT_FALSE(client.Connect());
+        } else {
+            ASSERT_TRUE(client.Connect()) << errors.texts.join(u'\n').toStdString();
+            if (command == u"RETR 1") {
+                ASSERT_TRUE(client.RetrieveMessage(1));
+                readAllData(client);
+            } else {
+                client.Command = command;
+                QByteArray buffer;
+                if (client.setCommandMode(true))
+                    while (client.Read(buffer, 1024) && client.BytesRead() > 0) {
+                    }
+            }
+        }
+        EXPECT_EQ(errors.codes, QList<int>{c.code}) << errors.texts.join(u'\n').toStdString();
+        EXPECT_LE(mostHeld, c.held);
         EXPECT_FALSE(client.IsConnected());
     }
     PopClient::setSecondLengthMs(1000);

@@ -30,6 +30,10 @@ public:
         RefuseQuit,       // QUIT gets -ERR; the deleted messages stay
         EndlessGreeting,  // a greeting line of a megabyte with no end
         DripGreeting,     // a greeting that comes one byte every 50 ms, never ending
+        EndlessLineInMessage, // RETR of faultMessage: a line with no end after the header
+        EndlessLineInCapa,    // CAPA: a capability line with no end
+        EndlessList,          // the whole LIST: lines without end, as fast as they go
+        DripList,             // the whole LIST or UIDL: lines one byte every 50 ms, never ending
     };
 
     // As on the wire, CR LF line ends, unstuffed; QUIT removes the deleted.
@@ -63,6 +67,30 @@ private:
         bool silent = false;
     };
 
+    // Writes chunk again whenever the last one has gone out, up to 64 MiB
+    // (far past any limit of the client), then falls silent.
+    static void feed(QTcpSocket *s, const QByteArray &chunk)
+    {
+        auto sent = std::make_shared<qint64>(0);
+        auto more = [s, chunk, sent] {
+            if (s->bytesToWrite() < chunk.size() && *sent < (qint64(64) << 20)) {
+                s->write(chunk);
+                *sent += chunk.size();
+            }
+        };
+        QObject::connect(s, &QTcpSocket::bytesWritten, s, more);
+        more();
+    }
+
+    // Writes pattern over and over, one byte every 50 ms.
+    static void drip(QTcpSocket *s, const QByteArray &pattern)
+    {
+        auto *timer = new QTimer(s);
+        auto at = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, s, [s, pattern, at] { s->write(pattern.mid((*at)++ % pattern.size(), 1)); });
+        timer->start(50);
+    }
+
     static QByteArray stuffed(const QByteArray &text)
     {
         QByteArray out;
@@ -92,10 +120,8 @@ private:
             return;
         }
         if (fault == Fault::DripGreeting) {
-            auto *drip = new QTimer(s);
-            QObject::connect(drip, &QTimer::timeout, s, [s] { s->write("x"); });
             s->write("+OK ");
-            drip->start(50);
+            drip(s, "x");
             return;
         }
         s->write("+OK scripted POP3 ready\r\n");
@@ -123,7 +149,17 @@ private:
             s->abort();
             return false;
         };
-        if (cmd == "CAPA") {
+        if (cmd == "CAPA" && fault == Fault::EndlessLineInCapa) {
+            s->write("+OK\r\nUSER\r\n");
+            feed(s, QByteArray(1 << 16, 'x'));
+        } else if ((cmd == "LIST" || cmd == "UIDL") && w.size() == 1 &&
+                   (fault == Fault::EndlessList || fault == Fault::DripList)) {
+            s->write("+OK\r\n");
+            if (fault == Fault::DripList)
+                drip(s, "1 20\r\n");
+            else
+                feed(s, QByteArray("1 20\r\n").repeated(1 << 13));
+        } else if (cmd == "CAPA") {
             s->write(offerStls ? "+OK\r\nUSER\r\nSTLS\r\n.\r\n" : "+OK\r\nUSER\r\nTOP\r\n.\r\n");
         } else if (cmd == "STLS" && !stlsAnswer.isEmpty()) {
             s->write(stlsAnswer);
@@ -174,6 +210,9 @@ private:
         } else if (cmd == "RETR") {
             if (!valid) {
                 s->write("-ERR no such message\r\n");
+            } else if (n == faultMessage && fault == Fault::EndlessLineInMessage) {
+                s->write("+OK\r\nSubject: endless\r\n\r\n");
+                feed(s, QByteArray(1 << 16, 'x'));
             } else if (n == faultMessage && (fault == Fault::CutInMessage || fault == Fault::SilentInMessage)) {
                 const QByteArray whole = stuffed(messages[n - 1]);
                 s->write("+OK\r\n" + whole.left(whole.size() / 2));

@@ -89,14 +89,46 @@ PopClient::Wait PopClient::waitUntil(const std::function<bool()> &done, bool who
 // A status line (or the greeting): whole, or past its limit.
 PopClient::Wait PopClient::waitForStatusLine()
 {
-    return waitUntil([this] { return hasLine() || statusTooLong_; }, true);
+    return waitUntil([this] { return hasLine() || !overflow_.isEmpty(); }, true);
 }
 
-bool PopClient::failLongStatus()
+// Waits on a multi-line answer until it has ended or, for a mail, until
+// enough (when given) holds. A listing is waited for whole, within the
+// limit for the whole answer, so that one that drips meets it too; a mail
+// is only bound by silence, as a big one may take long. False, with the
+// failure raised, when the answer failed (or this control is gone).
+bool PopClient::waitMultiLine(const std::function<bool()> &enough, const QString &what)
 {
+    const bool whole = listing_;
+    const Wait w = waitUntil(
+        [this, &enough, whole] { return !multiPending_ || !overflow_.isEmpty() || (!whole && enough && enough()); },
+        whole);
+    if (w == Wait::Destroyed)
+        return false; // this control is gone: touch nothing of it
+    if (w != Wait::Done)
+        return failWait(w, what);
+    if (!overflow_.isEmpty())
+        return failOverflow();
+    return true;
+}
+
+// The answer arriving went past a limit: nothing more of it is kept, and
+// the call that waits for it fails.
+void PopClient::overflow(const QString &text)
+{
+    overflow_ = text;
+    in_.truncate(inPos_);
+    if (multiPending_) {
+        data_.clear(); // a failed answer hands nothing more out
+        dataPos_ = 0;
+    }
+}
+
+bool PopClient::failOverflow()
+{
+    const QString text = overflow_;
     dropConnection();
-    return fail(PopErrorProtocol,
-                QStringLiteral("The server sent a status line longer than %1 bytes.").arg(StatusLineLimit));
+    return fail(PopErrorProtocol, text);
 }
 
 bool PopClient::failWait(Wait w, const QString &what)
@@ -124,14 +156,14 @@ void PopClient::onReadyRead()
     if (!socket_)
         return;
     const QByteArray bytes = socket_->readAll();
-    if (!statusTooLong_)
+    if (overflow_.isEmpty()) {
         in_.append(bytes);
-    if (multiPending_) {
-        pumpMultiLine();
-    } else if (!statusTooLong_ && bufferedBytes() > StatusLineLimit && !hasLine()) {
-        // Nothing more of it is kept; the waiting status read fails.
-        statusTooLong_ = true;
-        in_.truncate(inPos_);
+        // Without a new line end nothing more can be taken: the line so far
+        // is not scanned again, only measured.
+        if (multiPending_ && (bytes.contains('\n') || unreadBytes() > AnswerLineLimit))
+            pumpMultiLine();
+        if (!multiPending_ && unreadBytes() > StatusLineLimit && !hasLine())
+            overflow(QStringLiteral("The server sent a status line longer than %1 bytes.").arg(StatusLineLimit));
     }
     emit progressed();
 }
@@ -165,14 +197,20 @@ QByteArray PopClient::takeLine()
 }
 
 // Moves complete lines of a multi-line answer into data_, undoing the dot
-// stuffing, up to the terminating "." line.
+// stuffing, up to the terminating "." line; a line or a listing past its
+// limit fails the answer.
 void PopClient::pumpMultiLine()
 {
-    if (!multiPending_)
+    if (!multiPending_ || !overflow_.isEmpty())
         return;
-    bool ended = false;
-    inPos_ = unstuffMultiLine(in_, inPos_, data_, ended);
-    if (ended)
+    MultiLineState state;
+    inPos_ = unstuffMultiLine(in_, inPos_, data_, state, AnswerLineLimit);
+    if (state == MultiLineState::TooLong)
+        return overflow(QStringLiteral("The server sent a line longer than %1 bytes in a multi-line answer.")
+                            .arg(AnswerLineLimit));
+    if (listing_ && data_.size() - dataPos_ > ListingLimit)
+        return overflow(QStringLiteral("The server sent a listing longer than %1 bytes.").arg(ListingLimit));
+    if (state == MultiLineState::Ended)
         multiPending_ = false;
     compact();
 }
@@ -195,15 +233,16 @@ bool PopClient::readStatus(QByteArray &text, int errCode)
         return false; // this control is gone: touch nothing of it
     if (w != Wait::Done)
         return failWait(w, QStringLiteral("waiting for the server's answer"));
-    if (statusTooLong_)
-        return failLongStatus();
+    if (!overflow_.isEmpty())
+        return failOverflow();
     statusPending_ = false;
     const QByteArray line = chomp(takeLine());
     const PopStatusLine status = parsePopStatus(line);
     if (status.kind == PopStatusKind::Ok) {
         text = status.text;
-        if (pendingMulti_) {
-            pendingMulti_ = false;
+        if (pendingAnswer_ != Answer::Status) {
+            listing_ = pendingAnswer_ == Answer::Listing;
+            pendingAnswer_ = Answer::Status;
             multiPending_ = true;
             data_.clear();
             dataPos_ = 0;
@@ -211,7 +250,7 @@ bool PopClient::readStatus(QByteArray &text, int errCode)
         }
         return true;
     }
-    pendingMulti_ = false;
+    pendingAnswer_ = Answer::Status;
     if (status.kind == PopStatusKind::Err)
         return fail(errCode, QStringLiteral("The server answered: ") + QString::fromLatin1(line));
     dropConnection();
@@ -221,20 +260,19 @@ bool PopClient::readStatus(QByteArray &text, int errCode)
 
 bool PopClient::command(const QByteArray &line, QByteArray &text, int errCode)
 {
-    pendingMulti_ = false;
+    pendingAnswer_ = Answer::Status;
     return sendLine(line) && readStatus(text, errCode);
 }
 
 bool PopClient::drainMultiLine()
 {
-    const Wait w = waitUntil([this] { return !multiPending_; });
-    data_.clear();
-    dataPos_ = 0;
-    if (w == Wait::Destroyed)
-        return false; // this control is gone: touch nothing of it
-    if (w != Wait::Done)
-        return failWait(w, QStringLiteral("reading the rest of an answer"));
-    return true;
+    QPointer<PopClient> self(this);
+    const bool drained = waitMultiLine({}, QStringLiteral("reading the rest of an answer"));
+    if (self) {
+        data_.clear();
+        dataPos_ = 0;
+    }
+    return drained;
 }
 
 bool PopClient::Connect()
@@ -244,7 +282,7 @@ bool PopClient::Connect()
     dropConnection();
     in_.clear();
     inPos_ = 0;
-    statusTooLong_ = false;
+    overflow_.clear();
     data_.clear();
     dataPos_ = 0;
     messageCount_ = 0;
@@ -313,13 +351,13 @@ bool PopClient::Connect()
 
     // The greeting. A server that closes or refuses here is busy for now.
     QByteArray text;
-    pendingMulti_ = false;
+    pendingAnswer_ = Answer::Status;
     statusPending_ = true;
     w = waitForStatusLine();
     if (w == Wait::Destroyed)
         return false;
-    if (w == Wait::Done && statusTooLong_)
-        return failLongStatus();
+    if (w == Wait::Done && !overflow_.isEmpty())
+        return failOverflow();
     if (w != Wait::Done) {
         const bool cancelled = w == Wait::Cancelled;
         dropConnection();
@@ -338,7 +376,7 @@ bool PopClient::Connect()
 
     if (!implicitTls) {
         // STLS when the server offers it.
-        pendingMulti_ = true;
+        pendingAnswer_ = Answer::Listing;
         if (!sendLine("CAPA"))
             return false;
         // A server without CAPA simply answers -ERR: not an error here.
@@ -419,11 +457,8 @@ bool PopClient::Connect()
 // Reads the CAPA list that follows a +OK and notes whether STLS is in it.
 bool PopClient::drainCapabilities(bool &offersTls)
 {
-    const Wait w = waitUntil([this] { return !multiPending_; });
-    if (w == Wait::Destroyed)
-        return false; // this control is gone: touch nothing of it
-    if (w != Wait::Done)
-        return failWait(w, QStringLiteral("reading the capabilities"));
+    if (!waitMultiLine({}, QStringLiteral("reading the capabilities")))
+        return false;
     offersTls = capabilitiesOfferStls(QByteArrayView(data_).sliced(dataPos_));
     data_.clear();
     dataPos_ = 0;
@@ -436,7 +471,7 @@ bool PopClient::readScanListing()
 {
     QPointer<PopClient> self(this);
     scanListing_.clear();
-    pendingMulti_ = true;
+    pendingAnswer_ = Answer::Listing;
     if (!sendLine("LIST"))
         return false;
     QByteArray text;
@@ -451,11 +486,8 @@ bool PopClient::readScanListing()
             return true; // refused: the messages are asked for one by one
         return fail(lastFailCode_, lastFailText_);
     }
-    const Wait w = waitUntil([this] { return !multiPending_; });
-    if (w == Wait::Destroyed)
+    if (!waitMultiLine({}, QStringLiteral("reading the message list")))
         return false;
-    if (w != Wait::Done)
-        return failWait(w, QStringLiteral("reading the message list"));
     for (const QByteArray &line : QByteArrayView(data_).sliced(dataPos_).toByteArray().split('\n')) {
         const QList<QByteArray> fields = line.trimmed().split(' ');
         bool numberOk = false, sizeOk = false;
@@ -504,8 +536,12 @@ bool PopClient::setCommandMode(bool on)
             return true;
         }
     }
-    pendingMulti_ = keyword == u"TOP" || keyword == u"RETR" || keyword == u"CAPA" ||
-                    ((keyword == u"LIST" || keyword == u"UIDL") && words.size() == 1);
+    if (keyword == u"TOP" || keyword == u"RETR")
+        pendingAnswer_ = Answer::Mail;
+    else if (keyword == u"CAPA" || ((keyword == u"LIST" || keyword == u"UIDL") && words.size() == 1))
+        pendingAnswer_ = Answer::Listing;
+    else
+        pendingAnswer_ = Answer::Status;
     if (!sendLine(Command.toUtf8()))
         return false;
     QByteArray text;
@@ -518,18 +554,14 @@ bool PopClient::setCommandMode(bool on)
 QByteArray PopClient::takeData(int count, bool &ok)
 {
     count = qMax(0, count);
-    const Wait w = waitUntil([this, count] { return data_.size() - dataPos_ >= count || !multiPending_; });
-    if (w == Wait::Destroyed) {
-        ok = false;
+    QPointer<PopClient> self(this);
+    ok = waitMultiLine([this, count] { return data_.size() - dataPos_ >= count; }, QStringLiteral("receiving"));
+    if (!self)
         return {};
-    }
-    ok = w == Wait::Done;
     const qsizetype n = qMin<qsizetype>(count, data_.size() - dataPos_);
     QByteArray piece = data_.mid(dataPos_, n);
     dataPos_ += n;
     compact();
-    if (!ok)
-        failWait(w, QStringLiteral("receiving"));
     return piece;
 }
 
@@ -553,7 +585,7 @@ bool PopClient::RetrieveMessage(int number)
         return fail(PopErrorNotConnected, QStringLiteral("Not connected to a mail server."));
     if (multiPending_ && !drainMultiLine())
         return false;
-    pendingMulti_ = true;
+    pendingAnswer_ = Answer::Mail;
     if (!sendLine("RETR " + QByteArray::number(number)))
         return false;
     QByteArray text;

@@ -102,11 +102,18 @@ public:
     // and name the port of their own TLS server in place of 995.
     static void setSecondLengthMs(int ms);
 
-    // A status line is a few hundred bytes at most (RFC 1939 3); one longer
-    // than this fails the session rather than being kept.
+    // Past these limits an answer fails the session rather than being kept.
+    // A status line is a few hundred bytes at most (RFC 1939 3). A line of
+    // mail may be 998 bytes (RFC 5322 2.1.1), but mail that breaks the rule
+    // is still fetched, up to a line of a megabyte. A listing (CAPA, LIST,
+    // UIDL) holds a line of at most 83 bytes a message: 8 MiB is the UIDL of
+    // a hundred thousand messages.
     static constexpr qsizetype StatusLineLimit = 4096;
-    // What is held of the server's answer and not yet taken.
-    qsizetype bufferedBytes() const { return in_.size() - inPos_; }
+    static constexpr qsizetype AnswerLineLimit = 1 << 20;
+    static constexpr qsizetype ListingLimit = 8 << 20;
+    // What is held of the server's answer and not yet taken, received or
+    // decoded.
+    qsizetype bufferedBytes() const { return unreadBytes() + data_.size() - dataPos_; }
     static void setImplicitTlsPort(quint16 port);
 
 signals:
@@ -115,14 +122,17 @@ signals:
 private:
     Wait waitUntil(const std::function<bool()> &done, bool wholeAnswer = false);
     Wait waitForStatusLine();
+    bool waitMultiLine(const std::function<bool()> &enough, const QString &what);
     bool fail(int code, const QString &text);
     bool failWait(Wait w, const QString &what);
-    bool failLongStatus();
+    void overflow(const QString &text);
+    bool failOverflow();
     void dropConnection();
     bool sendLine(const QByteArray &line);
     // Reads one status line; false (and LastError) on -ERR or failure.
     bool readStatus(QByteArray &text, int errCode = PopErrorServer);
     bool command(const QByteArray &line, QByteArray &text, int errCode = PopErrorServer);
+    qsizetype unreadBytes() const { return in_.size() - inPos_; }
     bool hasLine() const;
     QByteArray takeLine();
     void pumpMultiLine();
@@ -138,10 +148,14 @@ private:
     qsizetype inPos_ = 0;
     QByteArray data_;           // decoded multi-line text
     qsizetype dataPos_ = 0;     // start of what is not yet handed out
+    // What follows the "+OK" of the command sent: nothing more, the lines of
+    // a mail (RETR, TOP), or a listing (CAPA, LIST, UIDL).
+    enum class Answer { Status, Mail, Listing };
+    Answer pendingAnswer_ = Answer::Status;
     bool multiPending_ = false; // a multi-line answer is still arriving
-    bool pendingMulti_ = false; // the awaited status opens a multi-line answer
+    bool listing_ = false;      // and it is a listing: it must come in whole
     bool statusPending_ = false; // a command's status line is still awaited
-    bool statusTooLong_ = false; // a status line went past StatusLineLimit
+    QString overflow_; // why the answer arriving went past a limit; empty when it did not
     QString disconnectError_;
     bool quiet_ = false;        // failures are not raised as LastError
     int waitCapSeconds_ = 0;    // a shorter wait while ending the session

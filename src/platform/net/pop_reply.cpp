@@ -27,11 +27,16 @@ PopStatusLine parsePopStatus(QByteArrayView line)
     return status;
 }
 
-qsizetype unstuffMultiLine(QByteArrayView in, qsizetype pos, QByteArray &out, bool &ended)
+qsizetype unstuffMultiLine(QByteArrayView in, qsizetype pos, QByteArray &out, MultiLineState &state,
+                           qsizetype lineLimit)
 {
-    ended = false;
+    state = MultiLineState::More;
     while (pos < in.size()) {
         const qsizetype end = in.indexOf('\n', pos);
+        if ((end < 0 ? in.size() : end + 1) - pos > lineLimit) {
+            state = MultiLineState::TooLong;
+            break;
+        }
         if (end < 0)
             break;
         QByteArrayView line = in.sliced(pos, end + 1 - pos);
@@ -39,13 +44,21 @@ qsizetype unstuffMultiLine(QByteArrayView in, qsizetype pos, QByteArray &out, bo
         // A line with a single dot ends the answer; a line that begins with
         // a dot had one more put in front (RFC 1939 section 3).
         if (line == ".\r\n" || line == ".\n") {
-            ended = true;
+            state = MultiLineState::Ended;
             break;
         }
         if (line.startsWith('.'))
             line = line.sliced(1);
         out.append(line);
     }
+    return pos;
+}
+
+qsizetype unstuffMultiLine(QByteArrayView in, qsizetype pos, QByteArray &out, bool &ended)
+{
+    MultiLineState state;
+    pos = unstuffMultiLine(in, pos, out, state, in.size());
+    ended = state == MultiLineState::Ended;
     return pos;
 }
 

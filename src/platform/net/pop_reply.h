@@ -19,10 +19,17 @@ struct PopStatusLine {
 // One status line, with or without its line end.
 PopStatusLine parsePopStatus(QByteArrayView line);
 
+enum class MultiLineState { More, Ended, TooLong };
+
 // Moves the complete lines of a multi-line answer from in, starting at pos,
 // to out with the dot stuffing undone, up to and without the terminating
-// "." line (then ended is true) or up to the first incomplete line.
-// Returns the position after what was taken.
+// "." line (then state is Ended) or up to the first incomplete line (More).
+// A line longer than lineLimit bytes, its line end counted, whether it is
+// complete or not, stops the reading at its start (TooLong). Returns the
+// position after what was taken.
+qsizetype unstuffMultiLine(QByteArrayView in, qsizetype pos, QByteArray &out, MultiLineState &state,
+                           qsizetype lineLimit);
+// The same without a line limit; ended is true at the "." line.
 qsizetype unstuffMultiLine(QByteArrayView in, qsizetype pos, QByteArray &out, bool &ended);
 
 // True when the capability lines (CR LF or LF) name STLS.
