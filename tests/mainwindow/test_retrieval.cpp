@@ -372,6 +372,7 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
          false},
         {"silent in a message", Fault::SilentInMessage, 0, false, 1, "did not answer", 1},
         {"silent on LIST", Fault::SilentOnList, 0, false, 1, "did not answer", 1},
+        {"endless line in a message", Fault::EndlessLineInMessage, 0, false, 1, "longer than", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -486,8 +486,9 @@ QString MailRetrieval::ReceiveMessage(int lines)
                 return {};
         } while (piece.size() >= 1024 && pop_.IsConnected());
         if (!pop_.IsConnected()) {
-            // A server that stopped answering raised an error: the error exit.
-            if (LastErrorCode == PopErrorTimeout && !s.AbortRetrieval)
+            // A server that stopped answering, or sent an answer past its
+            // limits, raised an error: the error exit.
+            if ((LastErrorCode == PopErrorTimeout || LastErrorCode == PopErrorProtocol) && !s.AbortRetrieval)
                 return LastErrorText;
             connectionLost_ = !s.AbortRetrieval;
             s.AbortRetrieval = true;
