@@ -209,6 +209,22 @@ void aimAtScripted(PopClient &client, ErrorLog &errors, const ScriptedPopServer 
     client.Password = QStringLiteral("p");
 }
 
+// A client aimed at a scripted server with a fault, with its errors and the
+// most it held of an answer at any time recorded.
+struct FaultySession {
+    ScriptedPopServer server;
+    PopClient client;
+    ErrorLog errors;
+    qsizetype mostHeld = 0;
+    explicit FaultySession(ScriptedPopServer::Fault fault)
+    {
+        server.fault = fault;
+        aimAtScripted(client, errors, server);
+        QObject::connect(&client, &PopClient::progressed, &client,
+                         [this] { mostHeld = qMax(mostHeld, client.bufferedBytes()); });
+    }
+};
+
 // The reply reader on its own: status lines, dot stuffing with either line
 // end and split anywhere, and the capability list.
 TEST(PopReply, StatusMultiLineAndCapabilities)
@@ -379,18 +395,11 @@ TEST(PopClientFaults, EndlessOrDrippingGreetingEndsTheSession)
     } cases[] = {{ScriptedPopServer::Fault::EndlessGreeting, PopErrorProtocol},
                  {ScriptedPopServer::Fault::DripGreeting, PopErrorTransient}};
     for (const auto &c : cases) {
-        ScriptedPopServer server;
-        server.fault = c.fault;
-        PopClient client;
-        ErrorLog errors;
-        aimAtScripted(client, errors, server);
-        qsizetype mostHeld = 0;
-        QObject::connect(&client, &PopClient::progressed, &client,
-                         [&] { mostHeld = qMax(mostHeld, client.bufferedBytes()); });
-        EXPECT_FALSE(client.Connect());
-        EXPECT_EQ(errors.codes.value(0), c.code) << int(c.fault);
-        EXPECT_LE(mostHeld, PopClient::StatusLineLimit) << int(c.fault);
-        EXPECT_FALSE(client.IsConnected());
+        FaultySession s(c.fault);
+        EXPECT_FALSE(s.client.Connect());
+        EXPECT_EQ(s.errors.codes.value(0), c.code) << int(c.fault);
+        EXPECT_LE(s.mostHeld, PopClient::StatusLineLimit) << int(c.fault);
+        EXPECT_FALSE(s.client.IsConnected());
     }
     PopClient::setSecondLengthMs(1000);
 }
@@ -420,15 +429,9 @@ TEST(PopClientFaults, MultiLineAnswersHaveALineLimitAndListingsADeadline)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedPopServer server;
-        server.messages = {"Subject: a\r\n\r\nbody\r\n"};
-        server.fault = c.fault;
-        PopClient client;
-        ErrorLog errors;
-        aimAtScripted(client, errors, server);
-        qsizetype mostHeld = 0;
-        QObject::connect(&client, &PopClient::progressed, &client,
-                         [&] { mostHeld = qMax(mostHeld, client.bufferedBytes()); });
+        FaultySession s(c.fault);
+        s.server.messages = {"Subject: a\r\n\r\nbody\r\n"};
+        PopClient &client = s.client;
         // A generous deadline: a client without the limits is cancelled
         // here rather than left waiting for ever.
         QTimer guard;
@@ -439,7 +442,7 @@ TEST(PopClientFaults, MultiLineAnswersHaveALineLimitAndListingsADeadline)
         if (command.isEmpty()) {
             EXPECT_FALSE(client.Connect());
         } else {
-            ASSERT_TRUE(client.Connect()) << errors.texts.join(u'\n').toStdString();
+            ASSERT_TRUE(client.Connect()) << s.errors.texts.join(u'\n').toStdString();
             if (command == u"RETR 1") {
                 ASSERT_TRUE(client.RetrieveMessage(1));
                 readAllData(client);
@@ -451,8 +454,8 @@ TEST(PopClientFaults, MultiLineAnswersHaveALineLimitAndListingsADeadline)
                     }
             }
         }
-        EXPECT_EQ(errors.codes, QList<int>{c.code}) << errors.texts.join(u'\n').toStdString();
-        EXPECT_LE(mostHeld, c.held);
+        EXPECT_EQ(s.errors.codes, QList<int>{c.code}) << s.errors.texts.join(u'\n').toStdString();
+        EXPECT_LE(s.mostHeld, c.held);
         EXPECT_FALSE(client.IsConnected());
     }
     PopClient::setSecondLengthMs(1000);
