@@ -90,6 +90,33 @@ TEST_F(ViewerClicks, TrashDeletePopupAndTheRowShownAgain)
     EXPECT_TRUE(v.txtMail->toPlainText().contains(QStringLiteral("Subject: message 2")));
 }
 
+// A message whose files were removed behind the viewer's back: moving it
+// through the pop-up's Move To takes its row away, with no box and nothing
+// arriving in the folder.
+TEST_F(ViewerClicks, MovingAMessageWhoseFilesAreGoneRemovesItsRow)
+{
+    folder.mkdir(QStringLiteral("Inbox/Work"));
+    frmViewer &v = open(3);
+    ASSERT_EQ(v.mnuMove[2]->text(), QStringLiteral("Work"));
+    clickRow(v.lstMail, 1);
+    ASSERT_EQ(v.message(1).FileName, QStringLiteral("M1.ML0"));
+    ASSERT_TRUE(QFile::remove(inbox + QStringLiteral("/M1.ML0")));
+
+    clickRow(v.lstMail, 1, Qt::RightButton);
+    ASSERT_TRUE(waitForEvents([&] { return openPopup() == v.mnuSelected; }, 2000));
+    QAction *moveTo = entryNamed(v.mnuSelected, QStringLiteral("&Move To"));
+    ASSERT_TRUE(moveTo && moveTo->menu());
+    ASSERT_TRUE(openSubmenu(v.mnuSelected, moveTo->menu()));
+    ASSERT_TRUE(chooseEntry(moveTo->menu(), v.mnuMove[2]));
+    ASSERT_EQ(v.lstMail->count(), 2);
+    EXPECT_EQ(v.message(0).FileName, QStringLiteral("M0.ML0"));
+    EXPECT_EQ(v.message(1).FileName, QStringLiteral("M2.ML0"));
+    EXPECT_TRUE(scriptedDialogs().shown().isEmpty());
+    EXPECT_TRUE(QDir(inbox + QStringLiteral("/Work")).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(inbox + QStringLiteral("/M0.ML0")));
+    EXPECT_TRUE(QFileInfo::exists(inbox + QStringLiteral("/M2.ML0")));
+}
+
 TEST_F(ViewerClicks, EveryControlAndMenuAnswersTheUser)
 {
     folder.write(QStringLiteral("Morvel.html"), "<html></html>");
