@@ -83,6 +83,11 @@ UnitRandom systemUnitRandom()
     return [] { return QRandomGenerator::system()->generateDouble(); };
 }
 
+bool cutsAtCutmarks(const QString &entry)
+{
+    return tailLetter(entry, 5) == u'C';
+}
+
 bool inRemailerList(const QString &list, const QString &entry)
 {
     // The lists are kept with CR LF; a bare line feed or CR ends a line too.
@@ -158,7 +163,7 @@ AutoDraw drawAutoHops(const QStringList &chain, const QStringList &known, const 
                     continue;
                 if (!mix && tailLetter(e, 6) != u'L' && hop.contains(QStringLiteral("Latent-Time"), Qt::CaseInsensitive))
                     continue;
-                if (!mix && tailLetter(e, 5) != u'C' && hop.contains(QStringLiteral("Cutmarks"), Qt::CaseInsensitive))
+                if (!mix && !cutsAtCutmarks(e) && hop.contains(QStringLiteral("Cutmarks"), Qt::CaseInsensitive))
                     continue;
             }
             bool near = false;

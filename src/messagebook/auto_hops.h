@@ -28,6 +28,10 @@ using UnitRandom = std::function<double()>;
 // The operating system's random source.
 UnitRandom systemUnitRandom();
 
+// True when a type-1 known-list entry (a remailer.txt line) shows the
+// option letter "C": the remailer cuts its message at a Cutmarks line.
+bool cutsAtCutmarks(const QString &entry);
+
 // True when one line of a remailer list names the known entry: a line with
 // "@" anywhere in it, one without "@" between parentheses; case is ignored.
 bool inRemailerList(const QString &list, const QString &entry);

@@ -47,10 +47,11 @@ protected:
     {
         mailboxes_ = new TempFolder;
         // gamma, delta and echo serve the AUTO hops: delta is under the
-        // uptime minimum there, echo a middleman.
+        // uptime minimum there, echo a middleman. blunt does not cut at
+        // cut marks.
         const QStringList names{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma"),
-                                QStringLiteral("delta"), QStringLiteral("echo")};
-        network_ = new RemailerNetwork(names, mailboxes_->path());
+                                QStringLiteral("delta"), QStringLiteral("echo"), QStringLiteral("blunt")};
+        network_ = new RemailerNetwork(names, mailboxes_->path(), {QStringLiteral("blunt")});
         user_ = new GpgHome(QStringLiteral("mbw"), {}, 120000);
         ProgramRun r = user_->makeKeys(keyParams(
             {.name = QStringLiteral("Sam Signer"), .email = QStringLiteral("sam@nyms.test"), .passphrase = SignerPass}));
@@ -92,9 +93,11 @@ protected:
         BookRunTest::TearDown();
     }
 
-    frmMBook &openChain()
+    frmMBook &openChain() { return fillLetter(openRunnable(0)); }
+    // Bob's letter through beta and alpha, which the network knows.
+    frmMBook &fillLetter(frmMBook &w)
     {
-        frmMBook &w = openRunnable(0);
+        w.cboTo[0]->setEditText(QStringLiteral("bob@example.org"));
         setChain(w, {hop(QStringLiteral("beta")), hop(QStringLiteral("alpha"))});
         w.RemailerNames = network_->listLines();
         w.RemailerNameCount = static_cast<int>(w.RemailerNames.size());
@@ -221,6 +224,34 @@ TEST_F(BookRunEndToEndTest, ATwoHopChainRunsIsDeliveredAndTheBookIsWiped)
     EXPECT_EQ(got[0].to, QStringLiteral("bob@example.org"));
     EXPECT_TRUE(got[0].headers.contains(QStringLiteral("Subject: Lunch plans")));
     EXPECT_TRUE(got[0].text.contains("Hello Bob,\nsee you at noon.")) << got[0].text.toStdString();
+}
+
+// A new book pads its last layer; a last remailer without "C" in its list
+// line would pass the padding on, so the run leaves it out and says why.
+TEST_F(BookRunEndToEndTest, ARunThroughALastRemailerThatDoesNotCutLeavesTheGarbageOut)
+{
+    // A new book, as Clear Book leaves it, pads with 5 KB.
+    shared().Options[5] = QStringLiteral("0");
+    frmMBook &w = openRunnable(0);
+    QTest::mouseClick(w.cmdClearBook, Qt::LeftButton);
+    fillLetter(w);
+    ASSERT_EQ(w.cboGarbage->currentText(), QStringLiteral("5"));
+    setChain(w, {hop(QStringLiteral("beta")), hop(QStringLiteral("blunt"))});
+    const qsizetype hopsBefore = network_->log().size();
+    QTest::mouseClick(w.cmdRunBook, Qt::LeftButton);
+    ASSERT_TRUE(w.RunActive) << w.barStat->currentMessage().toStdString();
+    ASSERT_TRUE(waitFor([&] { return idle(w); }, 180000));
+    EXPECT_EQ(w.barStat->currentMessage(), QStringLiteral("Mail message created through 2 remailer(s).  "
+                                                          "Garbage left out: blunt does not cut at cut marks."));
+
+    const QList<RemailerNetwork::Delivery> got = deliver();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].to, QStringLiteral("bob@example.org"));
+    EXPECT_TRUE(got[0].headers.contains(QStringLiteral("Subject: Lunch plans")));
+    EXPECT_EQ(got[0].text, "Hello Bob,\nsee you at noon.\n");
+    const QList<RemailerNetwork::Hop> hops = network_->log().mid(hopsBefore);
+    ASSERT_EQ(hops.size(), 2);
+    EXPECT_TRUE(hops.last().cutmark.isEmpty());
 }
 
 TEST_F(BookRunEndToEndTest, AutoSplitLinesWrapsTheTextInTheBookFileAndTheMail)

@@ -4,7 +4,8 @@
 // block (Anon-To, Request-Remailing-To, Remail-To; Latent-Time noted;
 // Cutmarks: the rest is cut at the first line that is the mark), applies
 // the "##" headers, and passes the rest on to the next remailer or
-// delivers it into a mailbox folder, logging each hop.
+// delivers it into a mailbox folder, logging each hop. A remailer named
+// as one that does not cut ignores Cutmarks, and its list line lacks "C".
 #pragma once
 
 #include "gpg_home.h"
@@ -15,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -44,7 +46,8 @@ public:
 
     // Remailers name@remailers.test, one key each; deliveries land in
     // mailboxFolder/<address>/<n>.
-    RemailerNetwork(const QStringList &names, const QString &mailboxFolder) : mailboxes_(mailboxFolder)
+    RemailerNetwork(const QStringList &names, const QString &mailboxFolder, const QStringList &notCutting = {})
+        : mailboxes_(mailboxFolder), notCutting_(notCutting)
     {
         for (const QString &name : names) {
             auto home = std::make_unique<GpgHome>(QStringLiteral("rem-") + name, QStringList{}, 120000);
@@ -64,14 +67,20 @@ public:
         return r ? r->home->run({"--armor", "--export", r->address}).out : QByteArray();
     }
 
-    // Lines of a remailer list: "address (name) statistics".
+    // Lines of a remailer list as remailer.txt holds them: "address (name) ",
+    // the name padded to 10, history, latency, uptime and the option
+    // letters (L, and C for a remailer that cuts).
     QStringList listLines() const
     {
         QStringList lines;
         for (const Remailer &r : remailers_)
-            lines << r.address + QStringLiteral(" (") + r.name + QStringLiteral(") 99.99% 0:10 cpunks pgp latent");
+            lines << r.address + QStringLiteral(" (") + r.name + QStringLiteral(") ")
+                         + QString(std::max<qsizetype>(0, 10 - r.name.size()), u' ')
+                         + QStringLiteral("666666666666 00:10 100  L") + (cuts(r.name) ? u'C' : u' ')
+                         + QStringLiteral("    ");
         return lines;
     }
+    bool cuts(const QString &name) const { return !notCutting_.contains(name); }
 
     // Takes a mail addressed to "to"; false (with the reason) when a
     // remailer could not handle it.
@@ -121,7 +130,7 @@ public:
                 hop.forwardTo = value;
             }
         }
-        if (!hop.cutmark.isEmpty()) {
+        if (!hop.cutmark.isEmpty() && cuts(r->name)) {
             const QByteArray mark = hop.cutmark.toUtf8();
             const qsizetype at = rest.startsWith(mark + '\n') ? 0 : rest.indexOf('\n' + mark + '\n');
             if (at >= 0)
@@ -181,6 +190,7 @@ private:
     }
 
     QString mailboxes_;
+    QStringList notCutting_;
     std::vector<Remailer> remailers_;
     QList<Hop> log_;
     QList<Delivery> deliveries_;

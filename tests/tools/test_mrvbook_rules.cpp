@@ -98,6 +98,41 @@ TEST(MrvbookChain, HopsTheirAddressesAndOptions)
         EXPECT_FALSE(resolveChain({bad}, list, &error)) << bad.toStdString();
 }
 
+// The padding goes below a cut mark, so the last hop must cut: its list
+// line (as remailer.txt holds it) shows "C" among its option letters.
+TEST(MrvbookChain, OnlyALastHopWhoseListLineShowsCCutsThePadding)
+{
+    const QStringList list = {
+        "a@r.test (alpha)      666666666666 00:10 100  LC    ",
+        "b@r.test (beta)       666666666666 00:10 100  L     ",
+        "d@r.test (delta)      666666666666 00:10 100 DLCPEM9",
+        "old@r.test (old) 99.99% 0:10 cpunks pgp latent",
+        "short@r.test (short) C",
+    };
+    struct Case {
+        const char *name;
+        QString hop;
+        bool cuts;
+    };
+    const Case cases[] = {
+        {"listed with C", "alpha", true},
+        {"listed with C, any case", "ALPHA", true},
+        {"all letters", "delta", true},
+        {"listed without C", "beta", false},
+        {"a line without letters", "old", false},
+        {"a line too short for its letters", "short", false},
+        {"explicit address listed with C", "A@r.test", true},
+        {"explicit address listed without C", "b@r.test", false},
+        {"explicit address missing from the list", "someone@elsewhere.test", false},
+        {"an AUTO left undrawn", "AUTO", false},
+        {"a name missing from the list", "gamma", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(hopCutsAtCutmarks(splitChainEntry(c.hop), list), c.cuts) << c.name;
+    EXPECT_FALSE(hopCutsAtCutmarks(splitChainEntry("alpha"), {})) << "an empty list";
+    EXPECT_EQ(remailerListLine("b@R.test", list), list[1]);
+}
+
 TEST(MrvbookChain, CheckedAddresses)
 {
     for (const QString good : {"a@b.test", "first.last+tag@mail.example.org"})

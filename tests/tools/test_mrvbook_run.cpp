@@ -5,6 +5,7 @@
 #include "process_probe.h"
 
 #include <QDirIterator>
+#include <optional>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <csignal>
@@ -23,7 +24,8 @@ protected:
     static void SetUpTestSuite()
     {
         mailboxes_ = new TempFolder;
-        network_ = new RemailerNetwork({"alpha", "beta", "gamma", "nokey"}, mailboxes_->path());
+        // blunt ignores cut marks, and its list line lacks "C".
+        network_ = new RemailerNetwork({"alpha", "beta", "gamma", "nokey", "blunt"}, mailboxes_->path(), {"blunt"});
         user_ = new GpgHome("mbu", {}, 120000);
         ProgramRun r = user_->makeKeys(keyParams({.name = "Sam Signer", .email = "sam@nyms.test", .passphrase = SignerPass}));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -31,7 +33,7 @@ protected:
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         r = user_->makeKeys(keyParams({.name = "Ghost", .email = "ghost@nym.invalid", .passphrase = GhostPass}));
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        for (const QString name : {"alpha", "beta", "gamma"}) {
+        for (const QString name : {"alpha", "beta", "gamma", "blunt"}) {
             r = user_->run({"--import"}, network_->publicKey(name));
             ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         }
@@ -49,10 +51,11 @@ protected:
 
     // Runs the book and hands the mail it made to the network; the hops
     // this delivery took.
-    QList<RemailerNetwork::Hop> runAndDeliver(const MessageBook &book, const QByteArray &input = BookRunFolder::jobString())
+    QList<RemailerNetwork::Hop> runAndDeliver(const MessageBook &book, const QByteArray &input = BookRunFolder::jobString(),
+                                              const std::optional<QStringList> &list = std::nullopt)
     {
         folder_.writeBook(book);
-        folder_.writeJob(network_->listLines());
+        folder_.writeJob(list.value_or(network_->listLines()));
         const ProgramRun run = folder_.runLauncher(input, user_->path());
         EXPECT_TRUE(folder_.marker());
         EXPECT_EQ(folder_.result().value(0), "MRV_BOOKSUCCESS") << folder_.result().join('\n').toStdString()
@@ -210,6 +213,40 @@ TEST_F(BookRunTest, GarbagePadsTheLastLayerAndTheLastRemailerCutsItOff)
             EXPECT_TRUE(hops.last().plaintext.contains("\n\n##\nSubject: Lunch plans\n"));
             EXPECT_TRUE(hops.first().cutmark.isEmpty()) << "only the innermost layer is padded";
         }
+    }
+}
+
+// A last remailer that does not cut at cut marks would hand the padding to
+// the recipient: the run leaves it out and says why.
+TEST_F(BookRunTest, GarbageIsLeftOutWhereTheLastRemailerDoesNotCut)
+{
+    QStringList withoutBlunt = network_->listLines();
+    withoutBlunt.removeIf([](const QString &line) { return line.contains("(blunt)"); });
+    struct Case {
+        const char *name;
+        QString lastHop;
+        std::optional<QStringList> list;
+        QString said;
+    };
+    const Case cases[] = {
+        {"listed without C", "blunt", std::nullopt, "blunt"},
+        {"an address missing from the list", "blunt@remailers.test", withoutBlunt, "blunt@remailers.test"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBook book = plainBook({chainEntry("beta"), chainEntry(c.lastHop)});
+        book[BookField::Garbage] = "5"; // as a new book has it
+        const QList<RemailerNetwork::Hop> hops = runAndDeliver(book, BookRunFolder::jobString(), c.list);
+        ASSERT_EQ(hops.size(), 2);
+        EXPECT_EQ(hops.last().remailer, "blunt");
+        EXPECT_TRUE(hops.last().cutmark.isEmpty());
+        EXPECT_TRUE(hops.last().plaintext.endsWith("\n\n##\nSubject: Lunch plans\n\nHello Bob,\nsee you at noon.\n"))
+            << hops.last().plaintext.toStdString();
+        const QList<RemailerNetwork::Delivery> got = newDeliveries();
+        ASSERT_EQ(got.size(), 1);
+        EXPECT_EQ(got[0].text, "Hello Bob,\nsee you at noon.\n");
+        EXPECT_EQ(folder_.result().value(3), "Mail message created through 2 remailer(s).  Garbage left out: " + c.said
+                                                 + " does not cut at cut marks.");
     }
 }
 

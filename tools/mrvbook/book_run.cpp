@@ -185,9 +185,15 @@ std::optional<RunError> BookRun::typeOne(MailOutput &mail)
         return std::nullopt;
     }
 
-    // "---Garbage": kilobytes of random text under the last hop's cut mark.
+    // "---Garbage": kilobytes of random text under the last hop's cut mark,
+    // only where the last remailer cuts at cut marks; any other would pass
+    // the padding on to the recipient.
     const int garbage = int(qBound(0.0, morvel::vbVal(book_[BookField::Garbage]), 5000.0));
-    if (garbage > 0) {
+    QString leftOut;
+    if (garbage > 0 && !hopCutsAtCutmarks(hops->back(), job_.remailers)) {
+        leftOut = QStringLiteral("Garbage left out: %1 does not cut at cut marks.").arg(hops->back().name);
+        diag(leftOut);
+    } else if (garbage > 0) {
         part.garbage = randomGarbage(qsizetype(garbage) * 1024);
         const QByteArray payload = finalPayload(part);
         do
@@ -216,6 +222,8 @@ std::optional<RunError> BookRun::typeOne(MailOutput &mail)
     mail.headers = {QStringLiteral("To: ") + hops->front().address};
     mail.bodies = {*body};
     status_ = QStringLiteral("Mail message created through %1 remailer(s).").arg(hops->size());
+    if (!leftOut.isEmpty())
+        status_ += QStringLiteral("  ") + leftOut;
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "chain.h"
 
+#include "auto_hops.h"
+
 #include <QRegularExpression>
 
 namespace mrvbook {
@@ -51,21 +53,36 @@ bool isCheckedAddress(const QString &address)
     return re.match(address).hasMatch();
 }
 
-QString hopAddress(const QString &hop, const QStringList &remailerList)
+QString remailerListLine(const QString &hop, const QStringList &remailerList)
 {
-    if (hop.contains(u'@'))
-        return hop;
+    const bool byAddress = hop.contains(u'@');
     for (const QString &line : remailerList) {
         const qsizetype open = line.indexOf(u'(');
         const qsizetype close = open < 0 ? -1 : line.indexOf(u')', open);
         if (close < 0)
             continue;
-        if (line.mid(open + 1, close - open - 1).compare(hop, Qt::CaseInsensitive) != 0)
-            continue;
         const qsizetype cut = line.indexOf(QStringLiteral(" ("));
-        return (cut < 0 ? line.left(open) : line.left(cut)).trimmed();
+        const QString key = byAddress ? (cut < 0 ? line.left(open) : line.left(cut)).trimmed()
+                                      : line.mid(open + 1, close - open - 1);
+        if (key.compare(hop, Qt::CaseInsensitive) == 0)
+            return line;
     }
     return {};
+}
+
+QString hopAddress(const QString &hop, const QStringList &remailerList)
+{
+    if (hop.contains(u'@'))
+        return hop;
+    const QString line = remailerListLine(hop, remailerList);
+    const qsizetype cut = line.indexOf(QStringLiteral(" ("));
+    return (cut < 0 ? line.left(line.indexOf(u'(')) : line.left(cut)).trimmed();
+}
+
+bool hopCutsAtCutmarks(const Hop &hop, const QStringList &remailerList)
+{
+    const QString line = remailerListLine(hop.name, remailerList);
+    return !line.isEmpty() && morvel::cutsAtCutmarks(line);
 }
 
 std::optional<std::vector<Hop>> resolveChain(const QStringList &entries, const QStringList &remailerList,

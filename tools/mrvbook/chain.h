@@ -30,6 +30,16 @@ bool isCheckedAddress(const QString &address);
 // gives the text before " (". Empty when there is none.
 QString hopAddress(const QString &hop, const QStringList &remailerList);
 
+// The list line that names a hop: by the text between "(" and ")" (ignoring
+// case), or for a hop written as an address, by the address before " (".
+// Empty when no line names it.
+QString remailerListLine(const QString &hop, const QStringList &remailerList);
+
+// Whether a hop's remailer cuts its message at a Cutmarks line, so padding
+// below a cut mark never reaches the recipient: only when its list line
+// shows the option letter "C". A hop that no line names does not.
+bool hopCutsAtCutmarks(const Hop &hop, const QStringList &remailerList);
+
 // The hops of a chain (empty entries skipped), each with its address.
 // Null, with a message naming the entry, for an AUTO left in the chain, an
 // unknown hop or an option that is no header line.
