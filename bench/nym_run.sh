@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the nym run benchmark: 20 reply blocks of five hops
-# through the book worker, beside 100 bare gpg encryptions. Optional
-# argument: the number of runs (default 3).
+# through the book worker, and in the same round bare gpg encrypting the
+# run's own 100 layer texts. Optional argument: the number of rounds
+# (default 3).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"

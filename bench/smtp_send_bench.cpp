@@ -1,9 +1,11 @@
 // Benchmark, not a test: sends 500 messages of 5 KB through the SMTP control
 // over one connection, and lets Python's smtplib send the same over one
 // connection, in alternating rounds (7 by default), and prints each side's
-// median, least and greatest time; then sends the same messages queued in a
-// queue folder with one queue pass (header files read, log kept, files
-// deleted), and with postfix's smtp-source -d where present.
+// median, least and greatest time; then queue passes of 250, 500 and 1,000
+// queued messages (header files read, log kept, files deleted), round by
+// round beside the bare control sending as many (9 rounds by default),
+// with the cost per message of each; and postfix's smtp-source -d where
+// present.
 // The server is postfix's smtp-sink where present, else a small sink here
 // that answers at once, so that the server is never what is measured.
 #include "dialogs.h"
@@ -24,6 +26,8 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+
+#include <pwd.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -242,6 +246,43 @@ double controlMs(const QString &address, int count)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Lays count messages into a fresh queue folder and sends them with one
+// queue pass (the queue listed, each header read, the log kept, the files
+// deleted); the time of the pass in ms from the listing on, or -1 after
+// printing what went wrong.
+double queuePassMs(const QString &address, int count)
+{
+    QTemporaryDir queueDir;
+    queueMessages(queueDir.path(), count);
+    SharedState &s = shared();
+    s.SMTPServers[0][0] = QStringLiteral("sender@example.org");
+    s.SMTPServers[0][2] = address;
+    PrintedBoxes boxes;
+    setDialogs(&boxes);
+    QElapsedTimer timer;
+    timer.start();
+    MailQueue queue;
+    queue.folder = queueDir.path();
+    int oldCount = 0;
+    if (!queue.refresh(oldCount)) {
+        std::fprintf(stderr, "the queue could not be listed\n");
+        return -1;
+    }
+    SmtpControl queueControl;
+    QuietWindow window;
+    QueueSender sender(queue, queueControl, window);
+    sender.SendQueue();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    setDialogs(nullptr);
+    const qsizetype left = QDir(queueDir.path()).entryList(QDir::Files).size();
+    if (boxes.failed || left != 0 || queue.QueueCount != count) {
+        std::fprintf(stderr, "the queue pass of %d left %lld files: %s\n", count, static_cast<long long>(left),
+                     qPrintable(window.status));
+        return -1;
+    }
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -256,10 +297,18 @@ int main(int argc, char **argv)
     const QString sinkProgram = findProgram(QStringLiteral("smtp-sink"));
     if (!sinkProgram.isEmpty()) {
         port = freePort();
-        postfixSink.start(sinkProgram, {QStringLiteral("-c"), QStringLiteral("127.0.0.1:%1").arg(port),
-                                        QStringLiteral("100")});
+        // smtp-sink refuses to run as root unless told whom to become.
+        QStringList arguments;
+        if (::geteuid() == 0)
+            arguments << QStringLiteral("-u") << QString::fromLatin1(::getpwnam("nobody") ? "nobody" : "daemon");
+        arguments << QStringLiteral("-c") << QStringLiteral("127.0.0.1:%1").arg(port) << QStringLiteral("100");
+        postfixSink.start(sinkProgram, arguments);
         postfixSink.waitForStarted();
         QThread::msleep(300);
+        if (postfixSink.state() != QProcess::Running) {
+            std::fprintf(stderr, "smtp-sink did not start: %s\n", postfixSink.readAllStandardError().constData());
+            return 1;
+        }
         std::printf("server: postfix smtp-sink\n");
     } else {
         if (!sink.start()) {
@@ -285,37 +334,40 @@ int main(int argc, char **argv)
     }
     std::printf("SMTP control: %d messages of 5 KB over one connection: %s\n", count, qPrintable(spread(ours)));
 
-    // The queue holds at most 1000 messages at a time.
-    const int queued = qMin(count, MailQueue::MaxRows);
-    QTemporaryDir queueDir;
-    queueMessages(queueDir.path(), queued);
-    SharedState &s = shared();
-    s.SMTPServers[0][0] = QStringLiteral("sender@example.org");
-    s.SMTPServers[0][2] = address;
-    PrintedBoxes boxes;
-    setDialogs(&boxes);
-    QElapsedTimer timer;
-    timer.start();
-    MailQueue queue;
-    queue.folder = queueDir.path();
-    int oldCount = 0;
-    if (!queue.refresh(oldCount)) {
-        std::fprintf(stderr, "the queue could not be listed\n");
-        return 1;
+    // Queue passes at three sizes (the queue holds at most 1000 messages),
+    // each round beside the bare control sending as many messages.
+    const QList<int> sizes = {250, 500, 1000};
+    const int queueRounds = argc > 3 ? qMax(1, QByteArray(argv[3]).toInt()) : 9;
+    QList<QList<double>> passMs(sizes.size()), bareMs(sizes.size());
+    for (int round = 0; round < queueRounds; ++round) {
+        for (int i = 0; i < sizes.size(); ++i) {
+            const double ms = queuePassMs(address, sizes[i]);
+            if (ms < 0)
+                return 1;
+            passMs[i].append(ms);
+            const double bare = controlMs(address, sizes[i]);
+            if (bare < 0)
+                return 1;
+            bareMs[i].append(bare);
+        }
     }
-    SmtpControl queueControl;
-    QuietWindow window;
-    QueueSender sender(queue, queueControl, window);
-    sender.SendQueue();
-    const qint64 pass = timer.elapsed();
-    const qsizetype left = QDir(queueDir.path()).entryList(QDir::Files).size();
-    if (boxes.failed || left != 0) {
-        std::fprintf(stderr, "the queue pass left %lld files: %s\n", static_cast<long long>(left),
-                     qPrintable(window.status));
-        return 1;
+    // Greatest over least cost per message of the three sizes, by medians
+    // and by each size's best round.
+    QList<double> byMedian, byBest;
+    for (int i = 0; i < sizes.size(); ++i) {
+        const double perMessage = median(passMs[i]) / sizes[i];
+        byMedian.append(perMessage);
+        byBest.append(*std::min_element(passMs[i].begin(), passMs[i].end()) / sizes[i]);
+        std::printf("Queue pass:   %4d queued messages of 5 KB (listed, sent, deleted): %s, %.3f ms a message;"
+                    " bare control %.3f ms a message\n",
+                    sizes[i], qPrintable(spread(passMs[i])), perMessage, median(bareMs[i]) / sizes[i]);
     }
-    std::printf("Queue pass:   %d queued messages of 5 KB (listed, sent, deleted) in %lld ms\n", queued,
-                static_cast<long long>(pass));
+    const auto ratio = [](const QList<double> &v) {
+        return *std::max_element(v.begin(), v.end()) / *std::min_element(v.begin(), v.end());
+    };
+    std::printf("Queue pass:   cost per message, greatest over least of the three sizes: %.2f by medians, %.2f by"
+                " best rounds\n",
+                ratio(byMedian), ratio(byBest));
 
     if (!py.isEmpty())
         std::printf("smtplib:      %d messages of 5 KB over one connection: %s  (ours %.2f times, medians)\n",
@@ -324,7 +376,8 @@ int main(int argc, char **argv)
     if (source.isEmpty()) {
         std::printf("smtp-source:  not installed (postfix)\n");
     } else {
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         QProcess p;
         p.start(source, {QStringLiteral("-d"), QStringLiteral("-m"), QString::number(count), QStringLiteral("-l"),
                          QStringLiteral("5120"), QStringLiteral("-f"), QStringLiteral("sender@example.org"),

@@ -159,9 +159,10 @@ void frmQueue::cmdClear_Click()
     if (isUnloaded() || queue.SendingRow != -1)
         return;
     takeFolder();
+    const MailPartIndex parts(queue.folder);
     for (int i = 0; i < queue.QueueCount; ++i)
         if (!queue.row(i).file.isEmpty())
-            DeleteMailFiles(queue, queue.row(i).file);
+            DeleteMailFiles(queue, queue.row(i).file, &parts);
     {
         const QSignalBlocker block(lstMail);
         lstMail->clear();

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 
 namespace morvel {
 
@@ -128,30 +129,63 @@ Result appendSentStamp(const QString &headerPath, const QDateTime &now)
     return Result::ok();
 }
 
-QStringList mailPartFiles(const QString &base)
+namespace {
+std::atomic<int> partListings{0};
+} // namespace
+
+MailPartIndex::MailPartIndex(const QString &folder) : folder_(folder)
 {
-    const QFileInfo info(base);
-    const QDir dir = info.dir();
+    ++partListings;
     static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
-    const QString prefix = info.fileName() + u'.';
-    QList<std::pair<int, QString>> found;
-    for (const QString &name : dir.entryList({prefix + u'*'}, QDir::Files)) {
-        const QString ending = name.mid(prefix.size());
-        if (name.startsWith(prefix) && digits.match(ending).hasMatch())
-            found.append({ending.toInt(), dir.filePath(name)});
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Unsorted)) {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot <= 0)
+            continue;
+        const QString ending = name.mid(dot + 1);
+        if (digits.match(ending).hasMatch())
+            parts_[name.left(dot)].append({ending.toInt(), dir.filePath(name)});
     }
-    std::sort(found.begin(), found.end());
+    for (auto &list : parts_)
+        std::sort(list.begin(), list.end());
+}
+
+int MailPartIndex::listings()
+{
+    return partListings.load();
+}
+
+QStringList MailPartIndex::parts(const QString &base) const
+{
     QStringList paths;
-    for (const auto &f : found)
+    for (const auto &f : parts_.value(QFileInfo(base).fileName()))
         paths.append(f.second);
     return paths;
 }
 
-Result deleteMailFiles(const QString &base)
+bool MailPartIndex::holdsParts(const QString &base, int count) const
+{
+    // A message of one part has its body in .bk1, no numbered part.
+    if (count <= 1)
+        return true;
+    // The list is sorted by number: walk it for 1, 2, ... in turn.
+    int next = 1;
+    for (const auto &f : parts_.value(QFileInfo(base).fileName()))
+        if (f.first == next)
+            ++next;
+    return next > count;
+}
+
+QStringList mailPartFiles(const QString &base)
+{
+    return MailPartIndex(QFileInfo(base).path()).parts(base);
+}
+
+Result deleteMailFiles(const QString &base, const MailPartIndex *index)
 {
     // The header first: once it is gone the rest is never sent again.
     QStringList files = {mailHeaderPath(base), base + QStringLiteral(".bk1")};
-    files += mailPartFiles(base);
+    files += index ? index->parts(base) : mailPartFiles(base);
     for (const QString &path : files) {
         QFile file(path);
         if (file.exists() && !file.remove())

@@ -7,8 +7,11 @@
 #include "result.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace morvel {
 
@@ -49,8 +52,31 @@ QString sentStampText(const QDateTime &now);
 // order of their numbers.
 QStringList mailPartFiles(const QString &base);
 
+// The part files of every message in one folder, from one listing of it: a
+// pass that deletes many messages (the queue's send pass, clearing the
+// queue) looks each one's parts up here instead of listing the folder again.
+class MailPartIndex {
+public:
+    explicit MailPartIndex(const QString &folder);
+    const QString &folder() const { return folder_; }
+    // The part files of base (a path in the folder) as listed, in the
+    // order of their numbers.
+    QStringList parts(const QString &base) const;
+    // Whether the listing holds the numbered parts of base, a message of
+    // count parts (none for one part, whose body is .bk1): a message whose
+    // parts are missing from it was written after the listing.
+    bool holdsParts(const QString &base, int count) const;
+    // How many folder listings the indexes of this process have made.
+    static int listings();
+
+private:
+    QString folder_;
+    QHash<QString, QList<std::pair<int, QString>>> parts_; // by base name, sorted
+};
+
 // Deletes <base>.bk0 first, then <base>.bk1 and the part files; stops at the
-// first file that cannot be deleted.
-Result deleteMailFiles(const QString &base);
+// first file that cannot be deleted. With an index the parts are those it
+// listed, else the folder is listed for them.
+Result deleteMailFiles(const QString &base, const MailPartIndex *index = nullptr);
 
 } // namespace morvel

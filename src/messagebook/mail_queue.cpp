@@ -9,8 +9,11 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace morvel {
 
@@ -33,7 +36,15 @@ QStringList headerFiles(const QString &folder)
         return std::make_tuple(m.captured(1).toLower(), m.captured(2).isEmpty() ? -1 : m.captured(2).toInt(),
                                m.captured(3).toLower(), name);
     };
-    std::sort(names.begin(), names.end(), [&key](const QString &a, const QString &b) { return key(a) < key(b); });
+    // Each name's key is worked out once, not at every comparison.
+    std::vector<std::pair<decltype(key(QString())), QString>> keyed;
+    keyed.reserve(names.size());
+    for (const QString &name : names)
+        keyed.emplace_back(key(name), name);
+    std::sort(keyed.begin(), keyed.end());
+    names.clear();
+    for (const auto &k : keyed)
+        names.append(k.second);
     return names;
 }
 
@@ -47,13 +58,14 @@ QString MailQueue::messageBase(int i) const
 Result MailQueue::refresh(int &oldCount)
 {
     oldCount = QueueCount;
+    // The rows' files in lower case, so that each name is looked up once.
+    QSet<QString> listed;
+    for (int i = 0; i < QueueCount; ++i)
+        listed.insert(row(i).file.toLower());
     for (const QString &name : headerFiles(folder)) {
         if (QueueCount >= MaxRows)
             break;
-        bool listed = false;
-        for (int i = 0; i < QueueCount && !listed; ++i)
-            listed = row(i).file.toLower() == name.toLower();
-        if (listed)
+        if (listed.contains(name.toLower()))
             continue;
         QString error;
         const auto lines = readTextLines(folder + u'/' + name, &error);
@@ -65,6 +77,7 @@ Result MailQueue::refresh(int &oldCount)
         QueueRow &r = row(QueueCount++);
         r = QueueRow{};
         r.file = name;
+        listed.insert(name.toLower());
         r.state = QueueState::Queued;
         // Line 5, or the last line of a shorter file.
         QString created = QStringLiteral("MRV_MAILHEADER");

@@ -106,9 +106,9 @@ Result clearSentParts(const QString &queueBase)
     return Result::ok();
 }
 
-Result deleteQueuedMail(const QString &queueBase)
+Result deleteQueuedMail(const QString &queueBase, const MailPartIndex *index)
 {
-    if (Result r = deleteMailFiles(queueBase); !r)
+    if (Result r = deleteMailFiles(queueBase, index); !r)
         return r;
     return clearSentParts(queueBase);
 }

@@ -5,6 +5,7 @@
 // that a pass broken off between parts never sends a part twice.
 #pragma once
 
+#include "mail_message_files.h"
 #include "result.h"
 
 #include <QString>
@@ -32,6 +33,7 @@ Result recordSentParts(const QString &queueBase, int parts);
 Result clearSentParts(const QString &queueBase);
 
 // Deletes a queued message: its mail files, header first, then the record.
-Result deleteQueuedMail(const QString &queueBase);
+// With an index of the queue folder its parts are looked up there.
+Result deleteQueuedMail(const QString &queueBase, const MailPartIndex *index = nullptr);
 
 } // namespace morvel

@@ -42,9 +42,9 @@ bool QueueSender::gone(const QPointer<QueueSender> &self)
     return !self || self->host_.unloaded();
 }
 
-void DeleteMailFiles(const MailQueue &queue, const QString &fileName)
+void DeleteMailFiles(const MailQueue &queue, const QString &fileName, const MailPartIndex *index)
 {
-    const Result r = deleteQueuedMail(queue.folder + u'/' + ParsePath(fileName, 2));
+    const Result r = deleteQueuedMail(queue.folder + u'/' + ParsePath(fileName, 2), index);
     if (!r)
         MsgBox(QStringLiteral("An error occurred deleting mail.") + CrLf + r.errorString, vbCritical,
                QStringLiteral("Mail Delete Error"));
@@ -71,6 +71,13 @@ void QueueSender::markRow(int row, const QString &state, const QString &remark)
     r.state = state;
     r.remark = remark;
     host_.updateListLine(row);
+}
+
+const MailPartIndex *QueueSender::partIndex(const QString &base, int parts)
+{
+    if (!partIndex_ || partIndex_->folder() != q_.folder || !partIndex_->holdsParts(base, parts))
+        partIndex_ = std::make_unique<MailPartIndex>(q_.folder);
+    return partIndex_.get();
 }
 
 void QueueSender::abort()
@@ -133,6 +140,9 @@ void QueueSender::SendQueue()
             return;
         }
         const int limit = q_.QueueCount;
+        // Each run over the rows lists the folder afresh (at its first
+        // delete): a restart's messages were queued after the last listing.
+        partIndex_.reset();
         host_.setClearEnabled(false);
         host_.setAbortEnabled(true);
         host_.selectLogLine();
@@ -247,7 +257,7 @@ QueueSender::Next QueueSender::sendRowToUnix(int row, int profile)
     log(QStringLiteral("Sent UNIX successfully.") + CrLf + CrLf);
     host_.refreshDetails();
     QPointer<QueueSender> self(this);
-    DeleteMailFiles(q_, file);
+    DeleteMailFiles(q_, file, partIndex(base, mail.valid ? mail.parts : 1));
     if (gone(self))
         return Next::Stop;
     q_.row(row).file.clear();
@@ -333,7 +343,7 @@ QueueSender::Next QueueSender::sendRowOverSmtp(int row, int profile)
     // happened meanwhile (an Abort that came with the reply is handled
     // after this). The files go at once, header first.
     const bool aborted = !s.QueueSending;
-    const Result deleted = deleteQueuedMail(base);
+    const Result deleted = deleteQueuedMail(base, partIndex(base, parts));
     s.QueueSending = false;
     markRow(row, QueueState::Sent,
             QStringLiteral("Sent: ") + shortTime(QTime::currentTime()) + QStringLiteral("  ") + ShortDateStamp());

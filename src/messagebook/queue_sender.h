@@ -7,6 +7,7 @@
 // double of the window and with a fake control as well as the real one.
 #pragma once
 
+#include "mail_message_files.h"
 #include "mail_queue.h"
 #include "new_message_name.h"
 #include "smtp_control.h"
@@ -41,8 +42,9 @@ public:
     virtual bool unloaded() const = 0;
 };
 
-// Deletes a queued message's files; a failure shows "Mail Delete Error".
-void DeleteMailFiles(const MailQueue &queue, const QString &fileName);
+// Deletes a queued message's files, its parts looked up in index when one
+// is given; a failure shows "Mail Delete Error".
+void DeleteMailFiles(const MailQueue &queue, const QString &fileName, const MailPartIndex *index = nullptr);
 // Today's short date with "-" for "/".
 QString ShortDateStamp();
 
@@ -68,6 +70,9 @@ private:
     void endOfPassControls();
     void log(const QString &text);
     void markRow(int row, const QString &state, const QString &remark);
+    // The queue folder's parts, listed once a run over the rows; listed
+    // again when it lacks parts of the message (written since).
+    const MailPartIndex *partIndex(const QString &base, int parts);
 
     MailQueue &q_;
     SmtpControl &smtp_;
@@ -76,6 +81,7 @@ private:
     int errorCount_ = 0;
     // The Unix folder's names, listed once a pass.
     std::unique_ptr<NewMessageNames> unixNames_;
+    std::unique_ptr<MailPartIndex> partIndex_;
 };
 
 } // namespace morvel

@@ -77,17 +77,43 @@ QStringList mountedRoots()
 
 // ---- Drive list
 
+// The mounted volumes are read when the list is first opened or stepped
+// through, not when it is made: until then it holds the drive it shows.
 DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent)
 {
-    setRoots(mountedRoots());
     connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
         if (Change)
             Change();
     });
 }
 
+void DriveListBox::listRoots() const
+{
+    if (!listed_)
+        const_cast<DriveListBox *>(this)->setRoots(mountedRoots());
+}
+
+void DriveListBox::showPopup()
+{
+    listRoots();
+    QComboBox::showPopup();
+}
+
+void DriveListBox::keyPressEvent(QKeyEvent *event)
+{
+    listRoots();
+    QComboBox::keyPressEvent(event);
+}
+
+void DriveListBox::wheelEvent(QWheelEvent *event)
+{
+    listRoots();
+    QComboBox::wheelEvent(event);
+}
+
 void DriveListBox::setRoots(const QStringList &roots)
 {
+    listed_ = true;
     const QSignalBlocker quiet(this);
     const QString kept = Drive();
     clear();
@@ -97,6 +123,7 @@ void DriveListBox::setRoots(const QStringList &roots)
 
 QStringList DriveListBox::roots() const
 {
+    listRoots();
     QStringList out;
     for (int i = 0; i < count(); ++i)
         out.append(itemText(i));
@@ -125,13 +152,16 @@ void DriveListBox::showDriveOf(const QString &path)
     // each other, and a listed root may not be a volume of its own.
     const QString folder = cleanFolder(path);
     QString best;
-    for (const QString &root : roots()) {
+    // Before the volumes are read, the volume that holds the folder.
+    for (const QString &root : listed_ ? roots() : QStringList()) {
         const QString prefix = root.endsWith(u'/') ? root : root + u'/';
         if ((folder == root || folder.startsWith(prefix)) && root.size() > best.size())
             best = root;
     }
     if (best.isEmpty())
         best = QStorageInfo(folder).rootPath();
+    if (best.isEmpty())
+        best = QStringLiteral("/");
     const QSignalBlocker quiet(this);
     setDrive(best);
 }

@@ -33,6 +33,16 @@ public:
     QStringList roots() const;
 
     std::function<void()> Change;
+
+    void showPopup() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void listRoots() const;
+    bool listed_ = false;
 };
 
 class DirListBox : public QListWidget {

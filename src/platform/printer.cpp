@@ -1,22 +1,53 @@
-// Printing plain text.
+// Printing plain text through the print library, loaded on the first print.
 #include "printer.h"
 
 #include "dialogs.h"
+#include "program_run.h"
+#include "print/print_module.h"
 
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QTextDocument>
+#include <QCoreApplication>
+#include <QLibrary>
 
 namespace morvel {
+
+namespace {
+
+// The library beside the program; once loaded it stays for the process.
+const PrintModule *printModule(QString &error)
+{
+    static const PrintModule *module = nullptr;
+    if (module)
+        return module;
+    QStringList folders = {programFolder(), QCoreApplication::applicationDirPath()};
+    folders.removeDuplicates();
+    for (const QString &folder : folders) {
+        QLibrary library(folder + QStringLiteral("/libmrvprint.so"));
+        if (!library.load()) {
+            error = library.errorString();
+            continue;
+        }
+        using Entry = const PrintModule *(*)();
+        if (auto entry = reinterpret_cast<Entry>(library.resolve("morvelPrintModule")))
+            module = entry();
+        if (module)
+            return module;
+        error = library.errorString();
+    }
+    return nullptr;
+}
+
+} // namespace
 
 PrintOutcome printText(const QString &text, const QFont &font)
 {
     PrintOutcome outcome;
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    std::unique_ptr<QPrinter> printer;
-    if (!info.isNull()) {
-        printer = std::make_unique<QPrinter>(info);
-    } else {
+    QString error;
+    const PrintModule *module = printModule(error);
+    if (!module) {
+        outcome.result = Result::failure(QStringLiteral("Printing is not available: ") + error);
+        return outcome;
+    }
+    if (!module->hasDefaultPrinter()) {
         FileDialogRequest request;
         request.title = QStringLiteral("Print to PDF File");
         request.filter = QStringLiteral("PDF Files (*.pdf)|*.pdf");
@@ -27,16 +58,9 @@ PrintOutcome printText(const QString &text, const QFont &font)
             outcome.cancelled = true;
             return outcome;
         }
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(*chosen);
         outcome.pdfFile = *chosen;
     }
-    QTextDocument document;
-    document.setDefaultFont(font);
-    document.setPlainText(text);
-    document.print(printer.get());
-    if (printer->printerState() == QPrinter::Error)
+    if (!module->print(text, font, outcome.pdfFile))
         outcome.result = Result::failure(QStringLiteral("The printer reported an error."));
     return outcome;
 }

@@ -374,3 +374,30 @@ TEST(Executable, OneInstanceAndStaleLock)
     third.kill();
     third.waitForFinished(5000);
 }
+
+// The real executable, started: print support is not among what it has
+// loaded (its library comes on the first print), and the print library
+// itself is not loaded either.
+TEST(Executable, StartsWithoutPrintSupport)
+{
+    TempFolder prog;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MORVEL_PROGRAM_DIR "/morvel"), prog.file("morvel")));
+    prog.write("User.MRV", "MRV_USERDATA\r\nx\r\n\r\nVersion 1.3.6\r\nCreated 09-Dec-26\r\n");
+    prog.write("Morvel.html", "<html></html>");
+    QProcess p;
+    p.setProgram(prog.file("morvel"));
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start();
+    ASSERT_TRUE(p.waitForStarted(5000));
+    for (int i = 0; i < 100 && !prog.exists("morvel.lck"); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(prog.exists("morvel.lck"));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(p.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_TRUE(mapped.contains("libQt6Widgets")); // the listing is the program's
+    EXPECT_FALSE(mapped.contains("libQt6PrintSupport"));
+    EXPECT_FALSE(mapped.contains("libmrvprint"));
+    p.kill();
+    p.waitForFinished(5000);
+}

@@ -2,6 +2,7 @@
 // (aiosmtpd) for a whole pass, the scripted server for the restart and the
 // fault matrix, a fake control for what the pass hands the control, and a
 // folder for Unix mailbox output.
+#include "mail_message_files.h"
 #include "mail_queue.h"
 #include "queue_fixture.h"
 #include "queue_sender.h"
@@ -222,6 +223,49 @@ TEST_F(QueueSenderTest, MailQueuedDuringAPassGoesOutAfterTheRestartOnTheSameConn
         for (const QString &f : queueFiles())
             QFile::remove(dir.file(f));
     }
+}
+
+// A run over the rows lists the queue folder once, however many messages
+// and parts it deletes. Files written after the listing still go with their
+// message: a message given more parts meanwhile is listed again, and the
+// restart's messages (one reusing a number this pass freed) are listed
+// afresh.
+TEST_F(QueueSenderTest, ARunOverTheRowsListsTheQueueFolderOnce)
+{
+    ScriptedSmtpServer server;
+    useServer(server.address());
+    writeQueuedMessage(dir, 0);
+    writeQueuedMessage(dir, 1, 3);
+    for (int n = 2; n < 6; ++n)
+        writeQueuedMessage(dir, n);
+    dir.write(QStringLiteral("Mail1.3.bak"), "the user's own file");
+    refresh();
+    ASSERT_EQ(queue.QueueCount, 6);
+    int listedAtRow5 = -1;
+    bool requeued = false;
+    const int before = MailPartIndex::listings();
+    host.onDetails = [&] {
+        // Once Mail0 is gone, Mail4 gets two parts in place of its body
+        // and a new Mail0 of three parts is queued.
+        if (queue.SendingRow == 3 && !requeued) {
+            requeued = true;
+            QFile::remove(dir.file(QStringLiteral("Mail4.bk1")));
+            writeQueuedMessage(dir, 4, 2);
+            writeQueuedMessage(dir, 0, 3);
+            refresh();
+        }
+        if (queue.SendingRow == 5 && listedAtRow5 < 0)
+            listedAtRow5 = MailPartIndex::listings() - before;
+    };
+    SmtpControl smtp;
+    QueueSender sender(queue, smtp, host);
+    sender.SendQueue();
+
+    EXPECT_EQ(server.accepted, 1 + 3 + 1 + 1 + 2 + 1 + 3);
+    EXPECT_EQ(listedAtRow5, 2); // the first delete, then Mail4's new parts
+    EXPECT_EQ(MailPartIndex::listings() - before, 3); // and the restart's run
+    EXPECT_EQ(host.statuses.last(), QStringLiteral(" 7 messages sent."));
+    EXPECT_EQ(queueFiles(), QStringList{"Mail1.3.bak"});
 }
 
 TEST_F(QueueSenderTest, WhatThePassHandsTheControlAndTheRowsItMarks)

@@ -102,3 +102,26 @@ TEST(FileControls, TabStripShowsThePageOfItsTab)
     EXPECT_EQ(tabs.TabCaption(1), QStringLiteral("&Nym Folder"));
     EXPECT_EQ(tabs.page(2), nullptr);
 }
+
+// A drive list reads the mounted volumes only once the user opens it: until
+// then it holds the volume of the folder it shows.
+TEST(FileControls, DriveListReadsTheVolumesWhenFirstOpened)
+{
+    TempFolder t;
+    DriveListBox drive;
+    drive.showDriveOf(t.path());
+    EXPECT_EQ(drive.count(), 1);
+    const QString shown = drive.Drive();
+    EXPECT_TRUE(t.path().startsWith(shown)) << shown.toStdString();
+    const QStringList all = mountedRoots();
+    if (all.size() < 2)
+        GTEST_SKIP() << "one volume here: the test cannot tell";
+
+    drive.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&drive));
+    QTest::mouseClick(&drive, Qt::LeftButton);
+    EXPECT_EQ(drive.count(), all.size());
+    EXPECT_EQ(drive.roots(), all);
+    EXPECT_EQ(drive.Drive(), shown);
+    drive.hidePopup();
+}
