@@ -122,7 +122,12 @@ int runInWindow(const QString &runPrefix, const QString &handOver)
     if (runPrefix.isEmpty())
         return 1;
     const toolsupport::WindowMarks marks = toolsupport::WindowMarks::at(pathOf(runPrefix));
-    const std::optional<std::string> text = toolsupport::beginWindowRun(marks, pathOf(handOver));
+    std::string refusal;
+    const std::optional<std::string> text = toolsupport::beginWindowRun(marks, pathOf(handOver), refusal);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "mrvdec: %s\n", refusal.c_str());
+        return 1;
+    }
     if (!text)
         return 1; // taken back by the decryptor, which runs the job itself, or it has ended
     const DecArgs dec = parseDecArgs(QString::fromLocal8Bit(*text).trimmed());

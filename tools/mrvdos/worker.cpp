@@ -381,7 +381,12 @@ int runInWindow(const WorkerContext &context, const std::string &tag, const std:
     // worker's conventional pass phrases); nothing else may.
     ::setenv("MRVDOS_WINDOW", "1", 1);
     const toolsupport::WindowMarks marks = windowMarks(context, tag);
-    std::optional<std::string> text = toolsupport::beginWindowRun(marks, handOver);
+    std::string refusal;
+    std::optional<std::string> text = toolsupport::beginWindowRun(marks, handOver, refusal);
+    if (!refusal.empty()) {
+        std::cerr << "mrvdos: " << refusal << std::endl;
+        return 1;
+    }
     std::optional<Job> job = text ? parseJob(*text) : std::nullopt;
     if (text)
         toolsupport::wipe(*text);
