@@ -252,24 +252,37 @@ TEST_F(PgpTest, FailuresLeaveNoOutputAndTheInputUntouched)
     EXPECT_NE(dir_.read("exists.asc"), "old");
 }
 
-TEST_F(PgpTest, AnOutputReplacesWhatALinkNamesAndKeepsItsPermissions)
+// Whatever pgp writes may be a letter or a key: readable by its owner only,
+// also where it replaces a file (or a link's target) that others could read.
+TEST_F(PgpTest, AnOutputReplacesWhatALinkNamesAndIsTheOwnersOnly)
 {
+    const auto groupAndOthersRead = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::ReadOther;
     dir_.write("plain.txt", "through a link\n");
     dir_.write("target.asc", "old");
-    QFile::setPermissions(dir_.file("target.asc"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    QFile::setPermissions(dir_.file("target.asc"), groupAndOthersRead);
     ASSERT_EQ(symlink("target.asc", dir_.file("link.asc").toUtf8().constData()), 0);
 
-    const ProgramRun r = pgp({"+bat", "+force", "-ea", "plain.txt", "bob@example.org", "-o", "link"});
+    ProgramRun r = pgp({"+bat", "+force", "-ea", "plain.txt", "bob@example.org", "-o", "link"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(QFileInfo(dir_.file("link.asc")).isSymLink());
     EXPECT_TRUE(dir_.read("target.asc").startsWith("-----BEGIN PGP MESSAGE-----"));
-    EXPECT_EQ(QFile::permissions(dir_.file("target.asc")) & 0x0777, 0x0640);
+    EXPECT_EQ(QFile::permissions(dir_.file("target.asc")) & 0x0777, 0x0600);
+
+    // Decrypting over an existing 0644 file leaves the plaintext 0600.
+    dir_.write("read.txt", "old, for all to read");
+    QFile::setPermissions(dir_.file("read.txt"), groupAndOthersRead);
+    r = pgp({"+bat", "+force", "-z" + QString::fromUtf8(bobPass), "target.asc", "-o", "read.txt"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(dir_.read("read.txt"), "through a link\n");
+    EXPECT_EQ(QFile::permissions(dir_.file("read.txt")) & 0x0777, 0x0600);
+
     // A new file gets only the owner's permissions, and no temporary file
     // is left beside the outputs.
     ASSERT_EQ(pgp({"+bat", "-ea", "plain.txt", "bob@example.org", "-o", "new"}).exitCode, 0);
     EXPECT_EQ(QFile::permissions(dir_.file("new.asc")) & 0x0777, 0x0600);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name),
-              (QStringList{"link.asc", "new.asc", "plain.txt", "target.asc"}));
+              (QStringList{"link.asc", "new.asc", "plain.txt", "read.txt", "target.asc"}));
 }
 
 TEST_F(PgpTest, DashAndBlankNamesAreData)

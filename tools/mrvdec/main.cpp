@@ -104,7 +104,7 @@ int decrypt(const DecArgs &dec)
         report.errors.append(QStringLiteral("The decryptor failed: %1").arg(QString::fromLocal8Bit(e.what())));
     }
 
-    const Result saved = saveAtomically(dec.runPrefix + QStringLiteral(".RUN"), runFileBytes(report));
+    const Result saved = savePrivateAtomically(dec.runPrefix + QStringLiteral(".RUN"), runFileBytes(report));
     if (!saved.success)
         std::fprintf(stderr, "mrvdec: run file not written: %s\n", saved.errorString.toLocal8Bit().constData());
     return report.errors.isEmpty() ? 0 : 1;

@@ -148,6 +148,12 @@ int execute(const WorkerContext &context, Command command, int depth)
         // into another file: a link is an error, never followed.
         const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (command.append ? O_APPEND : O_TRUNC);
         outFd = ::open(command.outputFile.c_str(), flags, 0600);
+        // What a job writes (a key listing, a decrypted file) is the owner's
+        // alone, also in a file that others could read before.
+        if (outFd >= 0 && ::fchmod(outFd, 0600) != 0) {
+            ::close(outFd);
+            outFd = -1;
+        }
         if (outFd < 0) {
             say("cannot write " + command.outputFile + ": " +
                 (errno == ELOOP ? std::string("it is a symbolic link") : std::string(std::strerror(errno))));
