@@ -412,7 +412,7 @@ TEST(MrvdosRun, TheWindowsRunReadsOnlyTheLaunchersOwnPipe)
         EXPECT_TRUE(inner.readAllStandardError().startsWith("mrvdos: ")) << "a clear word";
         EXPECT_FALSE(pf.exists("JJJJ0001.WRK"));
         EXPECT_FALSE(pf.exists("args.out")) << "nothing was run";
-        EXPECT_EQ(drain(c.readEnd), job) << "the data is still there for its reader";
+        EXPECT_EQ(drain(c.readEnd).toStdString(), job.toStdString()) << "the data is still there for its reader";
     }
 
     // The same pipe named whole, as its launcher names it, is taken and run.

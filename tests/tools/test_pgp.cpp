@@ -253,10 +253,10 @@ TEST_F(PgpTest, FailuresLeaveNoOutputAndTheInputUntouched)
 }
 
 // The last line of pgp's error output, which is what the decryptor shows.
-QByteArray lastLine(const QByteArray &err)
+std::string lastLine(const QByteArray &err)
 {
     const QList<QByteArray> lines = err.trimmed().split('\n');
-    return lines.last().trimmed();
+    return lines.last().trimmed().toStdString();
 }
 
 // A decryption without a passphrase (none at all, or an empty one handed
@@ -271,8 +271,8 @@ TEST_F(PgpTest, APassphraseMissingOrTooLongIsNamedAsSuch)
     const QRegularExpressionMatch pub = QRegularExpression("(?m)^pub:[^:]*:[^:]*:[^:]*:[0-9A-F]{8}([0-9A-F]{8}):")
                                             .match(QString::fromUtf8(keys.out));
     ASSERT_TRUE(pub.hasMatch()) << keys.out.toStdString();
-    const QByteArray named = "Error:  No pass phrase given for \"Bob Test <bob@example.org>\" (key ID " +
-                             pub.captured(1).toUtf8() + ").";
+    const std::string named = "Error:  No pass phrase given for \"Bob Test <bob@example.org>\" (key ID " +
+                              pub.captured(1).toStdString() + ").";
 
     // The passphrase through a descriptor, as the decryptor hands it over.
     const auto withPassFd = [this](const QStringList &args, const QByteArray &input, const QByteArray &pass) {
