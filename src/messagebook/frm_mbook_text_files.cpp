@@ -40,10 +40,14 @@ bool frmMBook::SaveTextToFile(const QString &text, int mode, const QString &titl
     if (mode == 1) {
         QFile f(file);
         const QByteArray bytes = encodeText(text);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size() || !f.flush())
+        // The letter's text is the owner's alone, also in a file that
+        // others could read before.
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append) ||
+            !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || f.write(bytes) != bytes.size() ||
+            !f.flush())
             written = Result::failure(f.errorString());
     } else if (mode == 0) {
-        written = saveAtomically(file, encodeText(text));
+        written = savePrivateAtomically(file, encodeText(text));
     } else {
         written = txtMessage->SavePlainFile(file);
     }

@@ -70,7 +70,7 @@ Result copyMailFilesToQueue(const QString &mailBase, const QString &queueBase)
         if (Result r = readBytes(source, bytes); !r)
             return undo(r);
         copied.append(target);
-        if (Result r = saveAtomically(target, bytes); !r)
+        if (Result r = savePrivateAtomically(target, bytes); !r)
             return undo(Result::failure(target + QStringLiteral(": ") + r.errorString));
     }
     // The header comes last: until it is in place the queue lists nothing.
@@ -78,7 +78,7 @@ Result copyMailFilesToQueue(const QString &mailBase, const QString &queueBase)
     if (Result r = readBytes(mailHeaderPath(mailBase), header); !r)
         return undo(r);
     const QString target = mailHeaderPath(queueBase);
-    if (Result r = saveAtomically(target, header); !r)
+    if (Result r = savePrivateAtomically(target, header); !r)
         return undo(Result::failure(target + QStringLiteral(": ") + r.errorString));
     return Result::ok();
 }

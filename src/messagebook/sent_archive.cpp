@@ -63,7 +63,10 @@ Result writeArchiveEntry(ArchiveMode mode, const QString &target, const ArchiveE
         f.setFileName(target);
         if (f.exists())
             bytes = CrLf.repeated(7);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        // Sent letters are the owner's alone, also in a file that others
+        // could read before.
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append) ||
+            !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return Result::failure(QStringLiteral("Cannot open %1: %2").arg(target, f.errorString()));
     }
     const QString path = f.fileName();

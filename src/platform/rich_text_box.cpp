@@ -149,7 +149,7 @@ Result RichTextBox::LoadPlainFile(const QString &path)
 
 Result RichTextBox::SavePlainFile(const QString &path) const
 {
-    return saveAtomically(path, encodeText(Text()));
+    return savePrivateAtomically(path, encodeText(Text()));
 }
 
 namespace {

@@ -89,6 +89,26 @@ TEST(MailQueueFiles, CopiesEachPartOnceAndOnlyPartsAndUndoesAFailedCopy)
     EXPECT_EQ(filesIn(mail).size(), 15);
 }
 
+// A queued copy holds a letter: the owner's alone, also where it replaces
+// a file that others could read.
+TEST(MailQueueFiles, AQueueCopyIsTheOwnersOnlyOverAReadableFile)
+{
+    TempFolder mail, queue;
+    writeRunMail(mail, 2);
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                          QFileDevice::ReadOther;
+    for (const QString name : {"Mail5.bk0", "Mail5.2"}) {
+        queue.write(name, "old");
+        QFile::setPermissions(queue.file(name), readable);
+    }
+    ASSERT_TRUE(copyMailFilesToQueue(mail.file(QStringLiteral("Letter")), queue.file(QStringLiteral("Mail5"))).success);
+    for (const QString name : {"Mail5.bk0", "Mail5.1", "Mail5.2"}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(QFile::permissions(queue.file(name)) & 0x0777, 0x0600);
+    }
+    EXPECT_EQ(queue.read(QStringLiteral("Mail5.2")), "part 2");
+}
+
 TEST(MailQueueFiles, DeletingAQueuedMessageTakesOnlyItsFiles)
 {
     TempFolder d;

@@ -259,7 +259,7 @@ TEST_F(AttachmentRunTest, PgpEncodingsThatCannotBeMadeEndTheRunWithAnError)
         {"two different pass phrases", "Encode: PGP Conv", true, "one phrase\nanother phrase",
          "PGP could not encrypt the attachment secret.bin.", "Pass phrases were different"},
         {"an empty pass phrase", "Encode: PGP Conv", true, "\n", "PGP could not encrypt the attachment secret.bin.",
-         "Invalid passphrase"},
+         "No pass phrase given"},
         {"a run without a window to ask in", "Encode: PGP Conv", false, {},
          "The pass phrase for secret.bin (PGP Conv) is typed in the run's window, and this run has none."},
         {"armour with a signature", "Sign: " + nymId_ + "     ;Encode: PGP Armor", false, {},

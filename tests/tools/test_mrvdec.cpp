@@ -1,6 +1,7 @@
 // The decryptor's pure pieces: the argument string, the PassFile reader, the
 // block finder, attachment names and decoding, and the run file.
 #include "attachments.h"
+#include "commands.h"
 #include "dec_args.h"
 #include "decrypt_job.h"
 #include "pass_file.h"
@@ -105,6 +106,17 @@ TEST(PassFileReader, ReadsSettingsListAndNyms)
     EXPECT_EQ(p.nyms[0].priorPasses, QStringList({"old"}));
     EXPECT_EQ(p.nyms[1].account, "other@example.org");
     EXPECT_TRUE(p.nyms[1].keyPass.isEmpty());
+}
+
+// A passphrase that cannot go whole into the pipe before PGP starts is
+// refused as too long, never left waiting for a reader.
+TEST(PgpCommand, APassphraseOf64KiBIsRefusedAsTooLong)
+{
+    const Command pgp{QStringLiteral("/bin/true"), {}};
+    const PgpOutcome o = runPgpDecrypt(pgp, "-----BEGIN PGP MESSAGE-----\n", QByteArray(65536, 'p'));
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.message.toStdString(), "The passphrase is too long to hand over (64 KiB or more).");
+    EXPECT_TRUE(runPgpDecrypt(pgp, "-----BEGIN PGP MESSAGE-----\n", QByteArray(1000, 'p')).ok);
 }
 
 TEST(PassFileReader, RejectsBrokenFiles)

@@ -111,6 +111,11 @@ TEST_F(DecryptorRun, InputFileToOutputFileWithKeyAndConventionalBlocks)
                             + conventional("Secret for the set.\n", convPass);
     // The input file is missing; its ".1" sibling stands in.
     work_.write("Mail.1", mail);
+    // An output and a run file that others could read before are the
+    // owner's alone afterwards.
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
+    for (const char *old : {"Dec.txt", "T1234567.RUN"})
+        QFile::setPermissions(work_.write(old, "old"), readable);
     const QStringList run = runSession(passFile("---KeepMail= 1 \r\n---Overwrite= 1 \r\n---InputFile="
                                                 + work_.file("Mail.txt") + "\r\n---OutputFile=" + work_.file("Dec.txt")
                                                 + "\r\n---MinRun= 1 \r\n"));
@@ -125,6 +130,8 @@ TEST_F(DecryptorRun, InputFileToOutputFileWithKeyAndConventionalBlocks)
     EXPECT_TRUE(out.contains("Secret for the set.\r\n"));
     EXPECT_FALSE(out.contains("BEGIN PGP"));
     EXPECT_TRUE(work_.exists("Mail.1")); // kept
+    for (const char *written : {"Dec.txt", "T1234567.RUN"})
+        EXPECT_EQ(QFile::permissions(work_.file(written)) & 0x0777, 0x0600) << written;
 }
 
 TEST_F(DecryptorRun, MailFilesGetTheirDecryptedCopiesAndGo)

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using morvel::test::ProgramFolder;
@@ -337,4 +339,93 @@ TEST(MrvdosRun, StoppingTheWorkerStopsTheWindowsRunFirst)
         QThread::msleep(2500); // past the time the job would have written
         EXPECT_FALSE(pf.exists("args.out"));
     }
+}
+
+namespace {
+
+// This process's start time as /proc gives it (field 22 of its stat line).
+QString ownStartTime()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? QString::fromLatin1(fields[19]) : QString();
+}
+
+QString inodeOf(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? QString::number(st.st_ino) : QString();
+}
+
+// What is left in a pipe (non-blocking).
+QByteArray drain(int fd)
+{
+    QByteArray out(4096, '\0');
+    const ssize_t n = ::read(fd, out.data(), out.size());
+    return n > 0 ? out.left(n) : QByteArray();
+}
+
+} // namespace
+
+// The window's run takes its string only from the anonymous pipe that its
+// launcher made. An argument naming another process's pipe, or a named
+// FIFO, ends with a clear word, and the data stays for its own reader.
+TEST(MrvdosRun, TheWindowsRunReadsOnlyTheLaunchersOwnPipe)
+{
+    ProgramFolder pf;
+    const QString self = QString::number(::getpid());
+    const QString started = ownStartTime();
+    ASSERT_FALSE(started.isEmpty());
+    const QByteArray job = "DJJJJ0001recorder taken";
+
+    int anonymous[2];
+    ASSERT_EQ(::pipe2(anonymous, O_NONBLOCK | O_CLOEXEC), 0);
+    const QString fifo = pf.file("named.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int named = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(named, 0);
+    const QString pipeFd = QString::number(anonymous[0]);
+    const QString pipeInode = inodeOf(anonymous[0]);
+    const QString wrongStart = QString::number(started.toLongLong() + 1);
+
+    struct Case {
+        const char *what;
+        int readEnd, writeEnd;
+        QString argument;
+    } cases[] = {
+        {"pid and descriptor only", anonymous[0], anonymous[1], self + ":" + pipeFd},
+        {"another pipe's inode", anonymous[0], anonymous[1], self + ":" + pipeFd + ":" + inodeOf(named) + ":" + started},
+        {"another start time", anonymous[0], anonymous[1], self + ":" + pipeFd + ":" + pipeInode + ":" + wrongStart},
+        {"a named FIFO", named, named, self + ":" + QString::number(named) + ":" + inodeOf(named) + ":" + started},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::write(c.writeEnd, job.constData(), job.size()), job.size());
+        QProcess inner;
+        inner.start(pf.file("mrvdos"), {QStringLiteral("--in-window"), QStringLiteral("JJJJ0001"), c.argument});
+        inner.closeWriteChannel();
+        ASSERT_TRUE(inner.waitForFinished(5000));
+        EXPECT_EQ(inner.exitCode(), 1);
+        EXPECT_TRUE(inner.readAllStandardError().startsWith("mrvdos: ")) << "a clear word";
+        EXPECT_FALSE(pf.exists("JJJJ0001.WRK"));
+        EXPECT_FALSE(pf.exists("args.out")) << "nothing was run";
+        EXPECT_EQ(drain(c.readEnd).toStdString(), job.toStdString()) << "the data is still there for its reader";
+    }
+
+    // The same pipe named whole, as its launcher names it, is taken and run.
+    ASSERT_EQ(::write(anonymous[1], job.constData(), job.size()), job.size());
+    ::close(anonymous[1]);
+    QProcess inner;
+    inner.start(pf.file("mrvdos"), {QStringLiteral("--in-window"), QStringLiteral("JJJJ0001"),
+                                    self + ":" + pipeFd + ":" + pipeInode + ":" + started});
+    inner.closeWriteChannel();
+    ASSERT_TRUE(inner.waitForFinished(5000));
+    EXPECT_EQ(inner.exitCode(), 0) << inner.readAllStandardError().toStdString();
+    EXPECT_EQ(lines(pf.read("args.out")), QStringList{"taken"});
+    EXPECT_TRUE(drain(anonymous[0]).isEmpty());
+    ::close(anonymous[0]);
+    ::close(named);
 }

@@ -252,24 +252,108 @@ TEST_F(PgpTest, FailuresLeaveNoOutputAndTheInputUntouched)
     EXPECT_NE(dir_.read("exists.asc"), "old");
 }
 
-TEST_F(PgpTest, AnOutputReplacesWhatALinkNamesAndKeepsItsPermissions)
+// The last line of pgp's error output, which is what the decryptor shows.
+std::string lastLine(const QByteArray &err)
 {
+    const QList<QByteArray> lines = err.trimmed().split('\n');
+    return lines.last().trimmed().toStdString();
+}
+
+// A decryption without a passphrase (none at all, or an empty one handed
+// over as the decryptor does) says so and names the key, from a file and in
+// filter mode alike; a passphrase of 64 KiB or more is refused as too long.
+TEST_F(PgpTest, APassphraseMissingOrTooLongIsNamedAsSuch)
+{
+    dir_.write("plain.txt", "for Bob\n");
+    ASSERT_EQ(pgp({"+bat", "-ea", "plain.txt", "bob@example.org"}).exitCode, 0);
+    const QByteArray message = dir_.read("plain.asc");
+    const ProgramRun keys = gpg({"--with-colons", "--list-keys", "bob@example.org"});
+    const QRegularExpressionMatch pub = QRegularExpression("(?m)^pub:[^:]*:[^:]*:[^:]*:[0-9A-F]{8}([0-9A-F]{8}):")
+                                            .match(QString::fromUtf8(keys.out));
+    ASSERT_TRUE(pub.hasMatch()) << keys.out.toStdString();
+    const std::string named = "Error:  No pass phrase given for \"Bob Test <bob@example.org>\" (key ID " +
+                              pub.captured(1).toStdString() + ").";
+
+    // The passphrase through a descriptor, as the decryptor hands it over.
+    const auto withPassFd = [this](const QStringList &args, const QByteArray &input, const QByteArray &pass) {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        EXPECT_GT(fcntl(fds[1], F_SETPIPE_SZ, 1 << 20), pass.size()); // the whole passphrase fits
+        EXPECT_EQ(write(fds[1], pass.constData(), size_t(pass.size())), pass.size());
+        close(fds[1]);
+        QProcessEnvironment e = env();
+        e.insert("PGPPASSFD", QString::number(fds[0]));
+        const ProgramRun r = pgp(args, input, e);
+        close(fds[0]);
+        return r;
+    };
+    struct Case {
+        const char *what;
+        ProgramRun run;
+    } missing[] = {
+        {"filter mode, empty passphrase", withPassFd({"-f", "+batchmode", "+force"}, message, "\n")},
+        {"file, empty passphrase", withPassFd({"+batchmode", "+force", "plain.asc", "-o", "a.txt"}, {}, "\n")},
+        {"file, no passphrase", pgp({"+bat", "+force", "plain.asc", "-o", "b.txt"})},
+        {"filter mode, no passphrase", pgp({"+bat", "-f"}, message)},
+    };
+    for (const Case &c : missing) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(c.run.exitCode, 0);
+        EXPECT_EQ(lastLine(c.run.err), named) << c.run.err.toStdString();
+        EXPECT_TRUE(c.run.out.isEmpty());
+    }
+    EXPECT_FALSE(dir_.exists("a.txt") || dir_.exists("b.txt"));
+
+    // 64 KiB is too long; one byte less reaches gpg, which finds it wrong.
+    const QByteArray tooLong(65536, 'p');
+    for (const ProgramRun &r : {withPassFd({"-f", "+batchmode"}, message, tooLong + "\n"),
+                                pgp({"+bat", "-z" + QString::fromLatin1(tooLong), "plain.asc", "-o", "c.txt"})}) {
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(lastLine(r.err), "Error:  Pass phrase too long (64 KiB or more).") << r.err.left(500).toStdString();
+    }
+    const ProgramRun below = withPassFd({"-f", "+batchmode"}, message, tooLong.left(65535) + "\n");
+    EXPECT_NE(below.exitCode, 0);
+    EXPECT_FALSE(below.err.contains("too long")) << below.err.left(500).toStdString();
+    EXPECT_FALSE(below.err.contains("could not be started"));
+
+    // What is not PGP at all, in filter mode, is named as the input it is.
+    const ProgramRun garbage = pgp({"+bat", "-f"}, "-----BEGIN PGP MESSAGE-----\n\nnot one\n-----END PGP MESSAGE-----\n");
+    EXPECT_NE(garbage.exitCode, 0);
+    EXPECT_EQ(lastLine(garbage.err), "Error: the standard input is not a PGP file that can be read.")
+        << garbage.err.toStdString();
+}
+
+// Whatever pgp writes may be a letter or a key: readable by its owner only,
+// also where it replaces a file (or a link's target) that others could read.
+TEST_F(PgpTest, AnOutputReplacesWhatALinkNamesAndIsTheOwnersOnly)
+{
+    const auto groupAndOthersRead = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::ReadOther;
     dir_.write("plain.txt", "through a link\n");
     dir_.write("target.asc", "old");
-    QFile::setPermissions(dir_.file("target.asc"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    QFile::setPermissions(dir_.file("target.asc"), groupAndOthersRead);
     ASSERT_EQ(symlink("target.asc", dir_.file("link.asc").toUtf8().constData()), 0);
 
-    const ProgramRun r = pgp({"+bat", "+force", "-ea", "plain.txt", "bob@example.org", "-o", "link"});
+    ProgramRun r = pgp({"+bat", "+force", "-ea", "plain.txt", "bob@example.org", "-o", "link"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(QFileInfo(dir_.file("link.asc")).isSymLink());
     EXPECT_TRUE(dir_.read("target.asc").startsWith("-----BEGIN PGP MESSAGE-----"));
-    EXPECT_EQ(QFile::permissions(dir_.file("target.asc")) & 0x0777, 0x0640);
+    EXPECT_EQ(QFile::permissions(dir_.file("target.asc")) & 0x0777, 0x0600);
+
+    // Decrypting over an existing 0644 file leaves the plaintext 0600.
+    dir_.write("read.txt", "old, for all to read");
+    QFile::setPermissions(dir_.file("read.txt"), groupAndOthersRead);
+    r = pgp({"+bat", "+force", "-z" + QString::fromUtf8(bobPass), "target.asc", "-o", "read.txt"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(dir_.read("read.txt"), "through a link\n");
+    EXPECT_EQ(QFile::permissions(dir_.file("read.txt")) & 0x0777, 0x0600);
+
     // A new file gets only the owner's permissions, and no temporary file
     // is left beside the outputs.
     ASSERT_EQ(pgp({"+bat", "-ea", "plain.txt", "bob@example.org", "-o", "new"}).exitCode, 0);
     EXPECT_EQ(QFile::permissions(dir_.file("new.asc")) & 0x0777, 0x0600);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name),
-              (QStringList{"link.asc", "new.asc", "plain.txt", "target.asc"}));
+              (QStringList{"link.asc", "new.asc", "plain.txt", "read.txt", "target.asc"}));
 }
 
 TEST_F(PgpTest, DashAndBlankNamesAreData)

@@ -2,10 +2,13 @@
 #include "tool_support.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace toolsupport {
 
@@ -35,12 +38,51 @@ std::optional<std::string> readWhole(int fd)
 
 bool allDigits(const std::string &text)
 {
-    if (text.empty() || text.size() > 10)
+    if (text.empty() || text.size() > 20)
         return false;
     for (char c : text)
         if (c < '0' || c > '9')
             return false;
     return true;
+}
+
+// When a process started, in clock ticks after boot (field 22 of its stat
+// line); empty when there is no such process. With the process id it names
+// one process, never a later one that got the same id.
+std::string startTime(const std::string &pid)
+{
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return {};
+    // Fields from the third (the state) on, after the command's name.
+    size_t at = close + 1;
+    std::string field;
+    for (int index = 3; index <= 22; ++index) {
+        while (at < line.size() && line[at] == ' ')
+            ++at;
+        const size_t end = line.find(' ', at);
+        field = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (end == std::string::npos && index < 22)
+            return {};
+        at = end;
+    }
+    return allDigits(field) ? field : std::string();
+}
+
+std::vector<std::string> splitAtColons(const std::string &text)
+{
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (;;) {
+        const size_t colon = text.find(':', from);
+        parts.push_back(text.substr(from, colon == std::string::npos ? std::string::npos : colon - from));
+        if (colon == std::string::npos)
+            return parts;
+        from = colon + 1;
+    }
 }
 
 } // namespace
@@ -78,7 +120,10 @@ HandOver::~HandOver()
 
 std::string HandOver::argument() const
 {
-    return std::to_string(::getpid()) + ":" + std::to_string(readFd_);
+    struct stat st {};
+    const std::string inode = ::fstat(readFd_, &st) == 0 ? std::to_string(st.st_ino) : "0";
+    const std::string pid = std::to_string(::getpid());
+    return pid + ":" + std::to_string(readFd_) + ":" + inode + ":" + startTime(pid);
 }
 
 std::optional<std::string> HandOver::takeBack()
@@ -90,25 +135,72 @@ std::optional<std::string> HandOver::takeBack()
     return readWhole(readFd_);
 }
 
-std::optional<std::string> takeHandOver(const std::string &argument)
+HandOverPipe::HandOverPipe(HandOverPipe &&other) noexcept : fd_(other.fd_), refusal_(std::move(other.refusal_))
 {
-    const size_t colon = argument.find(':');
-    if (colon == std::string::npos)
-        return std::nullopt;
-    const std::string pid = argument.substr(0, colon);
-    const std::string fd = argument.substr(colon + 1);
-    if (!allDigits(pid) || !allDigits(fd))
-        return std::nullopt;
-    const std::string path = "/proc/" + pid + "/fd/" + fd;
-    const int in = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0)
-        return std::nullopt;
-    // Only a pipe of our own user is a hand-over.
+    other.fd_ = -1;
+}
+
+HandOverPipe::~HandOverPipe()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+HandOverPipe HandOverPipe::open(const std::string &argument)
+{
+    HandOverPipe pipe;
+    const std::vector<std::string> parts = splitAtColons(argument);
+    if (parts.size() != 4 || !allDigits(parts[0]) || !allDigits(parts[1]) || !allDigits(parts[2]) ||
+        !allDigits(parts[3])) {
+        pipe.refusal_ = "'" + argument + "' is not a hand-over (<pid>:<descriptor>:<pipe>:<start time>)";
+        return pipe;
+    }
+    const std::string &pid = parts[0];
+    const std::string &inode = parts[2];
+    const std::string &started = parts[3];
+    // The launcher that made the pipe, not a later process with its id. A
+    // launcher that has ended took its string with it: nothing to refuse.
+    const std::string running = startTime(pid);
+    if (running.empty())
+        return pipe;
+    if (running != started) {
+        pipe.refusal_ = "no process " + pid + " started at " + started + " holds a hand-over";
+        return pipe;
+    }
+    // The descriptor must be the launcher's own anonymous pipe, checked
+    // before it is opened: a named FIFO or another pipe is left alone.
+    const std::string path = "/proc/" + pid + "/fd/" + parts[1];
+    const std::string expected = "pipe:[" + inode + "]";
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), link, sizeof link);
+    if (n < 0 && errno == ENOENT)
+        return pipe; // the launcher has closed it: the string is gone
+    if (n < 0 || std::string(link, static_cast<size_t>(n)) != expected) {
+        pipe.refusal_ = "descriptor " + parts[1] + " of process " + pid + " is not the hand-over pipe " + inode;
+        return pipe;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
-    std::optional<std::string> text;
-    if (::fstat(in, &st) == 0 && S_ISFIFO(st.st_mode) && st.st_uid == ::getuid())
-        text = readWhole(in);
-    ::close(in);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && std::to_string(st.st_ino) == inode &&
+        st.st_uid == ::getuid() && startTime(pid) == started) {
+        pipe.fd_ = fd;
+        return pipe;
+    }
+    if (fd >= 0) {
+        ::close(fd);
+        pipe.refusal_ = "descriptor " + parts[1] + " of process " + pid + " is not the hand-over pipe " + inode;
+    }
+    // It could not be opened: the launcher has ended, which is no fault.
+    return pipe;
+}
+
+std::optional<std::string> HandOverPipe::take()
+{
+    if (fd_ < 0)
+        return std::nullopt;
+    std::optional<std::string> text = readWhole(fd_);
+    ::close(fd_);
+    fd_ = -1;
     return text;
 }
 

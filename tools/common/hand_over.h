@@ -20,7 +20,8 @@ public:
     HandOver(const HandOver &) = delete;
     ~HandOver();
 
-    // What the inner run is given to find the pipe: "<pid>:<descriptor>".
+    // What the inner run is given to find the pipe:
+    // "<pid>:<descriptor>:<pipe inode>:<start time of pid>".
     std::string argument() const;
     // The whole string when nobody has taken it yet; it is gone from the
     // pipe afterwards.
@@ -31,9 +32,30 @@ private:
     int readFd_ = -1;
 };
 
-// The inner run's side: the whole string behind the argument, or nullopt
-// when it is gone (taken back, or the tool has ended).
-std::optional<std::string> takeHandOver(const std::string &argument);
+// The inner run's side: the pipe behind the argument, opened only when it
+// is the anonymous pipe that the launcher named (its process, that
+// process's start time, the pipe's inode). Anything else is refused with
+// nothing read.
+class HandOverPipe {
+public:
+    static HandOverPipe open(const std::string &argument);
+    HandOverPipe(HandOverPipe &&other) noexcept;
+    HandOverPipe &operator=(HandOverPipe &&) = delete;
+    HandOverPipe(const HandOverPipe &) = delete;
+    ~HandOverPipe();
+
+    // Why the argument names no hand-over pipe; empty when it does, or when
+    // the launcher has ended.
+    const std::string &refusal() const { return refusal_; }
+    // The whole string, or nullopt when it is gone (taken back, the tool
+    // has ended, or the argument was refused).
+    std::optional<std::string> take();
+
+private:
+    HandOverPipe() = default;
+    int fd_ = -1;
+    std::string refusal_;
+};
 
 
 } // namespace toolsupport

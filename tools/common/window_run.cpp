@@ -238,8 +238,15 @@ WindowRun runThroughTerminal(const std::string &terminalPath, const std::vector<
     return {WindowRun::Ran, {}};
 }
 
-std::optional<std::string> beginWindowRun(const WindowMarks &marks, const std::string &handOver)
+std::optional<std::string> beginWindowRun(const WindowMarks &marks, const std::string &handOver,
+                                          std::string &refusal)
 {
+    // An argument that names no hand-over pipe of a launcher leaves every
+    // mark, and whatever pipe it names, as they are.
+    HandOverPipe pipe = HandOverPipe::open(handOver);
+    refusal = pipe.refusal();
+    if (!refusal.empty())
+        return std::nullopt;
     // Its own process group, so that stopping the run reaches all of it.
     ::setpgid(0, 0);
     // Noted before the string is taken: a tool that finds the string gone
@@ -248,7 +255,7 @@ std::optional<std::string> beginWindowRun(const WindowMarks &marks, const std::s
     const std::string part = marks.work + ".new";
     std::ofstream(part) << ::getpid() << "\n";
     ::rename(part.c_str(), marks.work.c_str());
-    std::optional<std::string> text = takeHandOver(handOver);
+    std::optional<std::string> text = pipe.take();
     if (!text)
         abandonWindowRun(marks); // taken back, or the tool has ended: nothing to do here
     return text;

@@ -37,8 +37,10 @@ WindowRun runThroughTerminal(const std::string &terminal, const std::vector<std:
 
 // The inner run's side. It leads a process group of its own and notes
 // itself in the work mark, then takes the string; nullopt (and no mark)
-// when the tool has taken it back or has ended.
-std::optional<std::string> beginWindowRun(const WindowMarks &marks, const std::string &handOver);
+// when the tool has taken it back or has ended, or, with the reason in
+// refusal, when the argument names no launcher's hand-over pipe.
+std::optional<std::string> beginWindowRun(const WindowMarks &marks, const std::string &handOver,
+                                          std::string &refusal);
 // The run took a string it will not run: its mark goes.
 void abandonWindowRun(const WindowMarks &marks);
 // The run is done: the end mark, then the work mark goes.

@@ -50,7 +50,7 @@ morvel::Result placeFile(const QString &stage, const QString &target, const QByt
     const int error = errno;
     ::unlink(from.constData());
     if (error == EXDEV)
-        return morvel::saveAtomically(target, bytes);
+        return morvel::savePrivateAtomically(target, bytes);
     return morvel::Result::failure(QStringLiteral("Cannot write %1.").arg(target));
 }
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cerrno>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -44,13 +45,19 @@ PgpOutcome runPgpDecrypt(const Command &pgp, const QByteArray &armoured, const Q
         out.message = QStringLiteral("No pipe for the passphrase.");
         return out;
     }
+    // Written whole before PGP starts, so it must fit in the pipe: a longer
+    // one would wait for a reader that is not there yet.
     QByteArray line = passphrase + '\n';
-    const bool written = write(fds[1], line.constData(), size_t(line.size())) == line.size();
+    const ssize_t n = fcntl(fds[1], F_SETFL, O_NONBLOCK) == 0 ? write(fds[1], line.constData(), size_t(line.size()))
+                                                                 : -1;
+    const bool written = n == line.size();
+    const bool tooLong = !written && (n >= 0 || errno == EAGAIN); // the pipe is full
     line.fill('@');
     close(fds[1]);
     if (!written) {
         close(fds[0]);
-        out.message = QStringLiteral("The passphrase could not be handed over.");
+        out.message = tooLong ? QStringLiteral("The passphrase is too long to hand over (64 KiB or more).")
+                              : QStringLiteral("The passphrase could not be handed over.");
         return out;
     }
 

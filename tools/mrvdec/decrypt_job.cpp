@@ -8,13 +8,14 @@
 #include "mailbox_addresses.h"
 #include "pgp_blocks.h"
 
+#include "atomic_save.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 namespace morvel::mrvdec {
 
@@ -253,19 +254,20 @@ QString freeMessageName(const QString &folder)
     }
 }
 
+// Decrypted mail is the owner's alone, also in a file that others could
+// read before.
 QString writeWhole(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return f.errorString();
-    f.write(bytes);
-    return f.commit() ? QString() : f.errorString();
+    const Result saved = savePrivateAtomically(path, bytes);
+    return saved ? QString() : saved.errorString;
 }
 
 QString appendTo(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return f.errorString();
+    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return f.errorString();
     if (f.write(bytes) != bytes.size() || !f.flush())
         return f.errorString();

@@ -104,7 +104,7 @@ int decrypt(const DecArgs &dec)
         report.errors.append(QStringLiteral("The decryptor failed: %1").arg(QString::fromLocal8Bit(e.what())));
     }
 
-    const Result saved = saveAtomically(dec.runPrefix + QStringLiteral(".RUN"), runFileBytes(report));
+    const Result saved = savePrivateAtomically(dec.runPrefix + QStringLiteral(".RUN"), runFileBytes(report));
     if (!saved.success)
         std::fprintf(stderr, "mrvdec: run file not written: %s\n", saved.errorString.toLocal8Bit().constData());
     return report.errors.isEmpty() ? 0 : 1;
@@ -122,7 +122,12 @@ int runInWindow(const QString &runPrefix, const QString &handOver)
     if (runPrefix.isEmpty())
         return 1;
     const toolsupport::WindowMarks marks = toolsupport::WindowMarks::at(pathOf(runPrefix));
-    const std::optional<std::string> text = toolsupport::beginWindowRun(marks, pathOf(handOver));
+    std::string refusal;
+    const std::optional<std::string> text = toolsupport::beginWindowRun(marks, pathOf(handOver), refusal);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "mrvdec: %s\n", refusal.c_str());
+        return 1;
+    }
     if (!text)
         return 1; // taken back by the decryptor, which runs the job itself, or it has ended
     const DecArgs dec = parseDecArgs(QString::fromLocal8Bit(*text).trimmed());

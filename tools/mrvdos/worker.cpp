@@ -148,6 +148,12 @@ int execute(const WorkerContext &context, Command command, int depth)
         // into another file: a link is an error, never followed.
         const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (command.append ? O_APPEND : O_TRUNC);
         outFd = ::open(command.outputFile.c_str(), flags, 0600);
+        // What a job writes (a key listing, a decrypted file) is the owner's
+        // alone, also in a file that others could read before.
+        if (outFd >= 0 && ::fchmod(outFd, 0600) != 0) {
+            ::close(outFd);
+            outFd = -1;
+        }
         if (outFd < 0) {
             say("cannot write " + command.outputFile + ": " +
                 (errno == ELOOP ? std::string("it is a symbolic link") : std::string(std::strerror(errno))));
@@ -381,7 +387,12 @@ int runInWindow(const WorkerContext &context, const std::string &tag, const std:
     // worker's conventional pass phrases); nothing else may.
     ::setenv("MRVDOS_WINDOW", "1", 1);
     const toolsupport::WindowMarks marks = windowMarks(context, tag);
-    std::optional<std::string> text = toolsupport::beginWindowRun(marks, handOver);
+    std::string refusal;
+    std::optional<std::string> text = toolsupport::beginWindowRun(marks, handOver, refusal);
+    if (!refusal.empty()) {
+        std::cerr << "mrvdos: " << refusal << std::endl;
+        return 1;
+    }
     std::optional<Job> job = text ? parseJob(*text) : std::nullopt;
     if (text)
         toolsupport::wipe(*text);

@@ -75,6 +75,10 @@ GpgResult runGpg(const GpgRun &run)
     GpgResult result;
     int readFd = -1;
     if (run.passphrase) {
+        if (run.passphrase->size() > kLongestPassphrase) {
+            result.passphraseTooLong = true;
+            return result;
+        }
         readFd = passphrasePipe(*run.passphrase);
         if (readFd < 0)
             return result;

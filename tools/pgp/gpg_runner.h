@@ -12,8 +12,13 @@
 
 namespace morvel::pgp {
 
+// The longest passphrase handed over: the line with its end must fit in a
+// pipe's default buffer (64 KiB), as it is written before gpg starts.
+constexpr size_t kLongestPassphrase = 65535;
+
 struct GpgResult {
     bool started = false;
+    bool passphraseTooLong = false; // gpg was not started: see kLongestPassphrase
     int exitCode = -1;
     std::vector<std::string> status;   // "[GNUPG:] " lines without the prefix
     std::vector<std::string> messages; // gpg's own stderr lines

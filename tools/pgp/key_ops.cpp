@@ -203,10 +203,12 @@ bool certify(Session &s, const Ring &ring, const ListedKey &key)
         }
         if (g.exitCode == 0)
             return true;
-        if (passphraseBad(g))
+        if (!g.started)
+            s.fail(notStartedText(g));
+        else if (passphraseBad(g))
             s.fail("Error:  Bad pass phrase.\n");
         else if (passphraseMissing(g))
-            s.fail("Error:  No pass phrase given.\n");
+            s.fail(noPassphraseText(s, g));
         else
             s.showGpgMessages(g);
         return false;

@@ -116,11 +116,11 @@ int messageOperation(Session &s)
     if (!ok || !out.commit()) {
         out.discard();
         if (!g.started)
-            s.fail("Error: gpg could not be started.\n");
+            s.fail(notStartedText(g));
         else if (passphraseBad(g))
             s.fail("Error:  Bad pass phrase.\n");
         else if (passphraseMissing(g))
-            s.fail("Error:  No pass phrase given.\n");
+            s.fail(noPassphraseText(s, g));
         else if (g.hasStatus("INV_RECP")) {
             s.fail("Key matching userid '" + statusUserId(g, "INV_RECP") + "' not found in key ring.\n");
             return exitcode::noSuchKey;
@@ -193,7 +193,7 @@ int defaultOperation(Session &s)
     if (!ok || !out.commit()) {
         out.discard();
         if (!g.started) {
-            s.fail("Error: gpg could not be started.\n");
+            s.fail(notStartedText(g));
         } else if (badSig) {
             s.fail("WARNING: Bad signature, doesn't match file contents!\n");
             s.fail("Bad signature from user \"" + statusUserId(g, "BADSIG") + "\".\n");
@@ -201,7 +201,7 @@ int defaultOperation(Session &s)
         } else if (passphraseBad(g)) {
             s.fail("Error:  Bad pass phrase.\n");
         } else if (passphraseMissing(g)) {
-            s.fail("Error:  No pass phrase given.\n");
+            s.fail(noPassphraseText(s, g));
         } else if (g.hasStatus("NO_SECKEY")) {
             s.fail("This message can only be read by:\n");
             for (const std::string &st : g.status)
@@ -211,7 +211,8 @@ int defaultOperation(Session &s)
             return exitcode::noSuchKey;
         } else {
             s.showGpgMessages(g);
-            s.fail("Error: '" + input + "' is not a PGP file that can be read.\n");
+            s.fail("Error: " + (r.filter ? std::string("the standard input") : "'" + input + "'") +
+                   " is not a PGP file that can be read.\n");
         }
         if (mentionsPgp2(g))
             s.fail("This message or key is from PGP 2.x (RSA/IDEA); GnuPG cannot use it.\n");

@@ -1,5 +1,7 @@
 // Messages, output files and gpg status checks shared by the operations.
 #include "pgp_session.h"
+#include "gpg_runner.h"
+#include "key_listing.h"
 #include "pgp_text.h"
 #include "tool_support.h"
 
@@ -76,7 +78,42 @@ bool mayWriteOutput(const Session &s, const std::string &path)
 
 bool passphraseMissing(const GpgResult &r)
 {
-    return r.hasStatus("INQUIRE_MAXLEN");
+    // gpg asked for one (none was handed over), or an empty one was handed
+    // over: "ERROR <where> <code>" with GPG_ERR_NO_PASSPHRASE (177).
+    if (r.hasStatus("INQUIRE_MAXLEN") || r.hasStatus("MISSING_PASSPHRASE"))
+        return true;
+    for (const std::string &st : r.status)
+        if (startsWith(st, "ERROR ") && (toInteger(section(st, ' ', 2, 2)).value_or(0) & 0xFFFF) == 177)
+            return true;
+    return false;
+}
+
+std::string notStartedText(const GpgResult &r)
+{
+    if (r.passphraseTooLong)
+        return "Error:  Pass phrase too long (64 KiB or more).\n";
+    return "Error: gpg could not be started.\n";
+}
+
+std::string noPassphraseText(const Session &s, const GpgResult &r)
+{
+    // The key gpg asked for, else the first key the message is for.
+    std::string keyId = section(r.statusArgs("USERID_HINT"), ' ', 0, 0);
+    if (keyId.empty())
+        keyId = section(r.statusArgs("NEED_PASSPHRASE"), ' ', 0, 0);
+    if (keyId.empty())
+        keyId = section(r.statusArgs("ENC_TO"), ' ', 0, 0);
+    if (keyId.empty())
+        return "Error:  No pass phrase given.\n";
+    GpgRun listing;
+    listing.args = s.common();
+    listing.args.insert(listing.args.end(),
+                        {"--with-colons", "--fixed-list-mode", "--list-keys", "--", keyId});
+    const std::vector<ListedKey> keys = parseColonListing(runGpg(listing).output);
+    if (keys.empty() || keys.front().userIds.empty())
+        return "Error:  No pass phrase given for key ID " + lastEight(keyId) + ".\n";
+    const ListedKey &key = keys.front();
+    return "Error:  No pass phrase given for \"" + key.userIds.front().text + "\" (key ID " + key.keyId + ").\n";
 }
 
 bool passphraseBad(const GpgResult &r)

@@ -54,6 +54,12 @@ bool mayWriteOutput(const Session &s, const std::string &path);
 
 // True when gpg stopped because it wanted a passphrase it was not given.
 bool passphraseMissing(const GpgResult &r);
+// Why gpg did not run: the passphrase was too long, or gpg could not be
+// started.
+std::string notStartedText(const GpgResult &r);
+// No passphrase was given for the key gpg needed: its user id and key id
+// when gpg named it.
+std::string noPassphraseText(const Session &s, const GpgResult &r);
 bool passphraseBad(const GpgResult &r);
 // PGP 2.x keys and messages: GnuPG refuses them; say so.
 bool mentionsPgp2(const GpgResult &r);

@@ -67,8 +67,9 @@ bool SaveFile::open(std::string &error)
         return false;
     }
     target_ = linkTarget(path_);
-    // Until it is replaced, a file's contents stay hidden from others.
-    const mode_t mode = exists ? 0600 : 0666;
+    // What pgp writes may be a plaintext letter or a key: readable by its
+    // owner only, from the first byte on, whatever the old file allowed.
+    constexpr mode_t mode = 0600;
     // Best a file without a name, which vanishes with the program if it
     // never comes to commit(); a named one where the file system has none
     // or there is no /proc to name it through.
@@ -77,20 +78,15 @@ bool SaveFile::open(std::string &error)
     fd_ = unnamed ? ::open(toolsupport::folderOf(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode) : -1;
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
         temporary_ = target_ + ".XXXXXX";
-        fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-        if (fd_ >= 0 && !exists) {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(fd_, mode & ~mask);
-        }
+        fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC); // made 0600
     }
-    if (fd_ < 0) {
+    if (fd_ < 0)
+        temporary_.clear(); // nothing was made under that name
+    if (fd_ < 0 || ::fchmod(fd_, mode) != 0) {
         error = std::strerror(errno);
-        temporary_.clear();
+        discard();
         return false;
     }
-    if (exists)
-        ::fchmod(fd_, existing.st_mode & 0777);
     failed_ = false;
     return true;
 }

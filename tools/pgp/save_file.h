@@ -1,9 +1,10 @@
 // A file written whole or not at all: the data goes to a temporary file in
 // the same folder (one without a name where the file system allows), which
 // commit() syncs and names or renames over the target; without commit the
-// temporary file goes and the target stays as it was. An existing target
-// keeps its permissions, and a symbolic link stays a link to the file that
-// is replaced.
+// temporary file goes and the target stays as it was. The file is readable
+// and writable by its owner only (0600), also where it replaces one that
+// others could read; a symbolic link stays a link to the file that is
+// replaced.
 #pragma once
 
 #include <string>

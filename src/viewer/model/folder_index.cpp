@@ -120,7 +120,7 @@ Result saveFolderIndex(const QString &folder, const QList<MessageRecord> &record
             return Result::failure(QStringLiteral("The index file could not be deleted."));
         return Result::ok();
     }
-    return saveAtomically(path, folderIndexBytes(records, appVersion, now));
+    return savePrivateAtomically(path, folderIndexBytes(records, appVersion, now));
 }
 
 } // namespace morvel

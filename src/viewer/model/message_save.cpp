@@ -27,6 +27,9 @@ public:
         // commit() can go unreported).
         if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return Result::failure(file_.errorString());
+        // Letters are the owner's alone, also where the old file was not.
+        if (!file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return fail(file_.errorString());
         if (append && QFile::exists(target_))
             return copy(target_);
         return Result::ok();
