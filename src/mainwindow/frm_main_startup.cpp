@@ -158,6 +158,7 @@ void frmMain::Form_Unload(int &cancel)
         cancel = 1;
         return;
     }
+    storeMainWindowPlace();
     // A profile that could not be written is not given up without asking:
     // No keeps the program open with the changes still in memory.
     if (s.UserDataChanged && !WriteUserData(s.UserDataPath) &&

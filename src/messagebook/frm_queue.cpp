@@ -135,8 +135,7 @@ void frmQueue::Form_Unload(int &cancel)
     tmrSend.stop();
     // A minimised or maximised window keeps the rectangle stored before.
     if (windowState() == Qt::WindowNoState) {
-        const QRect r = geometryTwips();
-        s.PosQueue = {r.x(), r.y(), r.width(), r.height()};
+        storeWindowPlace(s.PosQueue, geometryTwips());
     }
 }
 

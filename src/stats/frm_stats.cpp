@@ -206,7 +206,7 @@ void frmStats::Form_Resize()
 {
     if (isMinimized())
         return;
-    const QRect outer = frameGeometry();
+    const QRect outer = outerGeometry();
     const int outerW = toTwips(outer.width()), outerH = toTwips(outer.height());
     const StatsLayout l = statsLayout(outerW, outerH, toTwips(client->width()), toTwips(client->height()), Tab() == 4);
     if (l.outerWidth != outerW || l.outerHeight != outerH) {
@@ -278,8 +278,7 @@ void frmStats::storeRectIfNormal()
 {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
-    const QRect r = geometryTwips();
-    shared().PosStat = {r.x(), r.y(), r.width(), r.height()};
+    storeWindowPlace(shared().PosStat, geometryTwips());
 }
 
 void frmStats::cmdClose_Click()
