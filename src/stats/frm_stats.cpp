@@ -39,6 +39,9 @@ frmStats::frmStats()
     setWindowTitle(QStringLiteral("Stats Book"));
     buildMenus();
     buildControls();
+    // No smaller than the layout's least outer size: a window manager's
+    // resize is not undone from inside the resize.
+    setMinimumSize(toPixels(StatsMinWidth), toPixels(StatsMinHeight));
     resize(500, 380);
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         // The program ends: unloading saves the pages.
