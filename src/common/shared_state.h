@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 #include <QString>
 #include <QStringList>
@@ -128,6 +129,23 @@ enum SettingIndex : int {
 
 // The shared state of this run.
 SharedState &shared();
+
+// Stores a window's place in twips: Left and Top, and Width and Height where
+// the array has room. A place that differs from the one stored makes the
+// profile differ from its file, so that the next shut-down writes it.
+template <std::size_t N>
+void storeWindowPlace(std::array<qint32, N> &stored, const QRect &twips)
+{
+    static_assert(N == 2 || N == 4);
+    const qint32 values[4] = {twips.x(), twips.y(), twips.width(), twips.height()};
+    std::array<qint32, N> place{};
+    for (std::size_t i = 0; i < N; ++i)
+        place[i] = values[i];
+    if (place == stored)
+        return;
+    stored = place;
+    shared().UserDataChanged = true;
+}
 
 // Sets every variable back to its initial, empty value (a fresh run).
 void resetSharedState();

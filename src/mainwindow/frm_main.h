@@ -149,6 +149,10 @@ public:
     void refreshBookLists() override;
     bool unloadOtherWindows();
     void endNow();
+    // The window's place into MainWindowRect, while it is in its normal
+    // state and the stored one is not to be kept; a changed place marks
+    // the profile as changed.
+    void storeMainWindowPlace();
     void mnuMBooksArray_Click(int index);
     void mnuNBooksArray_Click(int index);
     void cmdOpen_Click();

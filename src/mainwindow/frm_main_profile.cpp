@@ -19,6 +19,13 @@ namespace {
 constexpr qint32 KeepStoredRect = 36000;
 } // namespace
 
+void frmMain::storeMainWindowPlace()
+{
+    const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (normal && MainWindowRect[0] != KeepStoredRect)
+        storeWindowPlace(MainWindowRect, geometryTwips());
+}
+
 void frmMain::LoadUserData(const QString &path)
 {
     SharedState &s = shared();
@@ -91,11 +98,7 @@ bool frmMain::WriteUserData(const QString &path)
         }
     }
 
-    const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-    if (normal && MainWindowRect[0] != KeepStoredRect) {
-        const QRect r = geometryTwips();
-        MainWindowRect = {r.x(), r.y(), r.width(), r.height()};
-    }
+    storeMainWindowPlace();
 
     const bool hadFile = QFileInfo::exists(plain);
     const Result written = writeUserProfile(plain, s, MainWindowRect);

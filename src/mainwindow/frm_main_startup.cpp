@@ -158,6 +158,11 @@ void frmMain::Form_Unload(int &cancel)
         cancel = 1;
         return;
     }
+    // A main window moved or resized since its stored place was read makes
+    // the profile be written; a profile that holds no place is not written
+    // for the window alone.
+    if (MainWindowRect != std::array<qint32, 4>{})
+        storeMainWindowPlace();
     // A profile that could not be written is not given up without asking:
     // No keeps the program open with the changes still in memory.
     if (s.UserDataChanged && !WriteUserData(s.UserDataPath) &&

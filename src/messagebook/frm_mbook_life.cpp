@@ -335,8 +335,7 @@ void frmMBook::Form_Unload(int &)
     SharedState &s = shared();
     const int n = slot();
     if (!isMinimized() && !isMaximized() && !isFullScreen()) {
-        const QRect r = geometryTwips();
-        s.PosMBook[n] = {r.x(), r.y(), r.width(), r.height()};
+        storeWindowPlace(s.PosMBook[n], geometryTwips());
     }
     LayoutReady = false;
     setWindowTitle(QString());

@@ -24,6 +24,8 @@ namespace {
 constexpr int EdgeLeft = 108, ListTop = 60;
 constexpr int ButtonWidth = 1740, ButtonHeight = 300, LabelHeight = 225;
 constexpr int DesignWidth = 9600, DesignHeight = 6300;
+// The least outer size the layout is drawn for.
+constexpr int LeastWidth = 3072, LeastHeight = 3744;
 } // namespace
 
 class frmQueue::SendHost final : public QueueSendHost {
@@ -70,6 +72,8 @@ frmQueue::frmQueue()
 
     sendHost_ = std::make_unique<SendHost>(*this);
     sender_ = std::make_unique<QueueSender>(queue, SMTP1, *sendHost_);
+    // No smaller than the layout's least outer size, so nothing is cut off.
+    setMinimumSize(toPixels(LeastWidth), toPixels(LeastHeight));
     resize(toPixels(DesignWidth), toPixels(DesignHeight));
 }
 
@@ -135,8 +139,7 @@ void frmQueue::Form_Unload(int &cancel)
     tmrSend.stop();
     // A minimised or maximised window keeps the rectangle stored before.
     if (windowState() == Qt::WindowNoState) {
-        const QRect r = geometryTwips();
-        s.PosQueue = {r.x(), r.y(), r.width(), r.height()};
+        storeWindowPlace(s.PosQueue, geometryTwips());
     }
 }
 
@@ -152,8 +155,8 @@ void frmQueue::Form_Resize()
         return;
     // The window's outer size, frame and caption included.
     const QRect outer = geometryTwips();
-    const int w = std::max(outer.width(), 3072);
-    const int h = std::max(outer.height(), 3744);
+    const int w = std::max(outer.width(), LeastWidth);
+    const int h = std::max(outer.height(), LeastHeight);
     const int aboutHeight = static_cast<int>(h * 0.333333333);
     const int aboutTop = h - aboutHeight - 420;
     auto place = [](QWidget *c, int left, int top, int width, int height) {

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
+#include <algorithm>
 
 namespace morvel {
 
@@ -26,18 +27,41 @@ QSize ElidedLabel::sizeHint() const
     return minimumSizeHint();
 }
 
+void ElidedLabel::setLeastText(const QString &text)
+{
+    minimumTextWidth_ = fontMetrics().horizontalAdvance(text);
+    updateGeometry();
+}
+
+void ElidedLabel::setWholeTail(const QString &separator)
+{
+    tailSeparator_ = separator;
+    update();
+}
+
+QString ElidedLabel::shownText() const
+{
+    const int room = contentsRect().width();
+    const QString whole = text();
+    const int cut = tailSeparator_.isEmpty() ? -1 : whole.lastIndexOf(tailSeparator_);
+    if (cut < 0)
+        return fontMetrics().elidedText(whole, Qt::ElideMiddle, room);
+    const QString tail = whole.mid(cut);
+    const int headRoom = std::max(0, room - fontMetrics().horizontalAdvance(tail));
+    return fontMetrics().elidedText(whole.left(cut), Qt::ElideMiddle, headRoom) + tail;
+}
+
 void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRect room = contentsRect();
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width());
-    style()->drawItemText(&painter, room, int(alignment()), palette(), isEnabled(), shown, foregroundRole());
+    style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), shownText(),
+                          foregroundRole());
 }
 
 bool ElidedLabel::event(QEvent *event)
 {
     // The whole text where it does not fit.
-    if (event->type() == QEvent::ToolTip && fontMetrics().horizontalAdvance(text()) > contentsRect().width())
+    if (event->type() == QEvent::ToolTip && shownText() != text())
         setToolTip(text());
     else if (event->type() == QEvent::ToolTip)
         setToolTip(QString());

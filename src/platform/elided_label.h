@@ -1,6 +1,7 @@
 // A label whose text may be longer than the room it has (a path): it takes
 // no width of its own from the text and shows the text shortened in the
-// middle, with the whole text as its tool tip.
+// middle, with the whole text as its tool tip. A tail that must stay
+// readable (a count after the path) can be kept whole.
 #pragma once
 
 #include <QLabel>
@@ -12,6 +13,13 @@ public:
     explicit ElidedLabel(const QString &text, QWidget *parent = nullptr);
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
+    // The least width: as wide as this text.
+    void setLeastText(const QString &text);
+    // From the last occurrence of separator on, the text is shown whole;
+    // only the part before it is shortened.
+    void setWholeTail(const QString &separator);
+    // The text as shown in the room the label has.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -19,6 +27,7 @@ protected:
 
 private:
     int minimumTextWidth_ = 0;
+    QString tailSeparator_;
 };
 
 } // namespace morvel

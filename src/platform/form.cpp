@@ -53,19 +53,14 @@ bool FormBase::handleClose()
 
 void FormBase::noteShown()
 {
-    // Without a window manager no frame is ever reported: a place that was
-    // set is checked against the screens shortly after the show all the same.
-    // A frame that came without a move of the window is taken up then too.
-    if (placed_ || pendingPlace_ || pendingOuter_.isValid()) {
-        QPointer<QWidget> self = widget();
-        QTimer::singleShot(250, self, [this, self] {
-            if (!self || unloaded_)
-                return;
-            noteFrameChange();
-            if (placed_)
-                keepOnScreen();
-        });
-    }
+    hiddenFromScreen_ = false;
+    // The frame may be reported late, without a move of the window (the
+    // window manager reparents it after the show, or is slow under load):
+    // it is watched for a while after the show. Without a window manager no
+    // frame is ever reported: a place that was set is checked against the
+    // screens all the same.
+    if (placed_ || pendingPlace_ || pendingOuter_.isValid())
+        watchFrame(50);
     if (!activated_) {
         activated_ = true;
         // Activate runs once the show has finished, as with the original runtime.
@@ -75,6 +70,23 @@ void FormBase::noteShown()
                 Form_Activate();
         });
     }
+}
+
+void FormBase::watchFrame(int triesLeft)
+{
+    QPointer<QWidget> self = widget();
+    QTimer::singleShot(100, self, [this, self, triesLeft] {
+        if (!self || unloaded_ || !self->isVisible())
+            return;
+        noteFrameChange();
+        const bool waiting = pendingPlace_ || pendingOuter_.isValid();
+        // No frame yet after a quarter of a second: the place is checked
+        // as it is, and again once a frame comes.
+        if (placed_ && (!waiting || triesLeft == 48))
+            keepOnScreen();
+        if (waiting && triesLeft > 1)
+            watchFrame(triesLeft - 1);
+    });
 }
 
 void FormBase::showModal()
@@ -138,7 +150,7 @@ void FormBase::sizeTwipsIfNormal(int width, int height)
 
 QRect FormBase::geometryTwips()
 {
-    const QRect g = widget()->frameGeometry();
+    const QRect g = outerGeometry();
     return {toTwips(g.x()), toTwips(g.y()), toTwips(g.width()), toTwips(g.height())};
 }
 
@@ -165,23 +177,74 @@ QMargins &knownFrame()
     return frame;
 }
 
+FrameSource &frameSource()
+{
+    static FrameSource source;
+    return source;
+}
+
+// The frame the window system reports for a window, shown or just hidden.
+QMargins reportedFrame(const QWidget *w)
+{
+    if (frameSource())
+        return frameSource()(*w);
+    if (!w->windowHandle())
+        return {};
+    return w->windowHandle()->frameMargins();
+}
+
 // The frame of a window on screen, when the window system reports one.
 QMargins frameOf(const QWidget *w)
 {
-    if (!w->isVisible() || !w->windowHandle())
+    if (!w->isVisible())
         return {};
-    const QMargins m = w->windowHandle()->frameMargins();
+    const QMargins m = reportedFrame(w);
     if (!m.isNull())
         knownFrame() = m;
     return m;
 }
 
-QSize clientFor(const QSize &outer, const QMargins &frame)
+QRect clientFor(const QRect &outer, const QMargins &frame)
 {
-    return {std::max(1, outer.width() - frame.left() - frame.right()),
+    return {outer.x() + frame.left(), outer.y() + frame.top(),
+            std::max(1, outer.width() - frame.left() - frame.right()),
             std::max(1, outer.height() - frame.top() - frame.bottom())};
 }
 } // namespace
+
+void setFrameSource(FrameSource source)
+{
+    frameSource() = std::move(source);
+    knownFrame() = {};
+}
+
+void FormBase::remember(const QRect &outer, const QMargins &frame)
+{
+    lastOuter_ = outer;
+    lastClient_ = widget()->geometry();
+    lastFrame_ = frame;
+}
+
+QRect FormBase::outerGeometry()
+{
+    QWidget *w = widget();
+    // The window's own geometry is its client area; the frame is added from
+    // the window system's report, which QWidget's frame geometry may not
+    // have taken up yet (a frame that came without a move).
+    const QMargins frame = frameOf(w);
+    if (!frame.isNull()) {
+        const QRect outer = w->geometry().marginsAdded(frame);
+        remember(outer, frame);
+        return outer;
+    }
+    // Hidden, or no frame yet: as last seen or asked, while the client area
+    // is where it was then (hidden from the screen: while it has the size it
+    // had); else the client area in the frame last known.
+    if (lastOuter_.isValid() && (w->geometry() == lastClient_ ||
+                                 (hiddenFromScreen_ && !w->isVisible() && w->size() == lastClient_.size())))
+        return lastOuter_;
+    return w->geometry().marginsAdded(lastFrame_.isNull() ? knownFrame() : lastFrame_);
+}
 
 QRect fitOnScreens(const QRect &outer, const QList<QRect> &screens, const QSize &minimum)
 {
@@ -209,26 +272,44 @@ QRect fitOnScreens(const QRect &outer, const QList<QRect> &screens, const QSize 
     return {x, y, w, h};
 }
 
-void FormBase::applyOuter(const QRect &outer, bool place, bool size)
+void FormBase::setOuter(const QRect &outer, const QMargins &frame)
+{
+    // The client area is placed, so the frame lands where asked whether or
+    // not the window system counts a position with its frame.
+    QWidget *w = widget();
+    w->setGeometry(clientFor(outer, frame));
+    remember(outer, frame);
+}
+
+void FormBase::applyOuter(const QRect &asked, bool place, bool size)
 {
     QWidget *w = widget();
     QMargins frame = frameOf(w);
     const bool frameKnown = !frame.isNull();
+    // Until it is known, the frame is taken as it was last seen.
     if (!frameKnown)
-        frame = knownFrame();
+        frame = lastFrame_.isNull() ? knownFrame() : lastFrame_;
+    QRect outer = outerGeometry();
+    if (size)
+        outer.setSize(asked.size());
+    if (place)
+        outer.moveTopLeft(asked.topLeft());
+    if (place && !frameKnown && !w->testAttribute(Qt::WA_WState_Created)) {
+        // A window not yet created is placed by its frame by the window
+        // system itself once it knows the frame.
+        w->resize(clientFor(outer, frame).size());
+        w->move(outer.topLeft());
+        remember(outer, frame);
+    } else {
+        setOuter(outer, frame);
+    }
+    // Set again once the real frame is known, when it differs.
     if (size) {
-        w->resize(clientFor(outer.size(), frame));
-        // Set again once the real frame is known, when it differs.
         pendingOuter_ = frameKnown ? QSize() : outer.size();
         assumedFrame_ = frame;
     }
-    if (place) {
-        // A window's position is its frame's. A window whose native window
-        // exists before its frame is known may take the place for its
-        // client area: it is placed again once the frame is known.
-        w->move(outer.topLeft());
+    if (place)
         pendingPlace_ = frameKnown ? std::nullopt : std::optional<QPoint>(outer.topLeft());
-    }
     placed_ = true;
     if (frameKnown)
         keepOnScreen();
@@ -242,20 +323,38 @@ void FormBase::noteFrameChange()
     const QMargins frame = frameOf(w);
     if (frame.isNull())
         return;
+    QRect outer = w->geometry().marginsAdded(frame);
+    bool again = false;
     if (pendingOuter_.isValid()) {
-        const QSize outer = pendingOuter_;
+        again = frame != assumedFrame_ && outer.size() != pendingOuter_;
+        outer.setSize(pendingOuter_);
         pendingOuter_ = QSize();
-        if (frame != assumedFrame_)
-            w->resize(clientFor(outer, frame));
     }
     if (pendingPlace_) {
-        const QPoint place = *pendingPlace_;
+        again = again || outer.topLeft() != *pendingPlace_;
+        outer.moveTopLeft(*pendingPlace_);
         pendingPlace_.reset();
-        if (w->frameGeometry().topLeft() != place)
-            w->move(place);
+    }
+    if (again) {
+        setOuter(outer, frame);
+        placed_ = true;
+    } else {
+        remember(w->geometry().marginsAdded(frame), frame);
     }
     if (placed_)
         keepOnScreen();
+}
+
+void FormBase::noteHidden()
+{
+    QWidget *w = widget();
+    if (!w || !w->isWindow())
+        return;
+    hiddenFromScreen_ = true;
+    // Just hidden: the frame reported while it was on screen still holds.
+    const QMargins frame = reportedFrame(w);
+    if (!frame.isNull())
+        remember(w->geometry().marginsAdded(frame), frame);
 }
 
 void FormBase::keepOnScreen()
@@ -269,14 +368,13 @@ void FormBase::keepOnScreen()
     QList<QRect> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens << screen->availableGeometry();
-    const QRect outer = w->frameGeometry();
+    const QRect outer = outerGeometry();
+    const QMargins frame(w->geometry().left() - outer.left(), w->geometry().top() - outer.top(),
+                         outer.right() - w->geometry().right(), outer.bottom() - w->geometry().bottom());
     const QSize frameExtra = outer.size() - w->size();
     const QRect fitted = fitOnScreens(outer, screens, w->minimumSize() + frameExtra);
-    if (fitted == outer)
-        return;
-    if (fitted.size() != outer.size())
-        w->resize(fitted.size() - frameExtra);
-    w->move(fitted.topLeft());
+    if (fitted != outer)
+        setOuter(fitted, frame);
 }
 
 } // namespace morvel

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QList>
 #include <QMargins>
 #include <QMoveEvent>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QPoint>
 #include <QPointer>
@@ -62,8 +64,11 @@ public:
 
     // Geometry in twips: Left, Top, Width and Height are the outer frame,
     // caption and borders included, on reading as on setting. A place or size
-    // that is set is kept on a screen (moved back, shrunk to fit).
+    // that is set is kept on a screen (moved back, shrunk to fit). A hidden
+    // window reads as it was last on screen.
     QRect geometryTwips();
+    // The same outer frame in pixels.
+    QRect outerGeometry();
     // A zero width or height keeps the window's size.
     void setGeometryTwips(const QRect &twips);
     void moveTwips(int left, int top);
@@ -78,12 +83,18 @@ protected:
     void noteShown();
     bool handleClose(); // true when the close may go ahead
     // The window manager's frame may become known only once the window is
-    // on screen: a size set before is then corrected to the outer size asked.
+    // on screen, and may come late, without a move of the window: a place
+    // or size set before is then corrected to the outer frame asked.
     void noteFrameChange();
+    // The window is about to leave the screen: its outer frame is kept.
+    void noteHidden();
 
 private:
     void applyOuter(const QRect &outerPixels, bool place, bool size);
+    void setOuter(const QRect &outer, const QMargins &frame);
     void keepOnScreen();
+    void watchFrame(int triesLeft);
+    void remember(const QRect &outer, const QMargins &frame);
 
     bool unloaded_ = false;
     bool activated_ = false;
@@ -92,7 +103,20 @@ private:
     QMargins assumedFrame_;  // the frame the size was set with
     std::optional<QPoint> pendingPlace_; // frame position set before the frame was known
     bool placed_ = false;    // a place or size was set: kept on a screen once shown
+    // The outer frame last seen on screen (or asked), the client rectangle
+    // it held and the frame around it: what a hidden window reads as.
+    QRect lastOuter_, lastClient_;
+    QMargins lastFrame_;
+    // Hidden after it was on screen: a window manager that lets the window
+    // go may move it to where its frame was, which is no move of the user's.
+    bool hiddenFromScreen_ = false;
 };
+
+// The window manager's frame around a window on screen, null while it is not
+// known. By default the window system's own report; tests put in a frame
+// that comes late or never.
+using FrameSource = std::function<QMargins(const QWidget &window)>;
+void setFrameSource(FrameSource source);
 
 // A window's outer rectangle moved (and shrunk where larger) into the screen
 // area that holds most of it, or the first when it lies off every screen;
@@ -116,6 +140,16 @@ protected:
     {
         Widget::moveEvent(event);
         noteFrameChange();
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        Widget::resizeEvent(event);
+        noteFrameChange();
+    }
+    void hideEvent(QHideEvent *event) override
+    {
+        noteHidden();
+        Widget::hideEvent(event);
     }
     void closeEvent(QCloseEvent *event) override
     {

@@ -39,6 +39,9 @@ frmStats::frmStats()
     setWindowTitle(QStringLiteral("Stats Book"));
     buildMenus();
     buildControls();
+    // No smaller than the layout's least outer size: a window manager's
+    // resize is not undone from inside the resize.
+    setMinimumSize(toPixels(StatsMinWidth), toPixels(StatsMinHeight));
     resize(500, 380);
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         // The program ends: unloading saves the pages.
@@ -206,7 +209,7 @@ void frmStats::Form_Resize()
 {
     if (isMinimized())
         return;
-    const QRect outer = frameGeometry();
+    const QRect outer = outerGeometry();
     const int outerW = toTwips(outer.width()), outerH = toTwips(outer.height());
     const StatsLayout l = statsLayout(outerW, outerH, toTwips(client->width()), toTwips(client->height()), Tab() == 4);
     if (l.outerWidth != outerW || l.outerHeight != outerH) {
@@ -278,8 +281,7 @@ void frmStats::storeRectIfNormal()
 {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
-    const QRect r = geometryTwips();
-    shared().PosStat = {r.x(), r.y(), r.width(), r.height()};
+    storeWindowPlace(shared().PosStat, geometryTwips());
 }
 
 void frmStats::cmdClose_Click()

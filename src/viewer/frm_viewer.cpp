@@ -202,8 +202,7 @@ void frmViewer::Form_Unload(int &)
         SaveIndex(CurrentFolder);
     store.MessageList.clear();
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        const QRect r = geometryTwips();
-        s.PosView = {r.x(), r.y(), r.width(), r.height()};
+        storeWindowPlace(s.PosView, geometryTwips());
     }
 }
 

@@ -22,7 +22,7 @@ void place(QWidget *w, int left, int top, int width, int height)
 
 void frmViewer::resizeEvent(QResizeEvent *event)
 {
-    QMainWindow::resizeEvent(event);
+    Form<QMainWindow>::resizeEvent(event);
     Form_Resize();
 }
 
@@ -30,7 +30,7 @@ void frmViewer::Form_Resize()
 {
     if (windowState() & Qt::WindowMinimized)
         return;
-    const QSize frameExtra = frameGeometry().size() - size();
+    const QSize frameExtra = outerGeometry().size() - size();
     const QSize minimum(toPixels(MinOuterWidth) - frameExtra.width(), toPixels(MinOuterHeight) - frameExtra.height());
     setMinimumSize(minimum);
     if (width() < minimum.width() || height() < minimum.height()) {
@@ -83,8 +83,7 @@ void frmViewer::Form_Resize()
         w->raise();
 
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && isVisible()) {
-        const QRect r = geometryTwips();
-        shared().PosView = {r.x(), r.y(), r.width(), r.height()};
+        storeWindowPlace(shared().PosView, geometryTwips());
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QTest>
 
 using namespace morvel;
 using morvel::test::scriptedDialogs;
@@ -165,6 +167,33 @@ TEST_F(KeysWindowTest, HistoryViewOnlyAndCancel)
         k.Form_KeyPress(esc);
     });
     EXPECT_EQ(PickKey(QStringLiteral("Select"), {}), QString());
+}
+
+// View Keyring at its first size, at its least size and wider: the ring
+// label keeps its count whole ("3 keys found."), a long ring name is only
+// shortened on screen, and no control reaches past the window's edges.
+TEST_F(KeysWindowTest, NothingCutOffAtAnySize)
+{
+    listing = listingOf(ring);
+    picker.then([this](frmKeys &k) {
+        k.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&k));
+        for (const QSize size : {k.size(), QSize(1, 1), QSize(900, 600)}) {
+            k.resize(size);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(k.lblKeys->shownText().endsWith(QStringLiteral("   3 keys found.")))
+                << k.lblKeys->shownText().toStdString();
+            EXPECT_TRUE(k.lblKeys->shownText().startsWith(QStringLiteral("Keyring: ")));
+            EXPECT_EQ(k.lblKeys->text(), keysLabel(ring, 3)); // read back whole by the key actions
+            const QFontMetrics metrics(k.lblKeys->font());
+            EXPECT_LE(metrics.horizontalAdvance(k.lblKeys->shownText()), k.lblKeys->contentsRect().width());
+            for (const QWidget *c : std::initializer_list<const QWidget *>{
+                     k.lstKeys, k.lblKeys, k.chkDetails, k.Label1, k.cboID, k.cmdOK[0], k.cmdRead, k.cmdOK[1]})
+                EXPECT_TRUE(k.rect().contains(c->geometry())) << size.width() << "x" << size.height();
+        }
+        k.cmdOK_Click(0);
+    });
+    PickKey(QStringLiteral("View Keyring"), {});
 }
 
 TEST_F(KeysWindowTest, ListingFailures)

@@ -33,6 +33,8 @@ protected:
         putDefaults(DefaultsFor::LoadUserData);
         s.AppVersion = QStringLiteral("1.3.6");
         s.Settings[SetBooksFolder] = d.path();
+        // Exit writes the profile when a window's place changed.
+        s.UserDataPath = d.file(QStringLiteral("User.MRV"));
         s.PosMBook[1] = {300, 450, 9000, 7500};
         windowLinks().registerWindow(WindowKind::MessageBook0, defaultInstanceAccess<frmMBook0>());
         windowLinks().registerWindow(WindowKind::MessageBook1, defaultInstanceAccess<frmMBook1>());

@@ -644,6 +644,40 @@ TEST_F(ProfileWindow, StartUpReadsTheNamedProfileAndExitWritesItBack)
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files), QStringList{"Zoe.MRV"});
 }
 
+// A session in which only the main window was moved still writes the
+// profile at Exit, with the new place; one that moved nothing leaves the
+// file as it was.
+TEST_F(ProfileWindow, ExitWritesAPlaceThatAloneChanged)
+{
+    TempFolder elsewhere;
+    const QString books = elsewhere.mkdir("books");
+    const QString path = elsewhere.write("Pos.MRV", (Header + "---Global\r\n" + books + "\r\n" + books + "\r\n" +
+                                                     PartMarker + "\r\n 0 \r\n" + PartMarker +
+                                                     "\r\n---Position\r\nMorvel\r\n 1500 \r\n 3000 \r\n 6000 "
+                                                     "\r\n 4500 \r\n\r\n")
+                                                        .toUtf8());
+    const QByteArray before = elsewhere.read("Pos.MRV");
+    setCommandLine(path);
+    {
+        frmMain w;
+        w.Form_Load();
+        EXPECT_FALSE(shared().UserDataChanged);
+        w.cmdExit_Click();
+    }
+    EXPECT_EQ(elsewhere.read("Pos.MRV"), before);
+    freshState();
+    {
+        frmMain w;
+        w.Form_Load();
+        w.move(200, 150);
+        w.cmdExit_Click();
+    }
+    freshState();
+    MainWindowPart window;
+    ASSERT_EQ(readUserProfile(path, shared(), window).status, Status::Read);
+    EXPECT_EQ(window.MainWindowRect, (std::array<qint32, 4>{3000, 2250, 6000, 4500}));
+}
+
 namespace {
 // Starts the child writer without a shell; its pid, or -1.
 pid_t startWriter(const QString &path, const char *mode, const char *bytes = nullptr)

@@ -47,4 +47,21 @@ TEST_F(QueueWindowClicks, RowsBoxAndButtonsAnswerTheUser)
     EXPECT_FALSE(w.cmdAbort->isEnabled()); // nothing is being sent
 }
 
+// At its least size (the least a window manager lets the user drag it to)
+// and larger, every control of the queue window lies inside it.
+TEST_F(QueueWindowClicks, NothingCutOffAtItsLeastSize)
+{
+    frmQueue &w = QueueWindow::get();
+    ASSERT_TRUE(showForInput(w));
+    for (const QSize size : {QSize(1, 1), w.minimumSize(), QSize(700, 500)}) {
+        w.resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_GE(w.width(), toPixels(3072) - 1);
+        for (QWidget *c : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible())
+                EXPECT_TRUE(w.rect().contains(c->geometry())) << c->metaObject()->className() << " at "
+                                                               << size.width() << "x" << size.height();
+    }
+}
+
 } // namespace

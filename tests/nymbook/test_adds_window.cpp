@@ -55,6 +55,7 @@ protected:
 TEST_F(AddsWindowTest, LoadCancelAndUpdate)
 {
     shared().Settings[16] = QStringLiteral("2");
+    shared().PosAddr = {1500, 1200, 6000, 4500}; // the place it keeps: no change of its own
     frmAdds &w = AddsWindow::get();
     EXPECT_EQ(w.windowTitle(), "Addresses [/Home/User.MRV]");
     EXPECT_EQ(w.txtAdds->toPlainText(), "a@x\n\nb@x\n");
@@ -140,18 +141,27 @@ TEST_F(AddsWindowTest, PositionAndLayout)
     QCoreApplication::processEvents();
     const QRect outer = w.geometryTwips();
     EXPECT_EQ(outer.topLeft(), QPoint(1500, 1200));
-    EXPECT_EQ(w.txtAdds->height(), toPixels(outer.height() - 888));
-    EXPECT_EQ(w.txtAdds->width(), toPixels(outer.width() - 264));
-    const int button = static_cast<int>(std::lround(outer.width() * 0.4));
+    // The layout's outer size is the client area in the design frame.
+    const int width = toTwips(w.width()) + 120, height = toTwips(w.height()) + 195;
+    EXPECT_EQ(w.txtAdds->height(), toPixels(height - 888));
+    EXPECT_EQ(w.txtAdds->width(), toPixels(width - 264));
+    const int button = static_cast<int>(std::lround(width * 0.4));
     EXPECT_EQ(w.cmdUpdate->width(), toPixels(button));
     EXPECT_EQ(w.cmdCancel->x(), toPixels(120 + button + 150));
-    EXPECT_EQ(w.cmdUpdate->y(), toPixels(180 + outer.height() - 888 + 48));
+    EXPECT_EQ(w.cmdUpdate->y(), toPixels(180 + height - 888 + 48));
 
-    // Too small: the box keeps 100 twips each way.
-    w.resize(toPixels(300), toPixels(600));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(w.txtAdds->height(), toPixels(100));
-    EXPECT_EQ(w.txtAdds->width(), toPixels(100));
+    // At its least size, at sizes asked below it and at other heights and
+    // widths, the box and both buttons lie inside the window.
+    for (const QSize size : {QSize(1, 1), w.minimumSize(), QSize(w.minimumWidth(), 700), QSize(900, w.minimumHeight()),
+                             QSize(420, 333), QSize(360, 361)}) {
+        w.resize(size);
+        QCoreApplication::processEvents();
+        for (const QWidget *c : {static_cast<QWidget *>(w.txtAdds), static_cast<QWidget *>(w.cmdUpdate),
+                                 static_cast<QWidget *>(w.cmdCancel)})
+            EXPECT_TRUE(w.rect().contains(c->geometry())) << size.width() << "x" << size.height();
+        EXPECT_GE(w.txtAdds->height(), toPixels(100));
+        EXPECT_GE(w.txtAdds->width(), toPixels(100));
+    }
 
     // Unloading through the window links (as loading user data does)
     // saves the normal-state position.

@@ -1,5 +1,6 @@
 // The address list window driven by real input: typing in the list, then
 // a click on Update or Cancel.
+#include "form.h"
 #include "frm_adds.h"
 #include "linked_windows_double.h"
 #include "real_input.h"
@@ -52,6 +53,55 @@ TEST_F(AddsWindowClicks, TypedAddressesAreStoredByUpdateAndDroppedByCancel)
     EXPECT_FALSE(AddsWindow::isLoaded());
     EXPECT_EQ(shared().AddressList[0], QStringLiteral("a@x"));
     EXPECT_EQ(shared().AddressList[1], QStringLiteral("b@x"));
+}
+
+// Three sessions under a window manager whose frame comes late: the
+// window opens at the outer frame stored, and Update, Cancel and the end of
+// the program (the window hidden by Update before) store that same frame.
+// A place the user moved and resized to is stored and marks the profile as
+// changed, even when nothing else changed.
+TEST_F(AddsWindowClicks, UpdateCancelAndProgramEndKeepTheOuterFrame)
+{
+    const QMargins frame(1, 21, 1, 4);
+    QMargins reported;
+    setFrameSource([&reported](const QWidget &) { return reported; });
+    const std::array<qint32, 4> first{toTwips(100), toTwips(150), toTwips(463), toTwips(491)};
+    shared().PosAddr = first;
+    for (int session = 0; session < 3; ++session) {
+        shared().UserDataChanged = false;
+        reported = {};
+        frmAdds &w = AddsWindow::get();
+        ASSERT_TRUE(showForInput(w));
+        QTest::qWait(300);
+        reported = frame; // reparented late, without a move
+        QTest::qWait(300);
+        EXPECT_EQ(w.geometry(), QRect(101, 171, 461, 466)) << "session " << session;
+        for (const QWidget *c : {static_cast<QWidget *>(w.txtAdds), static_cast<QWidget *>(w.cmdUpdate),
+                                 static_cast<QWidget *>(w.cmdCancel)})
+            EXPECT_TRUE(w.rect().contains(c->geometry()));
+        if (session == 1) {
+            click(w.cmdCancel);
+        } else {
+            click(w.cmdUpdate);
+            reported = {};
+            EXPECT_TRUE(AddsWindow::unload(vbFormOwner));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shared().PosAddr, first) << "session " << session;
+        if (session == 1)
+            EXPECT_FALSE(shared().UserDataChanged); // the place is the one stored
+    }
+
+    shared().UserDataChanged = false;
+    reported = frame;
+    frmAdds &w = AddsWindow::get();
+    ASSERT_TRUE(showForInput(w));
+    w.setGeometry(QRect(201, 121, 500, 400)); // the user's drag and resize
+    QCoreApplication::processEvents();
+    click(w.cmdCancel);
+    EXPECT_EQ(shared().PosAddr, (std::array<qint32, 4>{toTwips(200), toTwips(100), toTwips(502), toTwips(425)}));
+    EXPECT_TRUE(shared().UserDataChanged);
+    setFrameSource({});
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include "text_file.h"
 
@@ -233,6 +234,40 @@ TEST_F(NymBookLifecycle, CloseAndUnloadKeepThePlaceOnlyInTheNormalState)
     again.setGeometry(30, 40, 600, 500);
     ASSERT_TRUE(NymBookWindow::unload());
     EXPECT_NE(shared().PosNBook[0], 0);
+}
+
+// A book window still open when the program ends (unloaded by the main
+// window) stores the place it was moved to, outer frame and all, and marks
+// the profile as changed so that the place is written; one that stays
+// where it was stored changes nothing.
+TEST_F(NymBookLifecycle, ProgramEndKeepsTheMovedPlace)
+{
+    const QMargins frame(1, 21, 1, 4);
+    setFrameSource([&frame](const QWidget &w) { return w.isVisible() ? frame : QMargins(); });
+    const QString path = folder.write(QStringLiteral("NymBooks/Ann.nbk"), populatedBytes());
+    frmNBook0 &w = open(path);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.setGeometry(QRect(QPoint(5, 221), w.size()));
+    QCoreApplication::processEvents();
+    shared().UserDataChanged = false;
+    ASSERT_TRUE(NymBookWindow::unload(vbFormOwner));
+    EXPECT_EQ(shared().PosNBook[0], toTwips(4));
+    EXPECT_EQ(shared().PosNBook[1], toTwips(200));
+    EXPECT_TRUE(shared().UserDataChanged);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frmNBook0 &again = open(path);
+    again.placeTwipsIfNormal(shared().PosNBook[0], shared().PosNBook[1]);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    QTest::qWait(300);
+    EXPECT_EQ(again.outerGeometry().topLeft(), QPoint(4, 200));
+    shared().UserDataChanged = false;
+    ASSERT_TRUE(NymBookWindow::unload(vbFormOwner));
+    EXPECT_EQ(shared().PosNBook[0], toTwips(4));
+    EXPECT_FALSE(shared().UserDataChanged);
+    setFrameSource({});
 }
 
 TEST_F(NymBookLifecycle, UnloadDuringARunAsks)

@@ -205,9 +205,9 @@ TEST_F(NymsWindowTest, ReceiverAndBroadcast)
 TEST_F(NymsWindowTest, ExitAndUnloadHandOnAWholeRegistry)
 {
     fill(3);
-    shared().PosNyms = {0, 0};
     frmNyms &w = NymsWindow::get();
     w.move(40, 60);
+    shared().PosNyms = {toTwips(40), toTwips(60)}; // where it is: Exit changes no place
     w.lstNyms->setCurrentRow(1);
     w.cmdNew_Click(); // a gap at 1, left empty
     w.lstNyms->setCurrentRow(2);
@@ -222,10 +222,12 @@ TEST_F(NymsWindowTest, ExitAndUnloadHandOnAWholeRegistry)
 
     w.cmdNew_Click();
     shared().PosNyms = {0, 0};
+    shared().UserDataChanged = false;
     EXPECT_TRUE(NymsWindow::unload());
     EXPECT_EQ(shared().NymTable[1][0], "n1@x");
     EXPECT_TRUE(shared().NymTable[3][0].isEmpty());
     EXPECT_NE(shared().PosNyms[0], 0);
+    EXPECT_TRUE(shared().UserDataChanged); // a place other than the one stored is written
 }
 
 } // namespace

@@ -166,4 +166,31 @@ TEST_F(NymsWindowClicks, EveryButtonAnswersTheUser)
     EXPECT_FALSE(w.isVisible());
 }
 
+// The registry dragged by the user (a window manager's move, reported with
+// its frame) and left by its Exit button, then unloaded hidden at program
+// end, keeps the place it was dragged to, and the profile is marked changed
+// so that the place is written; the next session opens it there.
+TEST_F(NymsWindowClicks, ExitAndProgramEndKeepTheDraggedPlace)
+{
+    const QMargins frame(1, 21, 1, 4);
+    setFrameSource([&frame](const QWidget &w) { return w.isVisible() ? frame : QMargins(); });
+    shared().UserDataChanged = false;
+    frmNyms &w = open();
+    const QSize size = w.size();
+    w.setGeometry(QRect(QPoint(21, 171), size)); // dragged: the frame at 20,150
+    QCoreApplication::processEvents();
+    click(w.cmdExit);
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_TRUE(NymsWindow::unload(vbFormOwner));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shared().PosNyms, (std::array<qint32, 2>{toTwips(20), toTwips(150)}));
+    EXPECT_TRUE(shared().UserDataChanged);
+
+    frmNyms &again = open();
+    QTest::qWait(300);
+    EXPECT_EQ(again.outerGeometry().topLeft(), QPoint(20, 150));
+    EXPECT_EQ(again.geometry().topLeft(), QPoint(21, 171));
+    setFrameSource({});
+}
+
 } // namespace

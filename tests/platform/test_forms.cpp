@@ -191,3 +191,58 @@ TEST(Forms, FitOnScreensTable)
     EXPECT_EQ(fitOnScreens(QRect(200, 300, 900, 700), {QRect(0, 0, 800, 600)}, QSize(1000, 650)),
               QRect(0, 0, 1000, 650));
 }
+
+// A frame that the window system reports only some time after the show,
+// with no move of the window (a window manager slow to reparent under
+// load): the place and size asked are the outer frame's all the same, run
+// after run, and a window hidden before it is unloaded reads as it was on
+// screen, not as its bare client area.
+TEST(Forms, LateFrameIsTakenUpAndAHiddenWindowReadsAsItWas)
+{
+    const QMargins frame(2, 24, 2, 6);
+    QMargins reported;
+    setFrameSource([&reported](const QWidget &) { return reported; });
+    const QRect asked(toTwips(60), toTwips(90), toTwips(320), toTwips(260));
+    QRect stored = asked;
+    for (int run = 0; run < 3; ++run) {
+        reported = {};
+        frmPlaced &f = Placed::get();
+        f.setGeometryTwips(stored);
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        QTest::qWait(400); // past the first check after the show
+        reported = frame;  // now, without a move or resize of the window
+        QTest::qWait(300);
+        EXPECT_EQ(f.geometry(), QRect(62, 114, 316, 230)) << "run " << run;
+        f.hide();
+        reported = {}; // hidden: the window system forgets the frame
+        stored = f.geometryTwips();
+        EXPECT_EQ(stored, asked) << "run " << run;
+        EXPECT_TRUE(Placed::unload());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    setFrameSource({});
+}
+
+// The window's own frame geometry may lag behind the frame reported (it is
+// taken up only at the next move): what is read is the client area with
+// the reported frame around it, so the size read is the size asked.
+TEST(Forms, OuterFrameReadFromTheReportedFrame)
+{
+    const QMargins frame(1, 20, 1, 5);
+    setFrameSource([&frame](const QWidget &w) { return w.isVisible() ? frame : QMargins(); });
+    frmPlaced &f = Placed::get();
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.setGeometryTwips(QRect(toTwips(100), toTwips(150), toTwips(463), toTwips(491)));
+    EXPECT_EQ(f.geometry(), QRect(101, 170, 461, 466));
+    EXPECT_EQ(f.outerGeometry(), QRect(100, 150, 463, 491));
+    // A move and a resize as a window manager makes them, then hidden.
+    f.setGeometry(QRect(201, 120, 400, 300));
+    QCoreApplication::processEvents();
+    f.hide();
+    EXPECT_EQ(f.geometryTwips(), QRect(toTwips(200), toTwips(100), toTwips(402), toTwips(325)));
+    EXPECT_TRUE(Placed::unload());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setFrameSource({});
+}

@@ -85,6 +85,10 @@ TEST_F(StatsWindowTest, LayoutFollowsTheWindowSize)
     runUntil([&] { return toTwips(w.frameGeometry().width()) >= 3852; }, 1000);
     EXPECT_GE(toTwips(w.frameGeometry().width()), 3852);
     EXPECT_GE(toTwips(w.frameGeometry().height()), 1896);
+    // A window manager's resize is held by the window's least size, which
+    // it tells the window manager, not undone from inside the resize.
+    EXPECT_GE(toTwips(w.minimumWidth()), 3852 - 14);
+    EXPECT_GE(toTwips(w.minimumHeight()), 1896 - 14);
 
     w.resize(600, 450);
     runUntil([&] { return w.width() == 600; }, 1000);

@@ -47,7 +47,7 @@ frmKeys::frmKeys()
     : lstKeys(new QListWidget(this))
     , Label1(new QLabel(QStringLiteral("UserID:         (Enter -c for conventional encryption)"), this))
     , cboID(new QComboBox(this))
-    , lblKeys(new QLabel(this))
+    , lblKeys(new ElidedLabel(QString(), this))
     , chkDetails(new QCheckBox(QStringLiteral("Details"), this))
     , cmdRead(new QPushButton(QStringLiteral("Read"), this))
 {
@@ -56,8 +56,11 @@ frmKeys::frmKeys()
     lstKeys->setSelectionMode(QAbstractItemView::ExtendedSelection);
     cboID->setEditable(true);
     cboID->setInsertPolicy(QComboBox::NoInsert);
-    // The smallest size the window may take: 3500 by 2000 twips.
+    // The smallest size the window may take: 3500 by 2000 twips, or what its
+    // rows need.
     setMinimumSize(toPixels(3500), toPixels(2000));
+    lblKeys->setWholeTail(QStringLiteral("   "));
+    lblKeys->setLeastText(keysLabel(QStringLiteral("..."), 1000));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lstKeys, 1);
@@ -72,6 +75,7 @@ frmKeys::frmKeys()
     buttons->addWidget(cmdRead, 1);
     buttons->addWidget(cmdOK[1], 1);
     layout->addLayout(buttons);
+    setMinimumSize(minimumSize().expandedTo(layout->minimumSize()));
 
     connect(lstKeys, &QListWidget::itemSelectionChanged, this, [this] { lstKeys_Click(); });
     connect(lstKeys, &QListWidget::itemDoubleClicked, this, [this] { lstKeys_DblClick(); });
@@ -329,8 +333,7 @@ void frmKeys::cmdOK_Click(int index)
             cboID->setEditText(text);
         }
         if (windowState() == Qt::WindowNoState) {
-            const QRect g = geometryTwips();
-            shared().PosKeys = {g.x(), g.y(), g.width(), g.height()};
+            storeWindowPlace(shared().PosKeys, geometryTwips());
         }
     } else {
         Tag.clear();

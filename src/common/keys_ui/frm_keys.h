@@ -3,6 +3,7 @@
 // the user pick keys or type an id, and hands the choice back to PickKey.
 #pragma once
 
+#include "elided_label.h"
 #include "form.h"
 
 #include <QCheckBox>
@@ -22,7 +23,9 @@ public:
     QListWidget *lstKeys;
     QLabel *Label1;
     QComboBox *cboID;
-    QLabel *lblKeys;
+    // "Keyring: " and the ring, then the count: a long ring name is shortened
+    // on screen, the count is always shown whole.
+    ElidedLabel *lblKeys;
     QCheckBox *chkDetails;
     QPushButton *cmdRead;
     std::array<QPushButton *, 2> cmdOK{}; // 0 OK, 1 Cancel

@@ -162,8 +162,7 @@ void frmMsgOpts::cmdUpdate_click()
         if (LinkedWindow *w = links.loaded(WindowKind::Viewer))
             w->restyleText();
 
-    const QRect place = geometryTwips();
-    s.PosMsgOpt = {place.x(), place.y()};
+    storeWindowPlace(s.PosMsgOpt, geometryTwips());
     unload();
 }
 

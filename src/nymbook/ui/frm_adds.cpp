@@ -23,6 +23,13 @@ namespace {
 constexpr int BoxLeft = 60, BoxTop = 180, UpdateLeft = 120;
 constexpr int ButtonHeight = 375;
 constexpr int DesignWidth = 5400, DesignHeight = 5400;
+// The layout's Width and Height are the outer size of the window it was
+// drawn for: the client area with that window's frame around it. Taken
+// from the client area with this fixed frame, the layout is the same under
+// every window manager, and the buttons end inside the window.
+constexpr int DesignFrameWidth = 120, DesignFrameHeight = 195;
+// The least outer size at which the box and both buttons fit.
+constexpr int LeastWidth = 3000, LeastHeight = 2000;
 } // namespace
 
 frmAdds::frmAdds()
@@ -34,6 +41,7 @@ frmAdds::frmAdds()
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    setMinimumSize(toPixels(LeastWidth - DesignFrameWidth), toPixels(LeastHeight - DesignFrameHeight));
     resize(toPixels(DesignWidth), toPixels(DesignHeight));
 }
 
@@ -81,8 +89,7 @@ void frmAdds::savePositionIfNormal()
 {
     if (windowState() != Qt::WindowNoState)
         return;
-    const QRect r = geometryTwips();
-    shared().PosAddr = {r.x(), r.y(), r.width(), r.height()};
+    storeWindowPlace(shared().PosAddr, geometryTwips());
 }
 
 void frmAdds::resizeEvent(QResizeEvent *event)
@@ -93,10 +100,8 @@ void frmAdds::resizeEvent(QResizeEvent *event)
 
 void frmAdds::Form_Resize()
 {
-    // The window's outer size, frame and caption included.
-    const QRect outer = geometryTwips();
-    const int width = outer.width();
-    const int height = outer.height();
+    const int width = toTwips(this->width()) + DesignFrameWidth;
+    const int height = toTwips(this->height()) + DesignFrameHeight;
     const int boxHeight = std::max(height - 888, 100);
     const int boxWidth = std::max(width - 264, 100);
     const int w = static_cast<int>(std::lround(width * 0.4));

@@ -130,8 +130,7 @@ void frmNBook0::savePosition()
 {
     if (windowState() != Qt::WindowNoState)
         return;
-    const QRect r = geometryTwips();
-    shared().PosNBook = {r.x(), r.y(), r.width(), r.height()};
+    storeWindowPlace(shared().PosNBook, geometryTwips());
 }
 
 void frmNBook0::cmdClose_Click()

@@ -261,8 +261,7 @@ void frmNyms::cmdExport_Click()
 
 void frmNyms::savePosition()
 {
-    const QRect r = geometryTwips();
-    shared().PosNyms = {r.x(), r.y()};
+    storeWindowPlace(shared().PosNyms, geometryTwips());
 }
 
 void frmNyms::handOn()

@@ -325,7 +325,7 @@ TEST_F(BookOptions, UpdateNotifiesTheOpenBookAndRestylesTheOpenTexts)
     EXPECT_EQ(d.geometryTwips().topLeft(), QPoint(1500, 3000));
     d.cmdFont_Click(1);
     EXPECT_EQ(d.lblFont->text(), QStringLiteral("Arial 10 Color: 80000008"));
-    d.move(200, 300);
+    d.moveTwips(3000, 4500);
     d.cmdUpdate_click();
 
     EXPECT_EQ(windows[WindowKind::MessageBook0].channelLog,
