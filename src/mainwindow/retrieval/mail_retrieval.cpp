@@ -312,6 +312,8 @@ int MailRetrieval::RetrieveAccount()
         log(QStringLiteral("     Total Messages: ") + numText(MessageTotal) + CrLf);
         for (MessageNumber = 1; MessageNumber <= MessageTotal; ++MessageNumber) {
             const int m = MessageNumber;
+            if (!serveWindow())
+                return saved;
             const QString ofTotal = numText(m) + QStringLiteral(" of") + numText(MessageTotal);
             if (s.RetCheck[0] == 0)
                 messageStatus(QStringLiteral("Retrieving") + ofTotal);
