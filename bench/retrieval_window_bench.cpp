@@ -66,7 +66,7 @@ bool writeProfile(const DovecotServer &dovecot, const QString &path, const QStri
                         QStringLiteral(" 1"), QStringLiteral(" 10"), QStringLiteral(" 0")};
     s.RetText[1] = inbox;
     s.RetCheck[8] = 0;
-    return static_cast<bool>(writeUserProfile(path, s, {0, 0, 800, 600}));
+    return static_cast<bool>(writeUserProfile(path, s, {0, 0, 9600, 7200})); // twips
 }
 
 // Waits until the Inbox holds count message files, each closed after its

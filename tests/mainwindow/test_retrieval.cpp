@@ -402,9 +402,14 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
         qsizetype mostHeld = 0;
         const QMetaObject::Connection watch = QObject::connect(
             &client, &PopClient::progressed, &client, [&] { mostHeld = qMax(mostHeld, client.bufferedBytes()); });
+        qsizetype filesAtTheBox = -1;
+        scriptedDialogs().onShown = [&](const ShownBox &) { filesAtTheBox = QDir(inbox).entryList(QDir::Files).size(); };
         if (c.errorExit)
             scriptedDialogs().expectMsgBox(QStringLiteral("An error occurred retrieving mail from ") + address, vbOK);
         retrieval.CheckMail();
+        // No part of the message at fault is left while the box waits.
+        if (c.errorExit)
+            EXPECT_EQ(filesAtTheBox, c.savedBefore);
         scriptedDialogs().verifyAndReset();
         QObject::disconnect(watch);
         EXPECT_LE(mostHeld, c.held);

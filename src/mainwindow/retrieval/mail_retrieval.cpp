@@ -50,6 +50,7 @@ MailRetrieval::MailRetrieval(PopClient &client, RetrievalView &view) : pop_(clie
 {
     errorConnection_ = QObject::connect(&client, &PopClient::LastError, &client,
                                         [this](int code, const QString &text, int) { PopClient1_LastError(code, text); });
+    shower_.callOnTimeout([this] { showPending(); });
 }
 
 MailRetrieval::~MailRetrieval()
@@ -308,6 +309,7 @@ int MailRetrieval::RetrieveAccount()
         showPending();
         view_.setProgressVisible(true);
         served_.start();
+        shower_.start(updateIntervalMs);
         MessageTotal = pop_.MessageCount();
         log(QStringLiteral("     Total Messages: ") + numText(MessageTotal) + CrLf);
         for (MessageNumber = 1; MessageNumber <= MessageTotal; ++MessageNumber) {
@@ -403,6 +405,7 @@ int MailRetrieval::RetrieveAccount()
                 break;
             }
         }
+        shower_.stop();
         progressPending_ = false;
         view_.setProgressVisible(false);
     }
@@ -423,6 +426,7 @@ int MailRetrieval::errorExit(int saved, const QString &server, QString errorText
     sessionFailed_ = true;
     view_.repaintStatus();
     status(QStringLiteral("Disconnecting..."));
+    shower_.stop();
     progressPending_ = false;
     view_.setProgressVisible(false);
 
@@ -432,6 +436,18 @@ int MailRetrieval::errorExit(int saved, const QString &server, QString errorText
         errorText = LastErrorText;
     else if (!LastErrorText.isEmpty() && errorText != LastErrorText)
         errorText += CrLf + CrLf + LastErrorText;
+
+    // A message file not finished is never left behind, not even while the
+    // box below waits for the user.
+    if (inbox_) {
+        inbox_->discard();
+        inbox_.reset();
+    }
+    if (!s.RetrievalFile.isEmpty()) {
+        if (QFile::exists(s.RetrievalFile))
+            QFile::remove(s.RetrievalFile);
+        s.RetrievalFile.clear();
+    }
 
     status(QStringLiteral("Error: ") + errorText, false);
     log(QStringLiteral("     ERROR: ") + errorText + CrLf);
@@ -444,16 +460,6 @@ int MailRetrieval::errorExit(int saved, const QString &server, QString errorText
     }
     s.AbortRetrieval = true;
 
-    // A message file not finished is never left behind.
-    if (inbox_) {
-        inbox_->discard();
-        inbox_.reset();
-    }
-    if (!s.RetrievalFile.isEmpty()) {
-        if (QFile::exists(s.RetrievalFile))
-            QFile::remove(s.RetrievalFile);
-        s.RetrievalFile.clear();
-    }
     pop_.Cancel();
     pop_.Disconnect();
     return saved;

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QTimer>
 #include <QString>
 #include <memory>
 
@@ -79,6 +80,7 @@ private:
     bool sessionFailed_ = false;              // the last session took the error exit
     int checkRequests_ = 0;                   // check requests so far
     QElapsedTimer served_;                    // since the window was last served
+    QTimer shower_; // shows what is pending while a transfer waits for the server
     QString pendingStatus_;                   // a message's status not shown yet
     bool statusPending_ = false;
     qint64 progressMax_ = 1;                  // the progress bar as it will be shown
