@@ -144,12 +144,8 @@ int main(int argc, char **argv)
     for (qsizetype k = 0; k < counts.size(); ++k) {
         const int count = counts[k];
         DovecotServer dovecot;
-        for (int i = 1; i <= count; ++i)
-            dovecot.addMessage(message(i));
-        if (!dovecot.start()) {
-            std::fprintf(stderr, "dovecot: %s\n", qPrintable(dovecot.lastError()));
+        if (!startWithMessages(dovecot, count))
             return 1;
-        }
         dovecot.trustTestCa();
         QTemporaryDir work;
         const QString inbox = work.path() + QStringLiteral("/Inbox");

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cstdio>
 
 namespace morvel::test {
 
@@ -19,6 +20,18 @@ inline QByteArray message(int n)
     while (m.size() < 5120 - 64)
         m += "The quick brown fox jumps over the lazy dog, again and again.\r\n";
     return m;
+}
+
+// Puts count messages on dovecot and starts it; false, with the reason
+// printed, when it did not start.
+inline bool startWithMessages(DovecotServer &dovecot, int count)
+{
+    for (int i = 1; i <= count; ++i)
+        dovecot.addMessage(message(i));
+    if (dovecot.start())
+        return true;
+    std::fprintf(stderr, "dovecot: %s\n", qPrintable(dovecot.lastError()));
+    return false;
 }
 
 inline bool writePrivate(const QString &path, const QString &text)

@@ -161,12 +161,8 @@ int main(int argc, char **argv)
     QList<Row> rows;
     for (const int count : counts) {
         DovecotServer dovecot;
-        for (int i = 1; i <= count; ++i)
-            dovecot.addMessage(message(i));
-        if (!dovecot.start()) {
-            std::fprintf(stderr, "dovecot: %s\n", qPrintable(dovecot.lastError()));
+        if (!startWithMessages(dovecot, count))
             return 1;
-        }
         QTemporaryDir work;
         const QString inbox = work.path() + QStringLiteral("/Inbox");
         const QString profile = work.path() + QStringLiteral("/Bench.MRV");

@@ -373,7 +373,9 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
         {"cut during TOP", Fault::CutOnTop, 2, false, 1, "connection to the server was lost", 1},
         {"cut in a message", Fault::CutInMessage, 0, false, 1, "Connection lost: The connection to the server was lost", 1,
          false},
-        {"silent in a message", Fault::SilentInMessage, 0, false, 1, "did not answer", 1},
+        // Silence and the message's own limit (64 "seconds" here) end it
+        // close together: either may come first on a busy machine.
+        {"silent in a message", Fault::SilentInMessage, 0, false, 1, "The server did not", 1},
         {"silent on LIST", Fault::SilentOnList, 0, false, 1, "did not answer", 1},
         {"endless line in a message", Fault::EndlessLineInMessage, 0, false, 1, "longer than", 1, true,
          PopClient::AnswerLineLimit + 4 * PopClient::ReadAhead},
@@ -408,8 +410,7 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
             scriptedDialogs().expectMsgBox(QStringLiteral("An error occurred retrieving mail from ") + address, vbOK);
         retrieval.CheckMail();
         // No part of the message at fault is left while the box waits.
-        if (c.errorExit)
-            EXPECT_EQ(filesAtTheBox, c.savedBefore);
+        EXPECT_EQ(filesAtTheBox, c.errorExit ? c.savedBefore : -1);
         scriptedDialogs().verifyAndReset();
         QObject::disconnect(watch);
         EXPECT_LE(mostHeld, c.held);

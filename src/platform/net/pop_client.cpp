@@ -113,13 +113,11 @@ PopClient::Wait PopClient::waitForStatusLine()
 
 // Waits on a multi-line answer until it has ended or, for a mail, until
 // enough (when given) holds. A listing is waited for whole, within the
-// limit for the whole answer, so that one that drips meets it too; a mail
-// is only bound by silence, as a big one may take long. False, with the
-// failure raised, when the answer failed (or this control is gone).
-//
-// A mail answer also has a limit for the whole message, scaled by its
-// listed size; while the session ends, every answer is waited for whole
-// within the shorter limit.
+// limit for the whole answer, so that one that drips meets it too; a mail,
+// as a big one may take long, has a limit for the whole message scaled by
+// its listed size (none when it was not listed). While the session ends,
+// every answer is waited for whole within the shorter limit. False, with
+// the failure raised, when the answer failed (or this control is gone).
 bool PopClient::waitMultiLine(const std::function<bool()> &enough, const QString &what)
 {
     const bool whole = listing_ || waitCapSeconds_ > 0;
