@@ -361,6 +361,9 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
         const char *error;
         int connects; // a transient failure is tried twice, others once
         bool errorExit = true; // false: a lost transfer ends the session like an abort
+        // The most the client may hold of an answer at any read: what it
+        // reads ahead of the retrieval, and one line of mail.
+        qsizetype held = 4 * PopClient::ReadAhead;
     };
     const Case cases[] = {
         {"connection refused", Fault::None, 0, true, 0, "Cannot connect", 0},
@@ -370,9 +373,16 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
         {"cut during TOP", Fault::CutOnTop, 2, false, 1, "connection to the server was lost", 1},
         {"cut in a message", Fault::CutInMessage, 0, false, 1, "Connection lost: The connection to the server was lost", 1,
          false},
-        {"silent in a message", Fault::SilentInMessage, 0, false, 1, "did not answer", 1},
+        // Silence and the message's own limit (64 "seconds" here) end it
+        // close together: either may come first on a busy machine.
+        {"silent in a message", Fault::SilentInMessage, 0, false, 1, "The server did not", 1},
         {"silent on LIST", Fault::SilentOnList, 0, false, 1, "did not answer", 1},
-        {"endless line in a message", Fault::EndlessLineInMessage, 0, false, 1, "longer than", 1},
+        {"endless line in a message", Fault::EndlessLineInMessage, 0, false, 1, "longer than", 1, true,
+         PopClient::AnswerLineLimit + 4 * PopClient::ReadAhead},
+        {"endless message", Fault::EndlessMessage, 0, false, 1, "more than 1058576 bytes of message 2", 1},
+        {"dripping message", Fault::DripMessage, 0, false, 1, "did not send message 2", 1},
+        {"endless TOP", Fault::EndlessTop, 2, false, 1, "more than the 10 lines asked for of message 2", 1},
+        {"dripping TOP", Fault::DripTop, 2, false, 1, "did not send message 2", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,10 +401,20 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
         account(0, address, true);
         account(1, address, true); // skipped: the pass stops after an error
 
+        qsizetype mostHeld = 0;
+        const QMetaObject::Connection watch = QObject::connect(
+            &client, &PopClient::progressed, &client, [&] { mostHeld = qMax(mostHeld, client.bufferedBytes()); });
+        qsizetype filesAtTheBox = -1;
+        scriptedDialogs().onShown = [&](const ShownBox &) { filesAtTheBox = QDir(inbox).entryList(QDir::Files).size(); };
         if (c.errorExit)
             scriptedDialogs().expectMsgBox(QStringLiteral("An error occurred retrieving mail from ") + address, vbOK);
         retrieval.CheckMail();
+        // No part of the message at fault is left while the box waits.
+        EXPECT_EQ(filesAtTheBox, c.errorExit ? c.savedBefore : -1);
         scriptedDialogs().verifyAndReset();
+        QObject::disconnect(watch);
+        EXPECT_LE(mostHeld, c.held);
+        EXPECT_FALSE(server.commands.contains("DELE 2")); // the message at fault stays on the server
 
         const QString log = shared().RetrievalLog;
         EXPECT_EQ(log.contains(QStringLiteral("     ERROR: ")), c.errorExit) << log.toStdString();
@@ -455,6 +475,7 @@ TEST_F(RetrievalTest, AbortKeepsUndeliveredMessagesOnTheServer)
                                          sized("Subject: 3\r\n\r\n", 5000, 'c')};
     server.messages = originals;
     account(0, server.address(), true);
+    MailRetrieval::setUpdateIntervalMs(0); // the window is served after every piece
     bool aborted = false;
     view.onProgress = [&](qint64 value) {
         if (!aborted && value > 0 && view.status.startsWith(QStringLiteral("Retrieving 2 of 3"))) {
@@ -471,6 +492,7 @@ TEST_F(RetrievalTest, AbortKeepsUndeliveredMessagesOnTheServer)
         << shared().RetrievalLog.toStdString();
     EXPECT_EQ(shared().POPMinutes, (std::array<int, 5>{0, 0, 0, 0, 0}));
     EXPECT_EQ(shared().NewMailCount, 1);
+    MailRetrieval::setUpdateIntervalMs(50);
 }
 
 // A message file that cannot be written completely is never followed by a

@@ -5,6 +5,8 @@
 #include "pop_reply.h"
 #include "scripted_pop_server.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -25,7 +27,9 @@ struct ErrorLog {
     }
 };
 
-QByteArray readAllData(PopClient &c, QList<int> *pieceSizes = nullptr)
+// yield: the events are handled after each piece, as a window does, so
+// that the server may send faster than the pieces are taken.
+QByteArray readAllData(PopClient &c, QList<int> *pieceSizes = nullptr, bool yield = false)
 {
     QByteArray all;
     QByteArray piece;
@@ -35,6 +39,8 @@ QByteArray readAllData(PopClient &c, QList<int> *pieceSizes = nullptr)
         all += piece;
         if (pieceSizes)
             pieceSizes->append(c.DataLength);
+        if (yield)
+            QCoreApplication::processEvents();
     } while (piece.size() >= 1024 && c.IsConnected());
     return all;
 }
@@ -398,66 +404,126 @@ TEST(PopClientFaults, EndlessOrDrippingGreetingEndsTheSession)
         FaultySession s(c.fault);
         EXPECT_FALSE(s.client.Connect());
         EXPECT_EQ(s.errors.codes.value(0), c.code) << int(c.fault);
-        EXPECT_LE(s.mostHeld, PopClient::StatusLineLimit) << int(c.fault);
+        // The socket may hold ReadAhead before the line is read from it.
+        EXPECT_LE(s.mostHeld, PopClient::StatusLineLimit + PopClient::ReadAhead) << int(c.fault);
         EXPECT_FALSE(s.client.IsConnected());
     }
     PopClient::setSecondLengthMs(1000);
 }
 
 // Answers past their limits: a line without end in a mail or in the
-// capabilities, a listing without end, and listings that drip. Each fails
-// the session within its limit, holding no more of the answer than that.
-TEST(PopClientFaults, MultiLineAnswersHaveALineLimitAndListingsADeadline)
+// capabilities, a listing without end, listings that drip, and mails
+// (RETR, TOP of a message listed as 20 bytes) without end or dripping. Each
+// fails the session within its limit, holding no more of the answer than
+// that at any read.
+TEST(PopClientFaults, MultiLineAnswersHaveLimitsOfSizeLinesAndTime)
 {
-    PopClient::setSecondLengthMs(20); // Timeout 60 becomes 1.2 s
     using Fault = ScriptedPopServer::Fault;
     struct Case {
         const char *name;
         Fault fault;
         const char *command; // after the login; empty: the failure is in Connect
-        int code;
-        qsizetype held; // the most the client may hold
+        QList<int> codes;    // the endings allowed
+        qsizetype held;      // the most the client may hold
+        const char *text = "";
+        int secondMs = 20; // Timeout 60 becomes 1.2 s
     };
     const qsizetype slack = 4096; // the lines taken before the fault
+    // A mail is read ahead by at most ReadAhead, in the socket, in the lines
+    // received and in the text decoded.
+    const qsizetype mailHeld = 4 * PopClient::ReadAhead;
+    const QByteArray message = "Subject: a\r\n\r\nbody\r\n";
     const Case cases[] = {
-        {"endless line in RETR", Fault::EndlessLineInMessage, "RETR 1", PopErrorProtocol,
-         PopClient::AnswerLineLimit + slack},
-        {"endless line in CAPA", Fault::EndlessLineInCapa, "", PopErrorProtocol, PopClient::AnswerLineLimit + slack},
-        {"endless LIST", Fault::EndlessList, "LIST 1", PopErrorProtocol, PopClient::ListingLimit + slack},
-        {"dripping LIST", Fault::DripList, "LIST 1", PopErrorTimeout, slack},
-        {"dripping UIDL read in pieces", Fault::DripList, "UIDL", PopErrorTimeout, slack},
+        {"endless line in RETR", Fault::EndlessLineInMessage, "RETR 1", {PopErrorProtocol},
+         PopClient::AnswerLineLimit + mailHeld, "longer than"},
+        {"endless line in CAPA", Fault::EndlessLineInCapa, "", {PopErrorProtocol},
+         PopClient::AnswerLineLimit + slack + PopClient::ReadAhead, "longer than"},
+        // The cap ends it long before the deadline on any machine; a machine
+        // too slow for that meets the deadline, still holding no more.
+        {"endless LIST", Fault::EndlessList, "LIST 1", {PopErrorProtocol, PopErrorTimeout},
+         PopClient::ListingLimit + slack + PopClient::ReadAhead, "", 1000},
+        {"dripping LIST", Fault::DripList, "LIST 1", {PopErrorTimeout}, slack},
+        {"dripping UIDL read in pieces", Fault::DripList, "UIDL", {PopErrorTimeout}, slack},
+        {"endless RETR", Fault::EndlessMessage, "RETR 1", {PopErrorProtocol}, mailHeld,
+         "more than 1048616 bytes of message 1, listed as 20 bytes"},
+        {"dripping RETR", Fault::DripMessage, "RETR 1", {PopErrorTimeout}, slack,
+         "did not send message 1 (listed as 20 bytes) within 60 seconds"},
+        {"endless TOP", Fault::EndlessTop, "TOP 1 10", {PopErrorProtocol}, mailHeld,
+         "more than the 10 lines asked for of message 1"},
+        {"dripping TOP", Fault::DripTop, "TOP 1 10", {PopErrorTimeout}, slack, "did not send message 1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        PopClient::setSecondLengthMs(c.secondMs);
         FaultySession s(c.fault);
-        s.server.messages = {"Subject: a\r\n\r\nbody\r\n"};
+        s.server.messages = {message};
         PopClient &client = s.client;
-        // A generous deadline: a client without the limits is cancelled
-        // here rather than left waiting for ever.
+        // A client without the limits is cancelled here, well after the
+        // longest deadline, rather than left waiting for ever.
         QTimer guard;
         QObject::connect(&guard, &QTimer::timeout, &client, [&] { client.Cancel(); });
-        guard.start(20000);
+        guard.start(qMax(20000, 2 * 60 * c.secondMs));
 
         const QString command = QLatin1String(c.command);
+        QByteArray got;
         if (command.isEmpty()) {
             EXPECT_FALSE(client.Connect());
         } else {
             ASSERT_TRUE(client.Connect()) << s.errors.texts.join(u'\n').toStdString();
+            if (command.startsWith(u"RETR") || command.startsWith(u"TOP")) {
+                // The size the limits scale with comes from the listing.
+                client.Command = QStringLiteral("LIST 1");
+                ASSERT_TRUE(client.setCommandMode(true));
+                ASSERT_TRUE(client.setCommandMode(false));
+            }
             if (command == u"RETR 1") {
                 ASSERT_TRUE(client.RetrieveMessage(1));
-                readAllData(client);
+                got = readAllData(client, nullptr, true);
             } else {
                 client.Command = command;
                 QByteArray buffer;
                 if (client.setCommandMode(true))
                     while (client.Read(buffer, 1024) && client.BytesRead() > 0) {
+                        got += buffer;
+                        QCoreApplication::processEvents();
                     }
             }
         }
-        EXPECT_EQ(s.errors.codes, QList<int>{c.code}) << s.errors.texts.join(u'\n').toStdString();
+        ASSERT_EQ(s.errors.codes.size(), 1) << s.errors.texts.join(u'\n').toStdString();
+        EXPECT_TRUE(c.codes.contains(s.errors.codes.first())) << s.errors.texts.join(u'\n').toStdString();
+        EXPECT_TRUE(s.errors.texts.first().contains(QLatin1String(c.text))) << s.errors.texts.first().toStdString();
         EXPECT_LE(s.mostHeld, c.held);
+        EXPECT_LE(got.size(), PopClient::mailAnswerLimit(message.size()));
         EXPECT_FALSE(client.IsConnected());
+        EXPECT_FALSE(s.server.commands.contains("DELE 1"));
     }
+    PopClient::setSecondLengthMs(1000);
+}
+
+// A big message that comes slowly but steadily takes longer than the
+// silence limit in all, but within its own limit: it arrives whole, read
+// no further ahead than the reader takes.
+TEST(PopClientFaults, SlowHonestMessageArrivesWhole)
+{
+    PopClient::setSecondLengthMs(20); // Timeout 60 becomes 1.2 s; 200 KiB add 4 s
+    FaultySession s(ScriptedPopServer::Fault::SlowMessage);
+    QByteArray big = "Subject: slow\r\n\r\n";
+    while (big.size() < (200 << 10))
+        big += "..a line that begins with a dot, and goes on for a while.\r\n";
+    s.server.messages = {big};
+    ASSERT_TRUE(s.client.Connect());
+    s.client.Command = QStringLiteral("LIST 1");
+    ASSERT_TRUE(s.client.setCommandMode(true));
+    ASSERT_TRUE(s.client.setCommandMode(false));
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(s.client.RetrieveMessage(1));
+    EXPECT_EQ(readAllData(s.client, nullptr, true), big);
+    EXPECT_GT(took.elapsed(), 1200); // past the silence limit in all
+    EXPECT_TRUE(s.errors.codes.isEmpty()) << s.errors.texts.join(u'\n').toStdString();
+    EXPECT_LE(s.mostHeld, 4 * PopClient::ReadAhead);
+    EXPECT_TRUE(s.client.IsConnected());
+    s.client.Disconnect();
     PopClient::setSecondLengthMs(1000);
 }
 

@@ -53,6 +53,7 @@ void ScriptedDialogs::verifyAndReset()
                       << "\" was never shown";
     queue_.clear();
     shown_.clear();
+    onShown = nullptr;
 }
 
 const ScriptedDialogs::Expected *ScriptedDialogs::take(const ShownBox &box)
@@ -79,7 +80,10 @@ const ScriptedDialogs::Expected *ScriptedDialogs::take(const ShownBox &box)
 
 int ScriptedDialogs::msgBox(const QString &text, int style, const QString &title)
 {
-    const Expected *e = take({QStringLiteral("MsgBox"), text, title, style, {}, {}});
+    const ShownBox box{QStringLiteral("MsgBox"), text, title, style, {}, {}};
+    if (onShown)
+        onShown(box);
+    const Expected *e = take(box);
     if (!e || !std::holds_alternative<int>(e->answer))
         return msgBoxButtons(style).contains(vbCancel) ? vbCancel : msgBoxButtons(style).last();
     return std::get<int>(e->answer);

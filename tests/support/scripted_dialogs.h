@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <gtest/gtest.h>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -38,6 +39,8 @@ public:
     ScriptedDialogs &expectSaveFileReadOnly(std::optional<QString> answer, bool readOnly,
                                             const QString &titleFragment = {});
 
+    // Called as each box is shown, before its answer (reset with the rest).
+    std::function<void(const ShownBox &)> onShown;
     // Every box shown so far, expected or not.
     const QList<ShownBox> &shown() const { return shown_; }
     const ShownBox &last() const { return shown_.last(); }

@@ -34,6 +34,11 @@ public:
         EndlessLineInCapa,    // CAPA: a capability line with no end
         EndlessList,          // the whole LIST: lines without end, as fast as they go
         DripList,             // the whole LIST or UIDL: lines one byte every 50 ms, never ending
+        EndlessMessage,       // RETR of faultMessage: lines without end, as fast as they go
+        DripMessage,          // RETR of faultMessage: lines one byte every 50 ms, never ending
+        EndlessTop,           // TOP of faultMessage: body lines without end, as fast as they go
+        DripTop,              // TOP of faultMessage: header lines one byte every 50 ms, never ending
+        SlowMessage,          // RETR of faultMessage: whole, in pieces of 4 KiB every 40 ms
     };
 
     // As on the wire, CR LF line ends, unstuffed; QUIT removes the deleted.
@@ -186,6 +191,12 @@ private:
                 s->write("-ERR no such message\r\n");
             else
                 s->write("+OK " + QByteArray::number(n) + ' ' + QByteArray::number(messages[n - 1].size()) + "\r\n");
+        } else if (cmd == "TOP" && valid && n == faultMessage && (fault == Fault::EndlessTop || fault == Fault::DripTop)) {
+            s->write("+OK\r\nSubject: endless\r\n");
+            if (fault == Fault::DripTop)
+                drip(s, "X-Drip: y\r\n");
+            else
+                feed(s, QByteArray("\r\n") + QByteArray("body line\r\n").repeated(1 << 12));
         } else if (cmd == "TOP") {
             if (n == faultMessage && fault == Fault::CutOnTop) {
                 s->write("+OK\r\n" + messages[n - 1].left(40));
@@ -210,6 +221,23 @@ private:
         } else if (cmd == "RETR") {
             if (!valid) {
                 s->write("-ERR no such message\r\n");
+            } else if (n == faultMessage && (fault == Fault::EndlessMessage || fault == Fault::DripMessage)) {
+                s->write("+OK\r\nSubject: endless\r\n\r\n");
+                if (fault == Fault::DripMessage)
+                    drip(s, "y\r\n");
+                else
+                    feed(s, QByteArray("body line\r\n").repeated(1 << 12));
+            } else if (n == faultMessage && fault == Fault::SlowMessage) {
+                const QByteArray whole = "+OK\r\n" + stuffed(messages[n - 1]);
+                auto *timer = new QTimer(s);
+                auto at = std::make_shared<qsizetype>(0);
+                QObject::connect(timer, &QTimer::timeout, s, [s, timer, whole, at] {
+                    s->write(whole.mid(*at, 4096));
+                    *at += 4096;
+                    if (*at >= whole.size())
+                        timer->stop();
+                });
+                timer->start(40);
             } else if (n == faultMessage && fault == Fault::EndlessLineInMessage) {
                 s->write("+OK\r\nSubject: endless\r\n\r\n");
                 feed(s, QByteArray(1 << 16, 'x'));

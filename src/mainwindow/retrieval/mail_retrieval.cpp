@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <exception>
 
 namespace morvel {
@@ -34,12 +35,22 @@ void yieldToEvents()
     QCoreApplication::processEvents();
 }
 
+// Long enough that serving the window costs little beside the transfer,
+// short enough that it answers a click at once.
+int updateIntervalMs = 50;
+
 } // namespace
+
+void MailRetrieval::setUpdateIntervalMs(int ms)
+{
+    updateIntervalMs = qMax(0, ms);
+}
 
 MailRetrieval::MailRetrieval(PopClient &client, RetrievalView &view) : pop_(client), view_(view)
 {
     errorConnection_ = QObject::connect(&client, &PopClient::LastError, &client,
                                         [this](int code, const QString &text, int) { PopClient1_LastError(code, text); });
+    shower_.callOnTimeout([this] { showPending(); });
 }
 
 MailRetrieval::~MailRetrieval()
@@ -55,9 +66,54 @@ void MailRetrieval::PopClient1_LastError(int errorCode, const QString &errorStri
 
 void MailRetrieval::status(const QString &text, bool repaint)
 {
+    if (statusPending_) {
+        // The last message's status is still shown before this one.
+        statusPending_ = false;
+        view_.setStatusText(pendingStatus_);
+    }
     view_.setStatusText(text);
     if (repaint)
         view_.repaintStatus();
+}
+
+void MailRetrieval::messageStatus(const QString &text)
+{
+    pendingStatus_ = text;
+    statusPending_ = true;
+}
+
+void MailRetrieval::setProgress(qint64 max, qint64 value)
+{
+    progressMax_ = max;
+    progressValue_ = value;
+    progressPending_ = true;
+}
+
+void MailRetrieval::showPending()
+{
+    if (statusPending_) {
+        statusPending_ = false;
+        view_.setStatusText(pendingStatus_);
+    }
+    if (progressPending_) {
+        progressPending_ = false;
+        if (view_.progressMax() != progressMax_)
+            view_.setProgressMax(progressMax_);
+        view_.setProgressValue(progressValue_);
+    }
+}
+
+bool MailRetrieval::serveWindow()
+{
+    if (served_.isValid() && served_.elapsed() < updateIntervalMs)
+        return true;
+    const std::weak_ptr<char> alive = life_;
+    showPending();
+    yieldToEvents();
+    if (alive.expired())
+        return false;
+    served_.start();
+    return true;
 }
 
 void MailRetrieval::minuteTick()
@@ -111,9 +167,12 @@ void MailRetrieval::checkTimerTick()
 QString MailRetrieval::abort()
 {
     shared().AbortRetrieval = true;
-    pop_.Cancel();
-    pop_.Disconnect();
-    return pop_.DisconnectError();
+    // Ending the session waits for the server: the window, and this control
+    // with it, may be gone by then.
+    const QPointer<PopClient> client(&pop_);
+    client->Cancel();
+    client->Disconnect();
+    return client ? client->DisconnectError() : QString();
 }
 
 void MailRetrieval::CheckMail()
@@ -183,7 +242,9 @@ void MailRetrieval::CheckMail()
         s.RetrievalRunning = false;
         names_.reset();
         view_.setBusyPointer(false);
-        view_.autoStatsCheck();
+        view_.autoStatsCheck(); // may open a window and wait for it
+        if (alive.expired())
+            return;
         if (s.QueueWindowOpen)
             view_.startQueueSend();
     } catch (const std::exception &e) {
@@ -244,22 +305,26 @@ int MailRetrieval::RetrieveAccount()
     pop_.PostConnectOff = false;
 
     if (pop_.MessageCount() > 0) {
-        view_.setProgressValue(0);
+        setProgress(1000000, 0);
+        showPending();
         view_.setProgressVisible(true);
+        served_.start();
+        shower_.start(updateIntervalMs);
         MessageTotal = pop_.MessageCount();
         log(QStringLiteral("     Total Messages: ") + numText(MessageTotal) + CrLf);
         for (MessageNumber = 1; MessageNumber <= MessageTotal; ++MessageNumber) {
             const int m = MessageNumber;
+            if (!serveWindow())
+                return saved;
             const QString ofTotal = numText(m) + QStringLiteral(" of") + numText(MessageTotal);
             if (s.RetCheck[0] == 0)
-                status(QStringLiteral("Retrieving") + ofTotal);
+                messageStatus(QStringLiteral("Retrieving") + ofTotal);
             MessageSize = GetMessageSizes(m);
             if (alive.expired())
                 return saved;
             if (MessageSize < 0)
                 return errorExit(saved, server, {});
-            view_.setProgressValue(0);
-            view_.setProgressMax(MessageSize > 0 ? MessageSize : 1000000);
+            setProgress(MessageSize > 0 ? MessageSize : 1000000, 0);
 
             const double limit = vbVal(s.RetText[7]);
             if (limit > 0 && limit * 1024 < static_cast<double>(MessageSize)) {
@@ -273,7 +338,7 @@ int MailRetrieval::RetrieveAccount()
                 SkipMessage = false;
                 const QString scanning = ofTotal + QStringLiteral("  (") + kiloText(MessageSize) + QStringLiteral("k)");
                 log(QStringLiteral("     Scanning Message") + scanning);
-                status(QStringLiteral("Scanning") + scanning);
+                messageStatus(QStringLiteral("Scanning") + scanning);
                 const QString raised = ReceiveMessage(10);
                 if (alive.expired())
                     return saved;
@@ -340,6 +405,8 @@ int MailRetrieval::RetrieveAccount()
                 break;
             }
         }
+        shower_.stop();
+        progressPending_ = false;
         view_.setProgressVisible(false);
     }
 
@@ -359,6 +426,8 @@ int MailRetrieval::errorExit(int saved, const QString &server, QString errorText
     sessionFailed_ = true;
     view_.repaintStatus();
     status(QStringLiteral("Disconnecting..."));
+    shower_.stop();
+    progressPending_ = false;
     view_.setProgressVisible(false);
 
     if (LastErrorCode == 0)
@@ -367,6 +436,18 @@ int MailRetrieval::errorExit(int saved, const QString &server, QString errorText
         errorText = LastErrorText;
     else if (!LastErrorText.isEmpty() && errorText != LastErrorText)
         errorText += CrLf + CrLf + LastErrorText;
+
+    // A message file not finished is never left behind, not even while the
+    // box below waits for the user.
+    if (inbox_) {
+        inbox_->discard();
+        inbox_.reset();
+    }
+    if (!s.RetrievalFile.isEmpty()) {
+        if (QFile::exists(s.RetrievalFile))
+            QFile::remove(s.RetrievalFile);
+        s.RetrievalFile.clear();
+    }
 
     status(QStringLiteral("Error: ") + errorText, false);
     log(QStringLiteral("     ERROR: ") + errorText + CrLf);
@@ -379,16 +460,6 @@ int MailRetrieval::errorExit(int saved, const QString &server, QString errorText
     }
     s.AbortRetrieval = true;
 
-    // A message file not finished is never left behind.
-    if (inbox_) {
-        inbox_->discard();
-        inbox_.reset();
-    }
-    if (!s.RetrievalFile.isEmpty()) {
-        if (QFile::exists(s.RetrievalFile))
-            QFile::remove(s.RetrievalFile);
-        s.RetrievalFile.clear();
-    }
     pop_.Cancel();
     pop_.Disconnect();
     return saved;
@@ -420,22 +491,23 @@ QString MailRetrieval::ReceiveMessage(int lines)
     connectionLost_ = false;
     QString writeError;
 
+    // Every call of the control may wait for the server, and this retrieval
+    // may be gone when it returns: then nothing of it is touched.
+    const auto failed = [this, &alive] { return alive.expired() ? QString() : LastErrorText; };
     if (lines != 0) {
         pop_.Command = QStringLiteral("TOP") + numText(m) + numText(lines);
         if (!pop_.setCommandMode(true))
-            return LastErrorText;
+            return failed();
     } else {
         if (!pop_.setCommandMode(false))
-            return LastErrorText;
+            return failed();
         if (!pop_.RetrieveMessage(m))
-            return LastErrorText;
+            return failed();
         const QString receiving = numText(m) + QStringLiteral(" of") + numText(MessageTotal) + QStringLiteral("  (") +
                                   kiloText(MessageSize) + QStringLiteral("k)");
         log(QStringLiteral("     Receiving Message") + receiving);
-        status(QStringLiteral("Retrieving") + receiving);
-        view_.setProgressValue(0);
-        if (MessageSize > 0)
-            view_.setProgressMax(MessageSize);
+        messageStatus(QStringLiteral("Retrieving") + receiving);
+        setProgress(MessageSize > 0 ? MessageSize : progressMax_, 0);
         const Result r = inbox_->writeEnvelope(RetrievalFromAddress, now());
         if (!r)
             writeError = r.errorString;
@@ -452,12 +524,11 @@ QString MailRetrieval::ReceiveMessage(int lines)
             if (!ok)
                 return LastErrorText;
             collected += buffer;
-            yieldToEvents();
-            if (alive.expired())
+            if (!serveWindow())
                 return {};
         } while (pop_.BytesRead() > 0 && pop_.IsConnected());
         if (!pop_.setCommandMode(false))
-            return LastErrorText;
+            return failed();
     } else {
         qint64 received = 0;
         QByteArray piece;
@@ -479,10 +550,9 @@ QString MailRetrieval::ReceiveMessage(int lines)
             received += pop_.DataLength;
             if (received < 5000)
                 collected += piece;
-            if (view_.progressMax() >= received)
-                view_.setProgressValue(received);
-            yieldToEvents();
-            if (alive.expired())
+            if (progressMax_ >= received)
+                setProgress(progressMax_, received);
+            if (!serveWindow())
                 return {};
         } while (piece.size() >= 1024 && pop_.IsConnected());
         if (!pop_.IsConnected()) {

@@ -8,7 +8,9 @@
 #include "retrieval_view.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMetaObject>
+#include <QTimer>
 #include <QString>
 #include <memory>
 
@@ -52,8 +54,21 @@ public:
     QString LastErrorText;
     QString InboxFolder;
 
+    // How often, at most, a transfer lets the window handle its events and
+    // shows its progress and per-message status; tests set 0 (every piece).
+    static void setUpdateIntervalMs(int ms);
+
 private:
     void status(const QString &text, bool repaint = true);
+    // A status that changes with every message: shown when the window is
+    // next served, or before the next status shown at once.
+    void messageStatus(const QString &text);
+    void setProgress(qint64 max, qint64 value);
+    // Serves the window when the interval has passed: the pending status and
+    // progress are shown and its events handled. False when this retrieval
+    // was destroyed meanwhile.
+    bool serveWindow();
+    void showPending();
     int errorExit(int saved, const QString &server, QString errorText);
 
     PopClient &pop_;
@@ -64,6 +79,13 @@ private:
     bool connectionLost_ = false;             // the last transfer ended on a lost connection
     bool sessionFailed_ = false;              // the last session took the error exit
     int checkRequests_ = 0;                   // check requests so far
+    QElapsedTimer served_;                    // since the window was last served
+    QTimer shower_; // shows what is pending while a transfer waits for the server
+    QString pendingStatus_;                   // a message's status not shown yet
+    bool statusPending_ = false;
+    qint64 progressMax_ = 1;                  // the progress bar as it will be shown
+    qint64 progressValue_ = 0;
+    bool progressPending_ = false;
     std::shared_ptr<char> life_ = std::make_shared<char>();
 };
 

@@ -14,8 +14,10 @@ NestedWaitObject::~NestedWaitObject()
 NestedWaitObject::Wait NestedWaitObject::nestedWait(const std::function<bool()> &done,
                                                     const std::function<bool()> &cancelled,
                                                     const std::function<bool()> &closed, int limitMs,
-                                                    int overallMs)
+                                                    int overallMs, bool *overallEnded)
 {
+    if (overallEnded)
+        *overallEnded = false;
     if (!done() && !cancelled() && !closed()) {
         bool gone = false;
         bool *outer = gone_;
@@ -45,6 +47,8 @@ NestedWaitObject::Wait NestedWaitObject::nestedWait(const std::function<bool()> 
             overall.setSingleShot(true);
             connect(&overall, &QTimer::timeout, &loop, [&] {
                 timedOut = true;
+                if (overallEnded)
+                    *overallEnded = true;
                 loop.quit();
             });
             overall.start(overallMs);

@@ -6,6 +6,8 @@
 #include "server_address.h"
 
 #include <QSslSocket>
+#include <algorithm>
+#include <climits>
 
 namespace morvel {
 
@@ -28,7 +30,10 @@ QByteArray chomp(QByteArray line)
 
 } // namespace
 
-PopClient::PopClient(QObject *parent) : NestedWaitObject(parent) {}
+PopClient::PopClient(QObject *parent) : NestedWaitObject(parent)
+{
+    clock_.start();
+}
 
 PopClient::~PopClient()
 {
@@ -44,6 +49,12 @@ void PopClient::setImplicitTlsPort(quint16 port)
 void PopClient::setSecondLengthMs(int ms)
 {
     secondLengthMs = ms > 0 ? ms : 1000;
+}
+
+qsizetype PopClient::bufferedBytes() const
+{
+    const qsizetype inSocket = socket_ ? socket_->bytesAvailable() : 0;
+    return inSocket + unreadBytes() + data_.size() - dataPos_;
 }
 
 bool PopClient::IsConnected() const
@@ -75,15 +86,23 @@ void PopClient::dropConnection()
 
 // wholeAnswer: the answer must come in all within the limit, not only each
 // piece of it, so a server that drips a byte now and then meets it too.
-PopClient::Wait PopClient::waitUntil(const std::function<bool()> &done, bool wholeAnswer)
+// overallMs (above 0): the limit for the whole wait, when not wholeAnswer.
+// What the socket holds and the caller needs is taken first; a closed
+// connection counts as closed once nothing of it is left to take.
+PopClient::Wait PopClient::waitUntil(const std::function<bool()> &done, bool wholeAnswer, int overallMs,
+                                     bool *overallEnded)
 {
+    fill();
     const int generation = cancelGeneration_;
     const int seconds = waitCapSeconds_ > 0 ? qMin(Timeout, waitCapSeconds_) : Timeout;
     const int limitMs = qMax(1, seconds) * secondLengthMs;
     return nestedWait(
         done, [this, generation] { return cancelGeneration_ != generation; },
-        [this] { return !socket_ || socket_->state() == QAbstractSocket::UnconnectedState; }, limitMs,
-        wholeAnswer ? limitMs : 0);
+        [this] {
+            return !socket_ ||
+                   (socket_->state() == QAbstractSocket::UnconnectedState && socket_->bytesAvailable() <= 0);
+        },
+        limitMs, wholeAnswer ? limitMs : qMax(0, overallMs), overallEnded);
 }
 
 // A status line (or the greeting): whole, or past its limit.
@@ -94,17 +113,29 @@ PopClient::Wait PopClient::waitForStatusLine()
 
 // Waits on a multi-line answer until it has ended or, for a mail, until
 // enough (when given) holds. A listing is waited for whole, within the
-// limit for the whole answer, so that one that drips meets it too; a mail
-// is only bound by silence, as a big one may take long. False, with the
-// failure raised, when the answer failed (or this control is gone).
+// limit for the whole answer, so that one that drips meets it too; a mail,
+// as a big one may take long, has a limit for the whole message scaled by
+// its listed size (none when it was not listed). While the session ends,
+// every answer is waited for whole within the shorter limit. False, with
+// the failure raised, when the answer failed (or this control is gone).
 bool PopClient::waitMultiLine(const std::function<bool()> &enough, const QString &what)
 {
-    const bool whole = listing_;
+    const bool whole = listing_ || waitCapSeconds_ > 0;
+    const int mailMs = listing_ ? 0 : mailWaitMs();
+    bool mailTimeEnded = false;
     const Wait w = waitUntil(
-        [this, &enough, whole] { return !multiPending_ || !overflow_.isEmpty() || (!whole && enough && enough()); },
-        whole);
+        [this, &enough] { return !multiPending_ || !overflow_.isEmpty() || (!listing_ && enough && enough()); },
+        whole, mailMs, &mailTimeEnded);
     if (w == Wait::Destroyed)
         return false; // this control is gone: touch nothing of it
+    if (w == Wait::Timeout && mailMs > 0 && mailTimeEnded && !whole) {
+        dropConnection();
+        return fail(PopErrorTimeout,
+                    QStringLiteral("The server did not send message %1 (listed as %2 bytes) within %3 seconds.")
+                        .arg(mail_.number)
+                        .arg(mail_.listedSize)
+                        .arg(Timeout + mail_.listedSize / MailBytesPerSecond));
+    }
     if (w != Wait::Done)
         return failWait(w, what);
     if (!overflow_.isEmpty())
@@ -153,10 +184,34 @@ bool PopClient::failWait(Wait w, const QString &what)
 
 void PopClient::onReadyRead()
 {
-    if (!socket_)
-        return;
-    const QByteArray bytes = socket_->readAll();
-    if (overflow_.isEmpty()) {
+    fill();
+    emit progressed();
+}
+
+// Whether the answer awaited needs more from the socket: a status line until
+// it is whole, a listing until its end, a mail only while less of it waits
+// to be taken than the reader asks for (at least ReadAhead). Whatever is not
+// needed stays in the socket, which then stops reading from the network:
+// the server waits.
+bool PopClient::wantsMore() const
+{
+    if (!socket_ || !overflow_.isEmpty())
+        return false;
+    if (multiPending_)
+        return listing_ || draining_ || data_.size() - dataPos_ < qMax(ReadAhead, wanted_);
+    return statusPending_ && !hasLine();
+}
+
+void PopClient::fill()
+{
+    while (wantsMore()) {
+        const qint64 available = socket_->bytesAvailable();
+        if (available <= 0)
+            return;
+        const QByteArray bytes =
+            socket_->read(qMin<qint64>(available, multiPending_ ? ReadAhead : StatusLineLimit + 1));
+        if (bytes.isEmpty())
+            return;
         in_.append(bytes);
         // Without a new line end nothing more can be taken: the line so far
         // is not scanned again, only measured.
@@ -165,7 +220,57 @@ void PopClient::onReadyRead()
         if (!multiPending_ && unreadBytes() > StatusLineLimit && !hasLine())
             overflow(QStringLiteral("The server sent a status line longer than %1 bytes.").arg(StatusLineLimit));
     }
-    emit progressed();
+}
+
+// A RETR (topLines -1) or TOP of message number is sent: its limits start.
+void PopClient::startMailAnswer(int number, int topLines)
+{
+    mail_ = MailAnswer{};
+    mail_.number = number;
+    mail_.listedSize = scanListing_.value(number, -1);
+    mail_.topLines = topLines;
+    mail_.startedMs = clock_.elapsed();
+}
+
+// What remains of the time for the whole message; 0 (no limit) when its
+// size was never listed.
+int PopClient::mailWaitMs() const
+{
+    if (mail_.listedSize < 0)
+        return 0;
+    const qint64 budgetMs = (Timeout + mail_.listedSize / MailBytesPerSecond) * secondLengthMs;
+    const qint64 left = budgetMs - (clock_.elapsed() - mail_.startedMs);
+    return static_cast<int>(std::clamp<qint64>(left, 1, INT_MAX));
+}
+
+// Counts the mail text decoded from position from on: past the bound of its
+// listed size, or (TOP) past the body lines asked for, the answer fails.
+void PopClient::countMail(qsizetype from)
+{
+    mail_.bytes += data_.size() - from;
+    if (mail_.listedSize >= 0 && mail_.bytes > mailAnswerLimit(mail_.listedSize))
+        return overflow(QStringLiteral("The server sent more than %1 bytes of message %2, listed as %3 bytes.")
+                            .arg(mailAnswerLimit(mail_.listedSize))
+                            .arg(mail_.number)
+                            .arg(mail_.listedSize));
+    if (mail_.topLines < 0)
+        return;
+    // Only whole lines are decoded.
+    for (qsizetype pos = from; pos < data_.size();) {
+        qsizetype end = data_.indexOf('\n', pos);
+        if (end < 0)
+            end = data_.size() - 1;
+        const qsizetype length = end + 1 - pos;
+        if (mail_.inHeader) {
+            if (length == 1 || (length == 2 && data_[pos] == '\r'))
+                mail_.inHeader = false;
+        } else if (++mail_.bodyLines > mail_.topLines) {
+            return overflow(QStringLiteral("The server sent more than the %1 lines asked for of message %2.")
+                                .arg(mail_.topLines)
+                                .arg(mail_.number));
+        }
+        pos = end + 1;
+    }
 }
 
 void PopClient::compact()
@@ -204,7 +309,17 @@ void PopClient::pumpMultiLine()
     if (!multiPending_ || !overflow_.isEmpty())
         return;
     MultiLineState state;
+    const qsizetype before = data_.size();
     inPos_ = unstuffMultiLine(in_, inPos_, data_, state, AnswerLineLimit);
+    if (!listing_) {
+        countMail(before);
+        if (!overflow_.isEmpty())
+            return;
+    }
+    if (draining_) {
+        data_.clear();
+        dataPos_ = 0;
+    }
     if (state == MultiLineState::TooLong)
         return overflow(QStringLiteral("The server sent a line longer than %1 bytes in a multi-line answer.")
                             .arg(AnswerLineLimit));
@@ -267,8 +382,14 @@ bool PopClient::command(const QByteArray &line, QByteArray &text, int errCode)
 bool PopClient::drainMultiLine()
 {
     QPointer<PopClient> self(this);
+    // What is decoded is dropped as it comes, so the rest of a long mail
+    // answer is not held either.
+    draining_ = true;
+    data_.clear();
+    dataPos_ = 0;
     const bool drained = waitMultiLine({}, QStringLiteral("reading the rest of an answer"));
     if (self) {
+        draining_ = false;
         data_.clear();
         dataPos_ = 0;
     }
@@ -305,6 +426,7 @@ bool PopClient::Connect()
 
     socket_ = new QSslSocket(this);
     QSslSocket *socket = socket_;
+    socket->setReadBufferSize(ReadAhead);
     connect(socket, &QIODevice::readyRead, this, &PopClient::onReadyRead);
     connect(socket, &QAbstractSocket::connected, this, &PopClient::progressed);
     connect(socket, &QSslSocket::encrypted, this, &PopClient::progressed);
@@ -536,9 +658,12 @@ bool PopClient::setCommandMode(bool on)
             return true;
         }
     }
-    if (keyword == u"TOP" || keyword == u"RETR")
+    if (keyword == u"TOP" || keyword == u"RETR") {
         pendingAnswer_ = Answer::Mail;
-    else if (keyword == u"CAPA" || ((keyword == u"LIST" || keyword == u"UIDL") && words.size() == 1))
+        bool linesOk = keyword == u"TOP";
+        const int lines = linesOk ? words.value(2).toInt(&linesOk) : -1;
+        startMailAnswer(words.value(1).toInt(), linesOk && lines >= 0 ? lines : -1);
+    } else if (keyword == u"CAPA" || ((keyword == u"LIST" || keyword == u"UIDL") && words.size() == 1))
         pendingAnswer_ = Answer::Listing;
     else
         pendingAnswer_ = Answer::Status;
@@ -548,12 +673,22 @@ bool PopClient::setCommandMode(bool on)
     if (!readStatus(text))
         return false;
     reply_ = QString::fromLatin1(text);
+    if (keyword == u"LIST" && words.size() == 2) {
+        // The size of a message asked for alone bounds its answers too.
+        const QList<QByteArray> fields = text.trimmed().split(' ');
+        bool numberOk = false, sizeOk = false;
+        const int number = fields.value(0).toInt(&numberOk);
+        const qint64 size = fields.value(1).toLongLong(&sizeOk);
+        if (fields.size() >= 2 && numberOk && sizeOk && size >= 0 && number == words[1].toInt())
+            scanListing_.insert(number, size);
+    }
     return true;
 }
 
 QByteArray PopClient::takeData(int count, bool &ok)
 {
     count = qMax(0, count);
+    wanted_ = count;
     QPointer<PopClient> self(this);
     ok = waitMultiLine([this, count] { return data_.size() - dataPos_ >= count; }, QStringLiteral("receiving"));
     if (!self)
@@ -586,6 +721,7 @@ bool PopClient::RetrieveMessage(int number)
     if (multiPending_ && !drainMultiLine())
         return false;
     pendingAnswer_ = Answer::Mail;
+    startMailAnswer(number, -1);
     if (!sendLine("RETR " + QByteArray::number(number)))
         return false;
     QByteArray text;

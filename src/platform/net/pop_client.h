@@ -13,6 +13,7 @@
 #include "nested_wait.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -111,16 +112,34 @@ public:
     static constexpr qsizetype StatusLineLimit = 4096;
     static constexpr qsizetype AnswerLineLimit = 1 << 20;
     static constexpr qsizetype ListingLimit = 8 << 20;
-    // What is held of the server's answer and not yet taken, received or
-    // decoded.
-    qsizetype bufferedBytes() const { return unreadBytes() + data_.size() - dataPos_; }
+    // A mail answer is read from the socket only while less than this much
+    // of its text waits to be taken (or the piece asked for is bigger), and
+    // the socket itself holds at most this much: a server cannot make the
+    // client hold more than a few of these, plus one line, however fast it
+    // sends. A listing is read whole, up to ListingLimit.
+    static constexpr qsizetype ReadAhead = 64 << 10;
+    // The most a message listed as listedSize bytes may run to. A listing
+    // counts the size as the server stores the message: line ends may be
+    // LF there and CR LF on the wire, which at worst (a message of empty
+    // lines) doubles it, and some servers list approximate sizes; a
+    // megabyte on top covers those. A server that goes further is not
+    // sending that message.
+    static constexpr qint64 mailAnswerLimit(qint64 listedSize) { return 2 * listedSize + (1 << 20); }
+    // The seconds one message may take in all, past Timeout: one for each
+    // KiB of its listed size, a slow line's pace, so that an honest slow
+    // download ends but a server that drips does not go on for ever.
+    static constexpr qint64 MailBytesPerSecond = 1024;
+    // What is held of the server's answer and not yet taken: in the socket,
+    // received, or decoded.
+    qsizetype bufferedBytes() const;
     static void setImplicitTlsPort(quint16 port);
 
 signals:
     void LastError(int errorCode, const QString &errorString, int response);
 
 private:
-    Wait waitUntil(const std::function<bool()> &done, bool wholeAnswer = false);
+    Wait waitUntil(const std::function<bool()> &done, bool wholeAnswer = false, int overallMs = 0,
+                   bool *overallEnded = nullptr);
     Wait waitForStatusLine();
     bool waitMultiLine(const std::function<bool()> &enough, const QString &what);
     bool fail(int code, const QString &text);
@@ -141,9 +160,15 @@ private:
     bool readScanListing();
     QByteArray takeData(int count, bool &ok);
     void onReadyRead();
+    void fill();
+    bool wantsMore() const;
+    void startMailAnswer(int number, int topLines);
+    void countMail(qsizetype from);
+    int mailWaitMs() const;
     void compact();
 
     QSslSocket *socket_ = nullptr;
+    QElapsedTimer clock_;
     QByteArray in_;
     qsizetype inPos_ = 0;
     QByteArray data_;           // decoded multi-line text
@@ -165,6 +190,18 @@ private:
     int lastFailCode_ = 0; // the last failure, raised or not
     QString lastFailText_;
     QHash<int, qint64> scanListing_; // message number -> size, from one LIST
+    // The mail answer (RETR, TOP) arriving: its limits and what came so far.
+    struct MailAnswer {
+        int number = 0;
+        qint64 listedSize = -1; // -1: not in the listing
+        qint64 bytes = 0;       // decoded text so far
+        int topLines = -1;      // TOP: the body lines asked for; -1: RETR
+        int bodyLines = 0;      // TOP: body lines so far
+        bool inHeader = true;   // TOP: the blank line has not come yet
+        qint64 startedMs = 0;   // on the session clock
+    } mail_;
+    qsizetype wanted_ = 0;   // the piece the caller waits for
+    bool draining_ = false;  // what arrives of the answer is dropped
     bool commandMode_ = false;
     int cancelGeneration_ = 0;
     int messageCount_ = 0;
