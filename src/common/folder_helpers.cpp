@@ -125,14 +125,8 @@ QString LoadTextFile()
 QString helpFileFor(const QString &programDir, int language)
 {
     const int index = language >= 0 && language < 4 ? language : 0;
-    const QString wanted = findNoCase(programDir, QString::fromLatin1(kHelpFiles[index]));
-    // Translations fall back to the English page while none is installed.
-    if (!QFileInfo::exists(wanted) && index != 0) {
-        const QString english = findNoCase(programDir, QString::fromLatin1(kHelpFiles[0]));
-        if (QFileInfo::exists(english))
-            return english;
-    }
-    return wanted;
+    // Each language has its own page; a missing one is reported by its name.
+    return findNoCase(programDir, QString::fromLatin1(kHelpFiles[index]));
 }
 
 void ShowHelp(int language)

@@ -30,6 +30,9 @@ QProcessEnvironment environmentOf(const StartRequest &request)
     return env;
 }
 
+// How long an opener has to report that it cannot open a document.
+constexpr int OpenerVerdictMs = 2000;
+
 class SystemDesktop final : public Desktop {
 public:
     std::optional<qint64> startProgram(const StartRequest &request) override
@@ -90,7 +93,34 @@ public:
         return false;
     }
 
-    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+    // A document opens through xdg-open, which fails when no program on this
+    // desktop can show it, only telling standard error; the failure is
+    // reported here so that the caller can tell the user. An opener still at
+    // work after a moment is showing the document (some keep the viewer in
+    // the foreground) and is left to run.
+    bool openUrl(const QUrl &url) override
+    {
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (opener.isEmpty())
+            return QDesktopServices::openUrl(url);
+        auto *process = new QProcess;
+        process->setProgram(opener);
+        process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString()});
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(QIODevice::ReadOnly);
+        if (!process->waitForStarted(10000)) {
+            delete process;
+            return false;
+        }
+        if (process->waitForFinished(OpenerVerdictMs)) {
+            const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+            delete process;
+            return opened;
+        }
+        // Not parented: the program's end must not stop the viewer it runs.
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return true;
+    }
 
     QString clipboardText() override { return QGuiApplication::clipboard()->text(); }
     void setClipboardText(const QString &text) override { QGuiApplication::clipboard()->setText(text); }
