@@ -221,7 +221,8 @@ TEST_F(SettingsDialogs, UserProfileUpdateStoresTheBoundsBare)
                 QTest::keyClicks(d.POP3User[0], QStringLiteral("me"));
                 if (c.withPassword)
                     QTest::keyClicks(d.POP3Pass[0], QStringLiteral("secret"));
-                QTest::mouseClick(d.chkPOPActive[0], Qt::LeftButton, {}, d.chkPOPActive[0]->rect().center());
+                QTest::keyClick(d.chkPOPActive[0], Qt::Key_Space);
+                ASSERT_TRUE(d.chkPOPActive[0]->isChecked());
                 QTest::keyClicks(d.txtPOPmin[0], QString::fromUtf8(c.typed));
                 QTest::mouseClick(d.cmdUpdateProf, Qt::LeftButton);
             },
