@@ -132,12 +132,15 @@ QString helpFileFor(const QString &programDir, int language)
 void ShowHelp(int language)
 {
     const QString path = helpFileFor(shared().ProgramDir, language);
-    // A page that nothing on this desktop can open is as good as missing.
-    if (!QFileInfo::exists(path) || !desktop().openUrl(QUrl::fromLocalFile(path))) {
+    const auto missing = [path] {
         MsgBox(QStringLiteral("The help file ") + path + QStringLiteral(" was not found.") + u'\r' +
                    QStringLiteral("For translation download locations, visit") + u'\r' + kTranslationsPage,
                vbCritical, QStringLiteral("File Not Found"));
-    }
+    };
+    // A page that nothing on this desktop can open is as good as missing,
+    // also when the opener says so only after a while.
+    if (!QFileInfo::exists(path) || !desktop().openDocument(QUrl::fromLocalFile(path), missing))
+        missing();
 }
 
 } // namespace morvel

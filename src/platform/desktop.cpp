@@ -93,12 +93,15 @@ public:
         return false;
     }
 
+    bool openUrl(const QUrl &url) override { return openDocument(url, {}); }
+
     // A document opens through xdg-open, which fails when no program on this
-    // desktop can show it, only telling standard error; the failure is
-    // reported here so that the caller can tell the user. An opener still at
-    // work after a moment is showing the document (some keep the viewer in
-    // the foreground) and is left to run.
-    bool openUrl(const QUrl &url) override
+    // desktop can show it, telling only standard error; the failure is
+    // reported so that the caller can tell the user. An opener still at work
+    // after a moment may be showing the document (some keep the viewer in
+    // the foreground) and is left to run; a failure it reports later goes
+    // to failedLater.
+    bool openDocument(const QUrl &url, const std::function<void()> &failedLater) override
     {
         const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
         if (opener.isEmpty())
@@ -112,13 +115,20 @@ public:
             delete process;
             return false;
         }
+        const auto opened = [process] {
+            return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        };
         if (process->waitForFinished(OpenerVerdictMs)) {
-            const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+            const bool ok = opened();
             delete process;
-            return opened;
+            return ok;
         }
         // Not parented: the program's end must not stop the viewer it runs.
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        QObject::connect(process, &QProcess::finished, process, [process, opened, failedLater] {
+            if (!opened() && failedLater)
+                failedLater();
+            process->deleteLater();
+        });
         return true;
     }
 
@@ -154,6 +164,11 @@ private:
 bool Desktop::canOpenTerminal(const StartRequest &)
 {
     return true;
+}
+
+bool Desktop::openDocument(const QUrl &url, const std::function<void()> &)
+{
+    return openUrl(url);
 }
 
 ClipboardContents Desktop::saveClipboard()

@@ -497,6 +497,16 @@ TEST_F(MainMenusTest, HelpSaysWhenItCannotShowThePage)
     EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("File Not Found"));
     EXPECT_EQ(bin.read("asked").trimmed(), program.file("Morvel.html").toUtf8());
 
+    // An opener that gives up only after a while: the message comes then.
+    bin.write("xdg-open", "#!/bin/sh\nsleep 3\necho \"xdg-open: no method available\" >&2\nexit 3\n");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    scriptedDialogs().expectMsgBox(QStringLiteral("The help file ") + program.file("MorvelDe.html") +
+                                       QStringLiteral(" was not found."),
+                                   vbOK);
+    EXPECT_TRUE(morvel::test::chooseThroughMenus(main->menuBar(), entry(QStringLiteral("mnuContents(2)"))));
+    qputenv("PATH", path);
+    EXPECT_TRUE(morvel::test::waitForEvents([] { return scriptedDialogs().pending() == 0; }, 10000));
+
     // No French page: its own name in the message, not the English page.
     QFile::remove(program.file("MorvelFr.html"));
     setDesktop(&desk);
