@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace morvel;
@@ -34,27 +35,40 @@ TEST(QtDialogs, MessageBoxIsWideEnoughForItsTitle)
 }
 
 namespace {
+// Runs act on the modal window of type W once it is shown (checked every
+// 50 ms, so that a slow start does not miss it); the watch ends with owner.
+template <class W>
+void whenShown(const std::function<void(W *)> &act, QObject *owner = nullptr)
+{
+    auto *poll = new QTimer(owner);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(w);
+    });
+    poll->start(50);
+}
+
 // Shows the real save dialog, types the name into its name box and presses
 // Return; a replace question, if one comes, is answered Yes and counted.
 std::optional<QString> typeInSaveDialog(const FileDialogRequest &request, const QString &typed, int *asked = nullptr)
 {
     QtDialogs dialogs;
-    QTimer::singleShot(100, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    whenShown<QFileDialog>([&](QFileDialog *dialog) {
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
         name->setFocus();
         name->selectAll();
         QTest::keyClick(name, Qt::Key_Delete);
         QTest::keyClicks(name, typed);
-        QTimer::singleShot(100, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                if (asked)
-                    ++*asked;
+        if (asked)
+            whenShown<QMessageBox>([asked](QMessageBox *box) {
+                ++*asked;
                 QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-            }
-        });
+            }, dialog);
         QTest::keyClick(name, Qt::Key_Return);
     });
     return dialogs.saveFile(request);
