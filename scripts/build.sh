@@ -9,4 +9,5 @@ if command -v ccache >/dev/null 2>&1; then
   args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake "${args[@]}" "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+# CMAKE_BUILD_PARALLEL_LEVEL limits the parallel jobs (default: one a core).
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

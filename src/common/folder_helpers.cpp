@@ -125,25 +125,22 @@ QString LoadTextFile()
 QString helpFileFor(const QString &programDir, int language)
 {
     const int index = language >= 0 && language < 4 ? language : 0;
-    const QString wanted = findNoCase(programDir, QString::fromLatin1(kHelpFiles[index]));
-    // Translations fall back to the English page while none is installed.
-    if (!QFileInfo::exists(wanted) && index != 0) {
-        const QString english = findNoCase(programDir, QString::fromLatin1(kHelpFiles[0]));
-        if (QFileInfo::exists(english))
-            return english;
-    }
-    return wanted;
+    // Each language has its own page; a missing one is reported by its name.
+    return findNoCase(programDir, QString::fromLatin1(kHelpFiles[index]));
 }
 
 void ShowHelp(int language)
 {
     const QString path = helpFileFor(shared().ProgramDir, language);
-    // A page that nothing on this desktop can open is as good as missing.
-    if (!QFileInfo::exists(path) || !desktop().openUrl(QUrl::fromLocalFile(path))) {
+    const auto missing = [path] {
         MsgBox(QStringLiteral("The help file ") + path + QStringLiteral(" was not found.") + u'\r' +
                    QStringLiteral("For translation download locations, visit") + u'\r' + kTranslationsPage,
                vbCritical, QStringLiteral("File Not Found"));
-    }
+    };
+    // A page that nothing on this desktop can open is as good as missing,
+    // also when the opener says so only after a while.
+    if (!QFileInfo::exists(path) || !desktop().openDocument(QUrl::fromLocalFile(path), missing))
+        missing();
 }
 
 } // namespace morvel

@@ -30,6 +30,9 @@ QProcessEnvironment environmentOf(const StartRequest &request)
     return env;
 }
 
+// How long an opener has to report that it cannot open a document.
+constexpr int OpenerVerdictMs = 2000;
+
 class SystemDesktop final : public Desktop {
 public:
     std::optional<qint64> startProgram(const StartRequest &request) override
@@ -90,7 +93,44 @@ public:
         return false;
     }
 
-    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+    bool openUrl(const QUrl &url) override { return openDocument(url, {}); }
+
+    // A document opens through xdg-open, which fails when no program on this
+    // desktop can show it, telling only standard error; the failure is
+    // reported so that the caller can tell the user. An opener still at work
+    // after a moment may be showing the document (some keep the viewer in
+    // the foreground) and is left to run; a failure it reports later goes
+    // to failedLater.
+    bool openDocument(const QUrl &url, const std::function<void()> &failedLater) override
+    {
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (opener.isEmpty())
+            return QDesktopServices::openUrl(url);
+        auto *process = new QProcess;
+        process->setProgram(opener);
+        process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString()});
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(QIODevice::ReadOnly);
+        if (!process->waitForStarted(10000)) {
+            delete process;
+            return false;
+        }
+        const auto opened = [process] {
+            return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        };
+        if (process->waitForFinished(OpenerVerdictMs)) {
+            const bool ok = opened();
+            delete process;
+            return ok;
+        }
+        // Not parented: the program's end must not stop the viewer it runs.
+        QObject::connect(process, &QProcess::finished, process, [process, opened, failedLater] {
+            if (!opened() && failedLater)
+                failedLater();
+            process->deleteLater();
+        });
+        return true;
+    }
 
     QString clipboardText() override { return QGuiApplication::clipboard()->text(); }
     void setClipboardText(const QString &text) override { QGuiApplication::clipboard()->setText(text); }
@@ -124,6 +164,11 @@ private:
 bool Desktop::canOpenTerminal(const StartRequest &)
 {
     return true;
+}
+
+bool Desktop::openDocument(const QUrl &url, const std::function<void()> &)
+{
+    return openUrl(url);
 }
 
 ClipboardContents Desktop::saveClipboard()

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -49,6 +50,10 @@ public:
     // or xterm) in its working folder or on its search path. Doubles say yes.
     virtual bool canOpenTerminal(const StartRequest &request);
     virtual bool openUrl(const QUrl &url) = 0;
+    // As openUrl, for a document the user asked to see: when the opener
+    // reports only after openUrl returned that it could not show it,
+    // failedLater runs (on this thread).
+    virtual bool openDocument(const QUrl &url, const std::function<void()> &failedLater);
     virtual QString clipboardText() = 0;
     virtual void setClipboardText(const QString &text) = 0;
     virtual void clearClipboard() = 0;

@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "file_lookup.h"
+
 #include <QtGlobal>
 
 namespace morvel {
@@ -60,6 +62,31 @@ QList<std::pair<QString, QString>> parseDialogFilter(const QString &filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         out.append({parts.at(i), parts.at(i + 1)});
     return out;
+}
+
+QString filterExtension(const QString &filter, int filterIndex)
+{
+    const QString patterns = parseDialogFilter(filter).value(filterIndex - 1).second;
+    const QString first = patterns.section(u';', 0, 0).trimmed();
+    if (!first.startsWith(QStringLiteral("*.")))
+        return QString();
+    const QString ext = first.mid(2);
+    if (ext.isEmpty() || ext.contains(u'*') || ext.contains(u'?') || ext.contains(u'.'))
+        return QString();
+    return ext;
+}
+
+QString withFilterExtension(const QString &path, const QString &filter, int filterIndex)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString name = path.mid(slash + 1);
+    const QString ext = filterExtension(filter, filterIndex);
+    if (name.isEmpty() || name.contains(u'.') || ext.isEmpty())
+        return path;
+    const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    const QString found = findNoCase(folder, name + u'.' + ext);
+    // The entry's own name, in the caller's folder text.
+    return path.left(slash + 1) + found.mid(found.lastIndexOf(u'/') + 1);
 }
 
 } // namespace morvel

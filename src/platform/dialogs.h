@@ -104,4 +104,13 @@ int msgBoxDefaultButton(int style);
 // The filter text split into (display, patterns) pairs.
 QList<std::pair<QString, QString>> parseDialogFilter(const QString &filter);
 
+// The extension that a save dialog adds to a name typed without one: that of
+// the first pattern of the filter entry (from 1), "bk" for "*.bk;*.bk_";
+// empty for an entry that matches any name ("*.*", "*").
+QString filterExtension(const QString &filter, int filterIndex);
+// A path chosen in a save dialog: a file name without an extension gets the
+// filter entry's one. A file that exists under that name in another letter
+// case is the one named, as the program finds its files without regard to case.
+QString withFilterExtension(const QString &path, const QString &filter, int filterIndex);
+
 } // namespace morvel

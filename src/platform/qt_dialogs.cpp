@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -147,41 +148,77 @@ std::optional<QString> QtDialogs::openFileWithFilter(const FileDialogRequest &re
     return path;
 }
 
+namespace {
+// The save dialog: Qt's own, so that a name typed without an extension gets
+// the chosen filter's before the dialog checks for an existing file (and
+// asks before replacing it), and so that extra boxes can sit below its fields.
+class SaveFileDialog final : public QFileDialog {
+public:
+    explicit SaveFileDialog(const FileDialogRequest &request)
+        : QFileDialog(QApplication::activeWindow(), request.title, startPath(request), qtFilter(request.filter)),
+          filter_(request.filter), confirmOverwrite_(request.flags & cdlOFNOverwritePrompt)
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setOption(QFileDialog::DontUseNativeDialog);
+        // Asked here, about the name with its extension.
+        setOption(QFileDialog::DontConfirmOverwrite);
+        selectNameFilter(selectedFilter(request));
+    }
+
+    void accept() override
+    {
+        chosen_.clear();
+        const QStringList files = selectedFiles();
+        if (files.size() == 1 && !files.constFirst().isEmpty() && !QFileInfo(files.constFirst()).isDir()) {
+            const int index = static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;
+            const QString chosen = withFilterExtension(files.constFirst(), filter_, index);
+            if (confirmOverwrite_ && QFileInfo::exists(chosen) &&
+                QMessageBox::warning(this, windowTitle(),
+                                     QFileInfo(chosen).fileName() +
+                                         QStringLiteral(" already exists.\nDo you want to replace it?"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                return;
+            chosen_ = chosen;
+        }
+        QFileDialog::accept();
+    }
+
+    std::optional<QString> run()
+    {
+        if (exec() != QDialog::Accepted)
+            return std::nullopt;
+        if (!chosen_.isEmpty())
+            return chosen_;
+        if (selectedFiles().isEmpty() || selectedFiles().constFirst().isEmpty())
+            return std::nullopt;
+        return selectedFiles().constFirst();
+    }
+
+private:
+    QString filter_;
+    bool confirmOverwrite_;
+    QString chosen_;
+};
+} // namespace
+
 std::optional<QString> QtDialogs::saveFile(const FileDialogRequest &request)
 {
-    QString filter = selectedFilter(request);
-    QFileDialog::Options options;
-    if (!(request.flags & cdlOFNOverwritePrompt))
-        options |= QFileDialog::DontConfirmOverwrite;
-    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), request.title,
-                                                      startPath(request), qtFilter(request.filter), &filter,
-                                                      options);
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    SaveFileDialog dialog(request);
+    return dialog.run();
 }
 
 std::optional<QString> QtDialogs::saveFileReadOnly(const FileDialogRequest &request, bool &readOnly)
 {
     readOnly = request.flags & cdlOFNReadOnly;
-    // Qt's own dialog, so that the box can sit below its fields.
-    QFileDialog dialog(QApplication::activeWindow(), request.title, startPath(request), qtFilter(request.filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (!(request.flags & cdlOFNOverwritePrompt))
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.selectNameFilter(selectedFilter(request));
+    SaveFileDialog dialog(request);
     auto *box = new QCheckBox(QStringLiteral("Read only"), &dialog);
     box->setChecked(readOnly);
     box->setVisible(!(request.flags & cdlOFNHideReadOnly));
     if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
         grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    readOnly = box->isChecked();
-    const QString path = dialog.selectedFiles().constFirst();
-    if (path.isEmpty())
-        return std::nullopt;
+    const std::optional<QString> path = dialog.run();
+    if (path)
+        readOnly = box->isChecked();
     return path;
 }
 

@@ -84,8 +84,14 @@ void frmViewer::RemoveMessageAt(int index)
 void frmViewer::CopyMoveMessages(const QString &destination, int mode)
 {
     const QString dest = StripSlash(destination);
-    if (firstSelectedRow() < 0 || !EnsureDir(dest))
+    if (firstSelectedRow() < 0)
         return;
+    const bool existed = QFileInfo(dest).isDir();
+    if (!EnsureDir(dest))
+        return;
+    // A folder made here (the Trash, the first time) is listed at once.
+    if (!existed)
+        RefreshFolderList();
     const bool move = mode == 2;
     // A rename moves only within one file system; anything else would copy.
     if (move && !sameFileSystem(CurrentFolder, dest)) {

@@ -165,10 +165,14 @@ TEST_F(FolderHelpers, ShowHelpOpensThePageOrSaysItIsMissing)
     EXPECT_TRUE(desk.opened.isEmpty());
 
     dir.write("Morvel.html", "<html></html>");
+    dir.write("morveldE.html", "<html></html>");
     ShowHelp(0);
-    ShowHelp(2); // no German page yet: the English one opens
+    ShowHelp(2); // its own page, found without regard to case
+    scriptedDialogs().expectMsgBox("MorvelEs.html was not found.", vbOK);
+    ShowHelp(3); // no Spanish page: not the English one either
     ASSERT_EQ(desk.opened.size(), 2);
-    EXPECT_EQ(desk.opened.at(1).toLocalFile(), dir.file("Morvel.html"));
+    EXPECT_EQ(desk.opened.at(0).toLocalFile(), dir.file("Morvel.html"));
+    EXPECT_EQ(desk.opened.at(1).toLocalFile(), dir.file("morveldE.html"));
 
     // A page there but nothing to open it with: the same message, not silence.
     desk.failOpens = true;

@@ -12,6 +12,7 @@
 #include "temp_folder.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -132,4 +133,35 @@ TEST_F(BookWindowsOpenedTest, ExitAsksAboutTypedTextAndYesKeepsIt)
     ASSERT_TRUE(book.open(QIODevice::ReadOnly));
     EXPECT_TRUE(book.readAll().contains("typed and not saved"));
     setEndProgramHandler({});
+}
+
+// A new installation: the profile the program folder is shipped with offers
+// the per-hop option names, and chain Clear leaves the first of each list.
+TEST_F(BookWindowsOpenedTest, ANewInstallationOffersTheHopOptionsAndClearKeepsTheFirst)
+{
+    QFile::copy(QStringLiteral(MORVEL_SHIPPED_PROFILE), d.file(QStringLiteral("User.MRV")));
+    ASSERT_TRUE(main.ReadUserData(d.file(QStringLiteral("User.MRV"))));
+    EXPECT_TRUE(main.BrandNewFile);
+    main.OpenBookFile(writeBook(QStringLiteral("First.bk")), false);
+    settle();
+    ASSERT_TRUE(frmMBook0::isLoaded());
+    frmMBook &w = frmMBook0::get();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const auto choices = [](QComboBox *box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    };
+    EXPECT_EQ(choices(w.cboRemHead[0]), (QStringList{"Latent-Time:", "Cutmarks:", "CC:"}));
+    EXPECT_EQ(choices(w.cboRemHead[1]), (QStringList{"Cutmarks:", "Latent-Time:", "CC:"}));
+    EXPECT_TRUE(choices(w.cboRemHeadVal[0]).contains(QStringLiteral("+2:00r")));
+    EXPECT_TRUE(choices(w.cboRemHeadVal[1]).contains(QStringLiteral("--")));
+    w.cboRemHead[0]->setEditText(QStringLiteral("CC:"));
+    w.cboRemHead[1]->setEditText(QString());
+    QTest::mouseClick(w.cmdRemailerClear, Qt::LeftButton);
+    EXPECT_EQ(w.cboRemHead[0]->currentText(), QStringLiteral("Latent-Time:"));
+    EXPECT_EQ(w.cboRemHead[1]->currentText(), QStringLiteral("Cutmarks:"));
+    EXPECT_TRUE(w.cboRemHeadVal[0]->currentText().isEmpty());
 }

@@ -16,6 +16,7 @@
 #include "shared_state.h"
 #include "temp_folder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -474,4 +475,42 @@ TEST_F(MainMenusTest, AbortAndExitEndTheProgram)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ended, 2);
     EXPECT_TRUE(!alive || alive->isUnloaded());
+}
+
+// Help through the menu on a desktop where the opener cannot show a page (no
+// browser for xdg-open): the user is told as for a missing page. A language
+// whose page is not there names its own file and opens nothing.
+TEST_F(MainMenusTest, HelpSaysWhenItCannotShowThePage)
+{
+    TempFolder bin;
+    const QString opener = bin.write("xdg-open", "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
+                                                 "echo \"$1\" >> \"$(dirname \"$0\")/asked\"\nexit 3\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    setDesktop(&systemDesktop());
+    scriptedDialogs().expectMsgBox(QStringLiteral("The help file ") + program.file("Morvel.html") +
+                                       QStringLiteral(" was not found."),
+                                   vbOK);
+    EXPECT_TRUE(morvel::test::chooseThroughMenus(main->menuBar(), entry(QStringLiteral("mnuContents(0)"))));
+    qputenv("PATH", path);
+    EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("File Not Found"));
+    EXPECT_EQ(bin.read("asked").trimmed(), program.file("Morvel.html").toUtf8());
+
+    // An opener that gives up only after a while: the message comes then.
+    bin.write("xdg-open", "#!/bin/sh\nsleep 3\necho \"xdg-open: no method available\" >&2\nexit 3\n");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    scriptedDialogs().expectMsgBox(QStringLiteral("The help file ") + program.file("MorvelDe.html") +
+                                       QStringLiteral(" was not found."),
+                                   vbOK);
+    EXPECT_TRUE(morvel::test::chooseThroughMenus(main->menuBar(), entry(QStringLiteral("mnuContents(2)"))));
+    qputenv("PATH", path);
+    EXPECT_TRUE(morvel::test::waitForEvents([] { return scriptedDialogs().pending() == 0; }, 10000));
+
+    // No French page: its own name in the message, not the English page.
+    QFile::remove(program.file("MorvelFr.html"));
+    setDesktop(&desk);
+    scriptedDialogs().expectMsgBox(QStringLiteral("MorvelFr.html was not found."), vbOK);
+    EXPECT_TRUE(morvel::test::chooseThroughMenus(main->menuBar(), entry(QStringLiteral("mnuContents(1)"))));
+    EXPECT_TRUE(desk.opened.isEmpty());
 }

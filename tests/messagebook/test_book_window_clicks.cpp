@@ -2,6 +2,7 @@
 // option on and off, the captions of its book buttons, a failed reload of a
 // handed-over book, and a click on each button and menu with the effect of
 // its handler checked.
+#include "book_file.h"
 #include "book_sample.h"
 #include "book_window_setup.h"
 #include "frm_mbook.h"
@@ -13,7 +14,9 @@
 #include "temp_folder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace morvel;
@@ -48,6 +51,35 @@ protected:
     }
     void clickTab(frmMBook &w, int tab) { click(w.tabMB, Qt::LeftButton, {}, w.tabMB->tabRect(tab - 1).center()); }
 };
+
+// The "&Save" button (Save As) offers the book's name without its extension
+// and the Message Books filter; taken as offered, it writes the book the
+// window holds, in the case that file has on disk.
+TEST_F(BookWindowClicks, SaveAsTakenAsOfferedWritesTheBookItHolds)
+{
+    MessageBook book = sampleBook();
+    book.mix = false;
+    const QString held = d.write("Books/Default.bk", formatBook(book, QStringLiteral("1.3.6"), QDate(2026, 12, 12)));
+    shared().Options[0] = QStringLiteral("0");
+    frmMBook &w = openBookWindow(0, held);
+    ASSERT_TRUE(showForInput(w));
+    ASSERT_EQ(w.windowTitle(), QStringLiteral("Default - Message Book"));
+    w.txtMessage->setFocus();
+    QTest::keyClicks(w.txtMessage, QStringLiteral("typed words"));
+    // Return in the dialog: the name and filter it offers.
+    scriptedDialogs().expectSaveFile(books + QStringLiteral("/Default"), QStringLiteral("Save Message Book"));
+    QTest::keyClick(w.txtMessage, Qt::Key_S, Qt::AltModifier);
+    // The access key presses the button as a click does, a moment later.
+    ASSERT_TRUE(waitForEvents([] { return scriptedDialogs().shown().size() == 1; }, 2000));
+    const FileDialogRequest offered = scriptedDialogs().last().fileRequest;
+    EXPECT_EQ(offered.fileName, QStringLiteral("Default"));
+    EXPECT_TRUE(parseDialogFilter(offered.filter).value(offered.filterIndex - 1).first.startsWith(
+        QStringLiteral("Message Books (*.BK)")));
+    EXPECT_TRUE(d.read("Books/Default.bk").contains("typed words"));
+    EXPECT_EQ(QDir(books).entryList(QDir::Files), QStringList{QStringLiteral("Default.bk")});
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Default - Message Book"));
+    EXPECT_EQ(shared().BookPaths[0], held);
+}
 
 TEST_F(BookWindowClicks, ToolTipsOnlyWithTheOptionAndAsWritten)
 {

@@ -117,12 +117,23 @@ std::optional<QString> ScriptedDialogs::openFileWithFilter(const FileDialogReque
     return std::get<std::optional<QString>>(e->answer);
 }
 
+namespace {
+// An answer is the name as typed with the offered filter entry chosen: the
+// real dialog adds that entry's extension to a name without one.
+std::optional<QString> typedInSaveDialog(const std::optional<QString> &typed, const FileDialogRequest &request)
+{
+    if (!typed)
+        return typed;
+    return withFilterExtension(*typed, request.filter, request.filterIndex);
+}
+} // namespace
+
 std::optional<QString> ScriptedDialogs::saveFile(const FileDialogRequest &request)
 {
     const Expected *e = take({QStringLiteral("SaveFile"), {}, request.title, 0, request, {}});
     if (!e || !std::holds_alternative<std::optional<QString>>(e->answer))
         return std::nullopt;
-    return std::get<std::optional<QString>>(e->answer);
+    return typedInSaveDialog(std::get<std::optional<QString>>(e->answer), request);
 }
 
 std::optional<QString> ScriptedDialogs::saveFileReadOnly(const FileDialogRequest &request, bool &readOnly)
@@ -133,7 +144,7 @@ std::optional<QString> ScriptedDialogs::saveFileReadOnly(const FileDialogRequest
         return std::nullopt;
     if (e->readOnly >= 0)
         readOnly = e->readOnly == 1;
-    return std::get<std::optional<QString>>(e->answer);
+    return typedInSaveDialog(std::get<std::optional<QString>>(e->answer), request);
 }
 
 std::optional<FontChoice> ScriptedDialogs::chooseFont(const FontChoice &)

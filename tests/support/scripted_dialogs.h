@@ -33,6 +33,8 @@ public:
     // An open-file dialog closed with the given filter entry (from 1) chosen.
     ScriptedDialogs &expectOpenFileWithFilter(std::optional<QString> answer, int filterIndex,
                                               const QString &titleFragment = {});
+    // A save dialog closed on the offered filter entry with the name typed as
+    // given; as in the real dialog, a name without an extension gets the entry's.
     ScriptedDialogs &expectSaveFile(std::optional<QString> answer, const QString &titleFragment = {});
     ScriptedDialogs &expectFont(std::optional<FontChoice> answer);
     // A save dialog with the read-only box, closed with the box as given.

@@ -39,6 +39,28 @@ protected:
     }
 };
 
+// The first click on the Trash makes the Trash folder; the folder list
+// shows it at once, and its menu entries lead there.
+TEST_F(ViewerClicks, TheTrashMadeByTheFirstClickIsListedAtOnce)
+{
+    frmViewer &v = open(2);
+    QDir(inbox + QStringLiteral("/Trash")).removeRecursively();
+    v.mnuUpdate_Click();
+    const auto folders = [&v] {
+        QStringList out;
+        for (int i = 0; i < v.lstDrik->count(); ++i)
+            out << v.lstDrik->item(i)->text();
+        return out;
+    };
+    ASSERT_EQ(folders(), QStringList{QStringLiteral("Inbox")});
+    clickRow(v.lstMail, 0);
+    click(v.imgTrash);
+    EXPECT_EQ(trash().size(), 1);
+    EXPECT_EQ(folders(), (QStringList{QStringLiteral("Inbox"), QStringLiteral("Trash")}));
+    EXPECT_EQ(v.lstDrik->currentItem()->text(), QStringLiteral("Inbox"));
+    EXPECT_EQ(v.lstMail->count(), 1);
+}
+
 TEST_F(ViewerClicks, TrashDeletePopupAndTheRowShownAgain)
 {
     frmViewer &v = open(3);

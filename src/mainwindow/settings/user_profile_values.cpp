@@ -79,16 +79,17 @@ void storeUserProfile(const UserProfileControls &c, SharedState &s)
         pop[3] = checkText(c.pop[p].active);
         pop[4] = checkText(c.pop[p].check);
         pop[6] = checkText(c.pop[p].remove);
-        // The bound values are number text like every other, so that the
-        // next Update stores the same text again.
+        // The interval is number text (" 45"); the bound values and the
+        // deactivation value are stored bare ("30", "999", "0"). Readers take
+        // the numeric value, so the next Update turns "30" into " 30".
         pop[5] = vbStr(vbVal(c.pop[p].minutes));
         if (vbVal(pop[5]) < 5)
-            pop[5] = vbStr(30);
+            pop[5] = QStringLiteral("30");
         if (vbVal(pop[5]) > 999)
-            pop[5] = vbStr(999);
+            pop[5] = QStringLiteral("999");
         // An account without server, user name or password is never active.
         if (pop[0].isEmpty() || pop[1].isEmpty() || pop[2].isEmpty())
-            pop[3] = vbStr(0);
+            pop[3] = QStringLiteral("0");
     }
 }
 

@@ -122,8 +122,8 @@ TEST_F(SettingsDialogs, TheFullSampleGoesThroughEveryDialogUnchanged)
     s.POPAccounts[4][3] = QStringLiteral(" 1");
 
     updateEachDialog();
-    EXPECT_EQ(s.POPAccounts[4][5], QStringLiteral(" 30"));
-    EXPECT_EQ(s.POPAccounts[4][3], QStringLiteral(" 0"));
+    EXPECT_EQ(s.POPAccounts[4][5], QStringLiteral("30"));
+    EXPECT_EQ(s.POPAccounts[4][3], QStringLiteral("0"));
     ASSERT_TRUE(writeUserProfile(prog.file("First.MRV"), s, test::SampleWindowRect));
     const auto normalised = edited(s);
     // What must survive the dialogs whole.
@@ -138,6 +138,11 @@ TEST_F(SettingsDialogs, TheFullSampleGoesThroughEveryDialogUnchanged)
     s.UserDataChanged = false;
     updateEachDialog();
     EXPECT_TRUE(s.UserDataChanged);
+    // The second Update stores the bare bound as number text; the bare
+    // deactivation value stays; nothing else changes.
+    EXPECT_EQ(s.POPAccounts[4][5], QStringLiteral(" 30"));
+    EXPECT_EQ(s.POPAccounts[4][3], QStringLiteral("0"));
+    s.POPAccounts[4][5] = QStringLiteral("30");
     ASSERT_TRUE(writeUserProfile(prog.file("Second.MRV"), s, test::SampleWindowRect));
     EXPECT_EQ(differences(edited(s), normalised), QStringList());
     EXPECT_EQ(prog.read("Second.MRV"), prog.read("First.MRV"));
@@ -182,10 +187,52 @@ TEST_F(SettingsDialogs, UserProfileStoresTheShownTabAndRestartsTheCounters)
         },
         [this] { main.mnuUserProfile_Click(); });
     EXPECT_EQ(s.ActiveSMTP, 2);
-    EXPECT_EQ(s.POPAccounts[0][5], QStringLiteral(" 30"));
+    EXPECT_EQ(s.POPAccounts[0][5], QStringLiteral("30"));
     EXPECT_EQ(s.POPMinutes, (std::array<int, 5>{}));
     EXPECT_TRUE(main.tmrMinute.isActive());
     EXPECT_FALSE(UserProfWindow::isLoaded());
+}
+
+// What Update stores for the interval and active boxes, typed and clicked as
+// a user does: the bounds and the deactivation value bare, typed numbers as
+// number text.
+TEST_F(SettingsDialogs, UserProfileUpdateStoresTheBoundsBare)
+{
+    SharedState &s = shared();
+    struct Case {
+        const char *typed;
+        bool withPassword;
+        const char *interval;
+        const char *active;
+    };
+    // The box takes three characters: "1000" cannot be typed (the value
+    // table has it); "999" is the highest.
+    const Case cases[] = {{"", true, "30", " 1"},     {"45", true, " 45", " 1"}, {"4", true, "30", " 1"},
+                          {"999", true, " 999", " 1"}, {"", false, "30", "0"}};
+    for (const Case &c : cases) {
+        for (auto &account : s.POPAccounts)
+            account = {QString(), QString(), QString(), QStringLiteral(" 0"), QStringLiteral(" 0"), QString(),
+                       QStringLiteral(" 0")};
+        drive<frmUserProf>(
+            [&](frmUserProf &d) {
+                d.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+                QTest::keyClicks(d.POP3Server[0], QStringLiteral("pop.example.org"));
+                QTest::keyClicks(d.POP3User[0], QStringLiteral("me"));
+                if (c.withPassword)
+                    QTest::keyClicks(d.POP3Pass[0], QStringLiteral("secret"));
+                QTest::keyClick(d.chkPOPActive[0], Qt::Key_Space);
+                ASSERT_TRUE(d.chkPOPActive[0]->isChecked());
+                QTest::keyClicks(d.txtPOPmin[0], QString::fromUtf8(c.typed));
+                QTest::mouseClick(d.cmdUpdateProf, Qt::LeftButton);
+            },
+            [this] { main.mnuUserProfile_Click(); });
+        EXPECT_EQ(s.POPAccounts[0][5], QString::fromUtf8(c.interval)) << c.typed;
+        EXPECT_EQ(s.POPAccounts[0][3], QString::fromUtf8(c.active)) << c.typed;
+        // Boxes left empty on the other accounts get the bare bound too.
+        EXPECT_EQ(s.POPAccounts[4][5], QStringLiteral("30"));
+        EXPECT_EQ(s.POPAccounts[4][3], QStringLiteral("0"));
+    }
 }
 
 TEST_F(SettingsDialogs, RefusalsKeepTheDialogOpenAndCancelStoresNothing)

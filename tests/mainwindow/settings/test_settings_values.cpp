@@ -23,9 +23,11 @@ TEST_F(SettingsValues, IntervalBoundsAndTrims)
         const char *typed;
         const char *stored;
     };
-    // The bounds are number text too, so the next Update keeps them as they are.
-    const Case cases[] = {{"", " 30"}, {"4", " 30"}, {"-7", " 30"}, {"abc", " 30"}, {"5", " 5"},
-                          {"45", " 45"}, {"999", " 999"}, {"1000", " 999"}, {" 12x", " 12"}, {" 30", " 30"}};
+    // Typed numbers are number text with their blank; the bounds are stored
+    // bare, and a bound shown again ("30") is number text after the next Update.
+    const Case cases[] = {{"", "30"},     {"4", "30"},     {"-7", "30"},      {"abc", "30"},
+                          {"5", " 5"},    {"45", " 45"},   {"999", " 999"},   {"1000", "999"},
+                          {" 12x", " 12"}, {"30", " 30"}, {"999", " 999"}};
     for (const Case &c : cases) {
         UserProfileControls values = userProfileControls(s);
         values.pop[1].minutes = QString::fromUtf8(c.typed);
@@ -52,8 +54,8 @@ TEST_F(SettingsValues, IntervalBoundsAndTrims)
     EXPECT_EQ(s.POPAccounts[0][2], QStringLiteral(" pass "));
     EXPECT_EQ(s.POPAccounts[0][3], QStringLiteral(" 1"));
     EXPECT_EQ(s.POPAccounts[0][6], QStringLiteral(" 0"));
-    // Active without a password is stored inactive and shows unchecked.
-    EXPECT_EQ(s.POPAccounts[3][3], QStringLiteral(" 0"));
+    // Active without a password is stored inactive ("0", bare) and shows unchecked.
+    EXPECT_EQ(s.POPAccounts[3][3], QStringLiteral("0"));
     EXPECT_EQ(userProfileControls(s).pop[3].active, 0);
     EXPECT_TRUE(s.UserDataChanged);
     EXPECT_EQ(userProfileCaption(QStringLiteral("/Home/User.MRV")), QStringLiteral("User Profile [/Home/User.MRV]"));
