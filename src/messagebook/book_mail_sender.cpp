@@ -53,18 +53,23 @@ bool BookMailSender::abortSend()
     host_.showStatus(QStringLiteral("Send aborted by user."));
     SMTP1.setAction(SmtpControl::Interrupt);
     SMTP1.setAction(SmtpControl::ClearHeaders);
+    // A connection that no Action holds says QUIT and waits for the reply:
+    // the window may go meanwhile.
+    QPointer<BookMailSender> self(this);
     SMTP1.setAction(SmtpControl::Disconnect);
-    SMTP1.setWinsockLoaded(false);
+    if (self)
+        SMTP1.setWinsockLoaded(false);
     return true;
 }
 
 void BookMailSender::terminateSend()
 {
+    const int slot = host_.bookSlot() & 1;
     if (!abortSend())
         return;
     // A send that the closing window ended leaves the statistics window
     // free to fetch, whether the window goes or stays.
-    shared().BookSending[host_.bookSlot() & 1] = false;
+    shared().BookSending[slot] = false;
 }
 
 void BookMailSender::SendBookMail(int serverIndex)
@@ -175,6 +180,8 @@ void BookMailSender::SendBookMail(int serverIndex)
     if (!self)
         return;
     SMTP1.setAction(SmtpControl::Disconnect);
+    if (!self)
+        return;
 
     setSendActive(true);
     s.BookSending[slot] = true;
@@ -242,22 +249,29 @@ bool BookMailSender::endSession(const QPointer<BookMailSender> &self)
 }
 
 // An error of the connection or of a part: the files stay in place, unstamped.
+// The message box and the events let run may close the window, and the
+// sender with it: nothing of either is touched after that.
 void BookMailSender::sendFailed(const QString &bookName, const QString &error)
 {
+    QPointer<BookMailSender> self(this);
+    const int slot = host_.bookSlot() & 1;
     if (sendActive_) {
         host_.showStatus(QStringLiteral("An error occurred sending message ") + bookName + QStringLiteral("  --  ") +
                          error);
         MsgBox(QStringLiteral("An error occurred sending message ") + bookName + CrLf + error, vbCritical,
                QStringLiteral("Send Mail Error"));
+        if (!self)
+            return; // the sender's end freed the statistics window
         host_.setBookBusy(true);
         setSendActive(false);
     }
-    shared().BookSending[host_.bookSlot() & 1] = false;
+    shared().BookSending[slot] = false;
     running_ = false;
     host_.setSendingCaption(QString());
     SMTP1.setAction(SmtpControl::Interrupt);
     letEventsRun();
-    SMTP1.setWinsockLoaded(false);
+    if (self)
+        SMTP1.setWinsockLoaded(false);
 }
 
 // Stamps the header file, deletes the files when asked, enables the window.

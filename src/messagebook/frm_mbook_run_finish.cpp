@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace morvel {
 
@@ -55,8 +56,13 @@ void frmMBook::FinishBookRun()
         MsgBox(text, vbExclamation, QStringLiteral("Book File Remains"));
         barStat->showMessage(text);
     }
-    if (success)
+    if (success) {
+        // Its send may end with the window closed by the user.
+        const QPointer<frmMBook> self(this);
         afterSuccessfulRun();
+        if (!self)
+            return;
+    }
     SetBookBusy(true);
     refreshMainLists();
 }

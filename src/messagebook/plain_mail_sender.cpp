@@ -74,6 +74,8 @@ void BookMailSender::SendPlainMail(int serverIndex)
     if (!self)
         return;
     SMTP1.setAction(SmtpControl::Disconnect);
+    if (!self)
+        return;
     SMTP1.setAction(SmtpControl::ClearHeaders);
     SMTP1.SendTo = book.to;
     SMTP1.Cc = book.cc;
@@ -154,12 +156,17 @@ void BookMailSender::finishPlainSend(const PlainMailFields &book, const QString 
 // Any other failure after the window went busy.
 void BookMailSender::plainSetupFailed(const QString &error)
 {
+    QPointer<BookMailSender> self(this);
     MsgBox(QStringLiteral("An error occurred configuring mail.") + CrLf + error, vbCritical,
            QStringLiteral("Mail Error"));
+    if (!self)
+        return;
     host_.setBookBusy(true);
     SMTP1.setAction(SmtpControl::Interrupt);
     SMTP1.setAction(SmtpControl::ClearHeaders);
     SMTP1.setAction(SmtpControl::Disconnect);
+    if (!self)
+        return;
     SMTP1.setWinsockLoaded(false);
     host_.setSendingCaption(QString());
 }

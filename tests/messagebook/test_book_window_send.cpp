@@ -5,6 +5,7 @@
 #include "scripted_smtp_server.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 
 using namespace morvel;
@@ -68,6 +69,30 @@ TEST_F(BookWindowSendTest, TheWindowClosedDuringASendIsNeverTouchedAfterwards)
     EXPECT_LT(clock.elapsed(), 30000) << "the send waited for the server instead of stopping";
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frmMBook0::peek());
+    EXPECT_FALSE(shared().BookSending[0]);
+    EXPECT_FALSE(header().contains("---Sent"));
+    EXPECT_EQ(server.accepted, 0);
+}
+
+// "&& Send": the run ends, its send starts from the end of the run, and the
+// window is closed while the message goes out. Neither the send nor the end
+// of the run touches the window afterwards.
+TEST_F(BookWindowSendTest, TheWindowClosedDuringTheSendAfterItsRunIsNeverTouchedAfterwards)
+{
+    server.fault = ScriptedSmtpServer::Fault::SilentAfterData;
+    frmMBook &w = openWithMail();
+    w.mailSender().SMTP1.Timeout = 60;
+    server.onDataEnd = [&] { QTimer::singleShot(0, [] { frmMBook0::unload(); }); };
+    scriptedDialogs().expectMsgBox(QStringLiteral("A mail message is currently being sent.  Terminate?"), vbYes);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(w.cmdAndSend, Qt::LeftButton); // w may be gone after the run's end
+    ASSERT_TRUE(waitFor([] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !frmMBook0::peek();
+    }, 30000)) << "the window stayed";
+    EXPECT_LT(clock.elapsed(), 30000) << "the send waited for the server instead of stopping";
+    EXPECT_EQ(runs.size(), 1);
     EXPECT_FALSE(shared().BookSending[0]);
     EXPECT_FALSE(header().contains("---Sent"));
     EXPECT_EQ(server.accepted, 0);

@@ -193,7 +193,10 @@ void serve()
     do {
         n = epoll_wait(set.epfd, events, 32, 0);
         for (int i = 0; i < n; ++i) {
-            auto it = set.watches.find(events[i].data.u64);
+            // epoll_event is packed: its data is copied out, never bound
+            // to a reference at a misaligned address.
+            const std::uint64_t id = events[i].data.u64;
+            auto it = set.watches.find(id);
             if (it == set.watches.end())
                 continue;
             unsigned flags = 0;

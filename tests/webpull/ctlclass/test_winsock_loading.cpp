@@ -15,6 +15,13 @@ std::string fake(const char *name)
     return std::string(FAKE_DIR) + "/" + name;
 }
 
+// The fakes are named without their folder: the control keeps at most 100
+// characters of a path, which a deep build folder would exceed.
+void useFakeFolder()
+{
+    SetWinsockFolder(FAKE_DIR);
+}
+
 // Calls an exported counter of a fake library.
 int counter(const char *library, const char *name)
 {
@@ -64,8 +71,9 @@ TEST_F(WinsockLoading, PathDefaultsAndTheRealLibraryIsFoundWithoutRegardToCase)
     EXPECT_GT(a.WinsockMaxSockets(), 0);
     EXPECT_GT(a.WinsockMaxDatagramSize(), 0);
     EXPECT_EQ(SharedWinsock().data.wVersion, 0x0101);
-    // While loaded, the path reads as the loaded module's full path.
-    EXPECT_EQ(a.WinsockPath(), std::string(MORVEL_PROGRAM_DIR) + "/WSOCK32.DLL");
+    // While loaded, the path reads as the loaded module's full path, at
+    // most 100 characters of it.
+    EXPECT_EQ(a.WinsockPath(), (std::string(MORVEL_PROGRAM_DIR) + "/WSOCK32.DLL").substr(0, 100));
     a.SetWinsockLoaded(false);
     EXPECT_FALSE(a.WinsockLoaded());
     expectStubsFail();
@@ -82,11 +90,12 @@ TEST_F(WinsockLoading, FailedLoadsLeaveTheirTextAndGiveTheReferenceBack)
     const Case cases[] = {
         {"/nonexistent/WSOCK32.DLL", nullptr, "Could not load Winsock DLL.", 0},
         {"NOSUCH.DLL", nullptr, "Could not load Winsock DLL.", 0},
-        {fake("libfake_not_ready.so"), "libfake_not_ready.so", "Network subsystem not ready.", 0},
-        {fake("libfake_refused.so"), "libfake_refused.so", "Version not supported.", 0},
+        {"libfake_not_ready.so", "libfake_not_ready.so", "Network subsystem not ready.", 0},
+        {"libfake_refused.so", "libfake_refused.so", "Version not supported.", 0},
         // Started, then refused: the one start-up gets its clean-up.
-        {fake("libfake_version_20.so"), "libfake_version_20.so", "Incompatible Winsock version.", 1},
+        {"libfake_version_20.so", "libfake_version_20.so", "Incompatible Winsock version.", 1},
     };
+    useFakeFolder();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
         cwsock a(nullptr);
@@ -107,7 +116,8 @@ TEST_F(WinsockLoading, FailedLoadsLeaveTheirTextAndGiveTheReferenceBack)
 TEST_F(WinsockLoading, TwoObjectsShareOneBindingAndTheLastUnloadRestoresTheStubs)
 {
     cwsock a(nullptr), b(nullptr);
-    a.SetWinsockPath(fake("libfake_partial.so"));
+    useFakeFolder();
+    a.SetWinsockPath("libfake_partial.so");
     a.SetWinsockLoaded(true);
     ASSERT_TRUE(a.WinsockLoaded()) << a.WinsockInfo();
     int lookups = counter("libfake_partial.so", "FakeLookups");
@@ -131,7 +141,8 @@ TEST_F(WinsockLoading, MissingOrdinalsKeepTheirStubs)
 {
     LineReader a(nullptr);
     ASSERT_EQ(a.InitSocket(), 0);
-    a.SetWinsockPath(fake("libfake_partial.so"));
+    useFakeFolder();
+    a.SetWinsockPath("libfake_partial.so");
     a.SetWinsockLoaded(true);
     ASSERT_TRUE(a.WinsockLoaded());
     EXPECT_TRUE(IsStub(winsock::ORD_WSAAsyncSelect));
