@@ -132,15 +132,21 @@ QString helpFileFor(const QString &programDir, int language)
 void ShowHelp(int language)
 {
     const QString path = helpFileFor(shared().ProgramDir, language);
-    const auto missing = [path] {
+    if (!QFileInfo::exists(path)) {
         MsgBox(QStringLiteral("The help file ") + path + QStringLiteral(" was not found.") + u'\r' +
                    QStringLiteral("For translation download locations, visit") + u'\r' + kTranslationsPage,
                vbCritical, QStringLiteral("File Not Found"));
+        return;
+    }
+    // The page is there but nothing on this desktop shows it; the opener
+    // may say so only after a while.
+    const auto unshown = [path] {
+        MsgBox(QStringLiteral("The help file ") + path +
+                   QStringLiteral(" cannot be shown: no program on this desktop opens it."),
+               vbCritical, QStringLiteral("Help Not Shown"));
     };
-    // A page that nothing on this desktop can open is as good as missing,
-    // also when the opener says so only after a while.
-    if (!QFileInfo::exists(path) || !desktop().openDocument(QUrl::fromLocalFile(path), missing))
-        missing();
+    if (!desktop().openDocument(QUrl::fromLocalFile(path), unshown))
+        unshown();
 }
 
 } // namespace morvel

@@ -174,9 +174,11 @@ TEST_F(FolderHelpers, ShowHelpOpensThePageOrSaysItIsMissing)
     EXPECT_EQ(desk.opened.at(0).toLocalFile(), dir.file("Morvel.html"));
     EXPECT_EQ(desk.opened.at(1).toLocalFile(), dir.file("morveldE.html"));
 
-    // A page there but nothing to open it with: the same message, not silence.
+    // A page there but nothing to open it with: a message saying so, not silence.
     desk.failOpens = true;
-    scriptedDialogs().expectMsgBox("The help file " + dir.file("Morvel.html") + " was not found.", vbOK);
+    scriptedDialogs().expectMsgBox("The help file " + dir.file("Morvel.html") +
+                                       " cannot be shown: no program on this desktop opens it.",
+                                   vbOK);
     ShowHelp(0);
-    EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("File Not Found"));
+    EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("Help Not Shown"));
 }

@@ -490,18 +490,18 @@ TEST_F(MainMenusTest, HelpSaysWhenItCannotShowThePage)
     qputenv("PATH", bin.path().toUtf8() + ':' + path);
     setDesktop(&systemDesktop());
     scriptedDialogs().expectMsgBox(QStringLiteral("The help file ") + program.file("Morvel.html") +
-                                       QStringLiteral(" was not found."),
+                                       QStringLiteral(" cannot be shown: no program on this desktop opens it."),
                                    vbOK);
     EXPECT_TRUE(morvel::test::chooseThroughMenus(main->menuBar(), entry(QStringLiteral("mnuContents(0)"))));
     qputenv("PATH", path);
-    EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("File Not Found"));
+    EXPECT_EQ(scriptedDialogs().last().title, QStringLiteral("Help Not Shown"));
     EXPECT_EQ(bin.read("asked").trimmed(), program.file("Morvel.html").toUtf8());
 
     // An opener that gives up only after a while: the message comes then.
     bin.write("xdg-open", "#!/bin/sh\nsleep 3\necho \"xdg-open: no method available\" >&2\nexit 3\n");
     qputenv("PATH", bin.path().toUtf8() + ':' + path);
     scriptedDialogs().expectMsgBox(QStringLiteral("The help file ") + program.file("MorvelDe.html") +
-                                       QStringLiteral(" was not found."),
+                                       QStringLiteral(" cannot be shown: no program on this desktop opens it."),
                                    vbOK);
     EXPECT_TRUE(morvel::test::chooseThroughMenus(main->menuBar(), entry(QStringLiteral("mnuContents(2)"))));
     qputenv("PATH", path);
