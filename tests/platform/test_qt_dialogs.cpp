@@ -60,16 +60,30 @@ std::optional<QString> typeInSaveDialog(const FileDialogRequest &request, const 
     whenShown<QFileDialog>([&](QFileDialog *dialog) {
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
-        name->setFocus();
-        name->selectAll();
-        QTest::keyClick(name, Qt::Key_Delete);
-        QTest::keyClicks(name, typed);
         if (asked)
             whenShown<QMessageBox>([asked](QMessageBox *box) {
                 ++*asked;
                 QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
             }, dialog);
-        QTest::keyClick(name, Qt::Key_Return);
+        const auto typeAndReturn = [name, typed] {
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClick(name, Qt::Key_Delete);
+            QTest::keyClicks(name, typed);
+            QWidget *popup = QApplication::activePopupWidget(); // a completion list takes keys first
+            if (popup)
+                QTest::keyClick(popup, Qt::Key_Escape);
+            QTest::keyClick(name, Qt::Key_Return);
+        };
+        typeAndReturn();
+        // A dialog still reading its folder can drop what was typed; a user
+        // who sees it still open types the name again.
+        auto *again = new QTimer(dialog);
+        QObject::connect(again, &QTimer::timeout, dialog, [dialog, typeAndReturn] {
+            if (QApplication::activeModalWidget() == dialog && dialog->isVisible())
+                typeAndReturn();
+        });
+        again->start(500);
     });
     return dialogs.saveFile(request);
 }
