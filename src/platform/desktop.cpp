@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMimeData>
 #include <QPointer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -108,7 +109,9 @@ public:
             return QDesktopServices::openUrl(url);
         auto *process = new QProcess;
         process->setProgram(opener);
-        process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString()});
+        // An absolute path or a URL with its scheme: never read as an option.
+        process->setArguments({url.isLocalFile() ? QFileInfo(url.toLocalFile()).absoluteFilePath()
+                                                 : url.toString(QUrl::FullyEncoded)});
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->start(QIODevice::ReadOnly);
         if (!process->waitForStarted(10000)) {
