@@ -18,7 +18,7 @@ QString numberLine(qint64 value)
 
 std::optional<qint64> roundedNumber(const QString &line, qint64 min, qint64 max)
 {
-    const double v = std::nearbyint(vbVal(line)); // ties to even, as the original rounding did
+    const double v = std::nearbyint(vbVal(line)); // ties to even, as Windows' integer conversion rounds
     if (!std::isfinite(v) || v < static_cast<double>(min) || v > static_cast<double>(max))
         return std::nullopt;
     return static_cast<qint64>(v);

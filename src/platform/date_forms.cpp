@@ -71,7 +71,7 @@ QDateTime parseDateText(const QString &text)
     for (const char *form : dateForms) {
         QDate d = us().toDate(t, QString::fromLatin1(form));
         if (d.isValid()) {
-            // Two-digit years read as 1930..2029, as the original system did.
+            // Two-digit years read as 1930..2029, the Windows default window.
             if (!QString::fromLatin1(form).contains(u"yyyy") && d.year() < 1930)
                 d = d.addYears(100);
             return QDateTime(d, QTime(0, 0));

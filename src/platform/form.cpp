@@ -63,7 +63,7 @@ void FormBase::noteShown()
         watchFrame(50);
     if (!activated_) {
         activated_ = true;
-        // Activate runs once the show has finished, as with the original runtime.
+        // Activate runs once the show has finished, as a Windows form's does.
         QPointer<QWidget> self = widget();
         QTimer::singleShot(0, self, [this, self] {
             if (self && !unloaded_)

@@ -53,8 +53,7 @@ QString qtFilter(const QString &filter)
     for (const auto &[display, patterns] : parseDialogFilter(filter)) {
         QString p = patterns;
         p.replace(u';', u' ');
-        // "*.*" matched every file on the original platform, names without
-        // a dot too.
+        // "*.*" matches every file on Windows, names without a dot too.
         if (p == u"*.*")
             p = QStringLiteral("*");
         out.append(display.contains(u'(') ? display.section(u'(', 0, 0).trimmed() + QStringLiteral(" (") + p + u')'
@@ -69,7 +68,7 @@ QString selectedFilter(const FileDialogRequest &r)
     return filters.value(r.filterIndex - 1);
 }
 
-// A CR alone broke the line in the original boxes; Qt's labels want LF.
+// A CR alone breaks the line in a Windows message box; Qt's labels want LF.
 QString shownText(QString text)
 {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');

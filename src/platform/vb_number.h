@@ -1,4 +1,4 @@
-// Number text as the original program wrote and read it: Str gives a blank
+// Number text in the Str/Val form the stored files use: Str gives a blank
 // before a non-negative number; files carry a blank after it as well; Val
 // reads the leading number of a text and ignores what follows.
 #pragma once

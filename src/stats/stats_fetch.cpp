@@ -104,7 +104,7 @@ void StatsFetch::HTTP1_Transfer(qint64 BytesTransferred, const QByteArray &Text)
 
 void StatsFetch::fingerFailed(const QString &description)
 {
-    // The original put a CR alone before the description.
+    // A CR alone goes before the description: the box breaks the line there.
     MsgBox(QStringLiteral("A finger error has occurred.\r") + description, vbCritical, QStringLiteral("Finger Error"));
     Sockline1.setIsConnected(false);
 }

@@ -23,7 +23,7 @@ StatsLayout statsLayout(int outerWidth, int outerHeight, int clientWidth, int cl
     l.tabHeight = l.clientHeight - 660;
     l.tabWidth = l.clientWidth - 12;
     l.buttonTop = l.clientHeight - 612;
-    // Rounded half to even, as the original's conversion did.
+    // Rounded half to even, as Windows' number conversion rounds.
     const double share = l.outerWidth < 5232 ? 0.3 : 0.3554;
     l.buttonWidth = static_cast<int>(std::nearbyint(l.clientWidth * share));
     l.closeLeft = l.updateLeft + l.buttonWidth + 108;

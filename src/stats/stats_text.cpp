@@ -54,7 +54,7 @@ FingerSource splitFingerSource(const QString &source)
     QString s = source;
     if (s.left(7).toLower() == u"finger:") {
         s = s.mid(7);
-        // Blanks only, as the original trimmed.
+        // Trims blanks only, not tabs.
         qsizetype first = 0, last = s.size();
         while (first < last && s.at(first) == u' ')
             ++first;

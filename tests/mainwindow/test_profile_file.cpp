@@ -1,6 +1,6 @@
 // The user profile file: a byte-exact round trip of a full profile, the
-// edge cases of reading over small fixtures, a file in the original
-// program's forms (Windows-1252, CR LF), values that must stay on one line,
+// edge cases of reading over small fixtures, a file in the Windows
+// forms (Windows-1252, CR LF, Str/Val number text), values that must stay on one line,
 // the main window's side, and a writer killed part-way.
 #include "frm_main.h"
 #include "clock.h"
@@ -259,10 +259,10 @@ TEST_F(ProfileFile, EdgeCasesOfReading)
     }
 }
 
-TEST_F(ProfileFile, ReadsAFileWrittenByTheOriginalProgram)
+TEST_F(ProfileFile, ReadsAWindows1252FileWithCrLfAndStrNumbers)
 {
     MainWindowPart window;
-    ASSERT_EQ(readUserProfile(fixture("written_by_original_1252.MRV"), shared(), window).status, Status::Read);
+    ASSERT_EQ(readUserProfile(fixture("windows_1252_crlf.MRV"), shared(), window).status, Status::Read);
     const SharedState &s = shared();
     EXPECT_EQ(window.MainWindowRect, (std::array<qint32, 4>{1200, 900, 9600, 7200}));
     EXPECT_EQ(s.PosAddr[0], -120);

@@ -99,7 +99,7 @@ TEST(NymBookFile, ABookWrittenTheOldWayReadsWithTheSwitchesTakenBeforeTheName)
     current.From = QStringLiteral("old@example");
     current.BlockFields[5][ColTo] = QStringLiteral("reset by the read");
     const NymBookReadResult read =
-        readNymBookFile(fixturePath(QStringLiteral("original_1252_no_settings.nbk")), current, false);
+        readNymBookFile(fixturePath(QStringLiteral("windows_1252_no_settings.nbk")), current, false);
     ASSERT_EQ(read.status, NymBookReadStatus::Read);
     const NymBook &b = read.book;
     EXPECT_EQ(b.From, QStringLiteral("ren\u00e9@nym.example"));

@@ -149,7 +149,7 @@ TEST_F(DecryptorRun, MailFilesGetTheirDecryptedCopiesAndGo)
     EXPECT_TRUE(work_.read("Inbox/AAAA0002.ML1").contains("second mail"));
     EXPECT_TRUE(work_.read("Inbox/AAAA0001.ML1").startsWith("From mail-decryptor@morvel.invalid 0. "));
     EXPECT_TRUE(work_.read("Inbox/AAAA0002.ML1").startsWith("From mail-decryptor@morvel.invalid 1.RBE.2.12-Dec-26 "));
-    // The original's envelope line stays behind: the copy goes on with its headers.
+    // The input's envelope line stays behind: the copy goes on with its headers.
     for (const char *copy : {"Inbox/AAAA0001.ML1", "Inbox/AAAA0002.ML1"}) {
         const QByteArray text = work_.read(copy);
         EXPECT_FALSE(text.contains("From x")) << text.toStdString();

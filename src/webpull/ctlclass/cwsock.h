@@ -36,7 +36,7 @@ public:
     explicit cwsock(SocketOwner *owner);
     ~cwsock() override;
 
-    // The callbacks, in the order of the original slots.
+    // The callbacks, in the order the socket control declares its events.
     virtual Status InitSocket();
     virtual const char *LocalHost();
     virtual Status SetLocalHost(const char *text);
