@@ -14,11 +14,13 @@
 #include "temp_folder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace morvel;
@@ -364,7 +366,18 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
         // The most the client may hold of an answer at any read: what it
         // reads ahead of the retrieval, and one line of mail.
         qsizetype held = 4 * PopClient::ReadAhead;
+        // What "LIST 2" says after the number in place of the true size
+        // (empty: no size).
+        std::optional<QByteArray> listing = {};
+        // The most written to a message file at any read: a message,
+        // message 2 at most to the bound of its listed size, and its "From "
+        // line.
+        qint64 written = PopClient::mailAnswerLimit(5000) + 1024;
     };
+    // The bound of an unlisted message, lowered to keep the table fast where
+    // only RETR is asked for; TOP keeps the true bound, which its header
+    // bound comes well within.
+    const qint64 unlisted = 128 << 10;
     const Case cases[] = {
         {"connection refused", Fault::None, 0, true, 0, "Cannot connect", 0},
         {"busy server", Fault::BusyGreeting, 0, false, 0, "not ready", 2},
@@ -383,9 +396,17 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
         {"dripping message", Fault::DripMessage, 0, false, 1, "did not send message 2", 1},
         {"endless TOP", Fault::EndlessTop, 2, false, 1, "more than the 10 lines asked for of message 2", 1},
         {"dripping TOP", Fault::DripTop, 2, false, 1, "did not send message 2", 1},
+        {"endless message, size not listed", Fault::EndlessMessage, 0, false, 1,
+         "more than 131072 bytes of message 2, whose size it did not list", 1, true, 4 * PopClient::ReadAhead, "",
+         unlisted + 1024},
+        {"TOP of an unlisted message, header without end", Fault::EndlessHeaderInTop, 2, false, 1,
+         "header of more than 1048576 bytes for message 2", 1, true, 4 * PopClient::ReadAhead, ""},
+        {"TOP of a message listed as 2000000000 bytes, header without end", Fault::EndlessHeaderInTop, 2, false, 1,
+         "header of more than 1048576 bytes for message 2", 1, true, 4 * PopClient::ReadAhead, "2000000000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        PopClient::setUnlistedMailLimit(c.mode == 0 ? unlisted : 0);
         resetSharedState();
         shared().RetText[1] = inbox;
         shared().RetCheck[0] = static_cast<quint8>(c.mode);
@@ -397,13 +418,18 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
         server.messages = originals;
         server.fault = c.fault;
         server.faultMessage = 2;
+        server.faultListing = c.listing;
         const QString address = c.refused ? QStringLiteral("127.0.0.1:%1").arg(freeLocalPort()) : server.address();
         account(0, address, true);
         account(1, address, true); // skipped: the pass stops after an error
 
         qsizetype mostHeld = 0;
-        const QMetaObject::Connection watch = QObject::connect(
-            &client, &PopClient::progressed, &client, [&] { mostHeld = qMax(mostHeld, client.bufferedBytes()); });
+        qint64 mostWritten = 0;
+        const QMetaObject::Connection watch = QObject::connect(&client, &PopClient::progressed, &client, [&] {
+            mostHeld = qMax(mostHeld, client.bufferedBytes());
+            if (!shared().RetrievalFile.isEmpty())
+                mostWritten = qMax(mostWritten, QFileInfo(shared().RetrievalFile).size());
+        });
         qsizetype filesAtTheBox = -1;
         scriptedDialogs().onShown = [&](const ShownBox &) { filesAtTheBox = QDir(inbox).entryList(QDir::Files).size(); };
         if (c.errorExit)
@@ -414,6 +440,7 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
         scriptedDialogs().verifyAndReset();
         QObject::disconnect(watch);
         EXPECT_LE(mostHeld, c.held);
+        EXPECT_LE(mostWritten, c.written);
         EXPECT_FALSE(server.commands.contains("DELE 2")); // the message at fault stays on the server
 
         const QString log = shared().RetrievalLog;
@@ -431,6 +458,7 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
             EXPECT_EQ(view.status, QStringLiteral("Saved 1 of 3 messages.   New: 1"));
         EXPECT_TRUE(shared().RetrievalFile.isEmpty());
         EXPECT_EQ(shared().POPMinutes, (std::array<int, 5>{0, 0, 0, 0, 0}));
+        EXPECT_EQ(shared().NewMailCount, c.savedBefore);
 
         const QList<QByteArray> inboxNow = inboxMessages();
         EXPECT_EQ(inboxNow.size(), c.savedBefore);
@@ -446,6 +474,7 @@ TEST_F(RetrievalTest, FaultsNeverLoseAMessage)
             EXPECT_TRUE(all.contains(m));
     }
     PopClient::setSecondLengthMs(1000);
+    PopClient::setUnlistedMailLimit(0);
 }
 
 // A server that pipelines answers behind its "+OK" to STLS is refused

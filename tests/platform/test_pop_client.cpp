@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace morvel;
 using namespace morvel::test;
@@ -412,10 +413,12 @@ TEST(PopClientFaults, EndlessOrDrippingGreetingEndsTheSession)
 }
 
 // Answers past their limits: a line without end in a mail or in the
-// capabilities, a listing without end, listings that drip, and mails
-// (RETR, TOP of a message listed as 20 bytes) without end or dripping. Each
+// capabilities, a listing without end, listings that drip, mails (RETR, TOP
+// of a message listed as 20 bytes) without end or dripping, a RETR of a
+// message whose size was not listed without end or dripping, and TOP with a
+// header that never ends, of a message not listed or listed as huge. Each
 // fails the session within its limit, holding no more of the answer than
-// that at any read.
+// that at any read and handing out no more than its bound.
 TEST(PopClientFaults, MultiLineAnswersHaveLimitsOfSizeLinesAndTime)
 {
     using Fault = ScriptedPopServer::Fault;
@@ -427,7 +430,15 @@ TEST(PopClientFaults, MultiLineAnswersHaveLimitsOfSizeLinesAndTime)
         qsizetype held;      // the most the client may hold
         const char *text = "";
         int secondMs = 20; // Timeout 60 becomes 1.2 s
+        // What "LIST 1" says after the number in place of the true size
+        // (empty: no size), and the most the client may then hand out.
+        std::optional<QByteArray> listing = {};
+        qint64 handedOut = 0; // 0: the bound of the true size
     };
+    // The bound of an unlisted message, lowered for RETR to keep the table
+    // fast: dripping it may take 60 + 128 "seconds", 3.8 s. TOP keeps the
+    // true bound, which its header bound comes well within.
+    const qint64 unlisted = 128 << 10;
     const qsizetype slack = 4096; // the lines taken before the fault
     // A mail is read ahead by at most ReadAhead, in the socket, in the lines
     // received and in the text decoded.
@@ -451,12 +462,23 @@ TEST(PopClientFaults, MultiLineAnswersHaveLimitsOfSizeLinesAndTime)
         {"endless TOP", Fault::EndlessTop, "TOP 1 10", {PopErrorProtocol}, mailHeld,
          "more than the 10 lines asked for of message 1"},
         {"dripping TOP", Fault::DripTop, "TOP 1 10", {PopErrorTimeout}, slack, "did not send message 1"},
+        {"endless RETR, size not listed", Fault::EndlessMessage, "RETR 1", {PopErrorProtocol}, mailHeld,
+         "more than 131072 bytes of message 1, whose size it did not list", 20, "", unlisted},
+        {"dripping RETR, size not listed", Fault::DripMessage, "RETR 1", {PopErrorTimeout}, slack,
+         "did not send message 1 (its size not listed) within 188 seconds", 20, "", unlisted},
+        {"TOP of an unlisted message, header without end", Fault::EndlessHeaderInTop, "TOP 1 10", {PopErrorProtocol},
+         mailHeld, "header of more than 1048576 bytes for message 1", 20, "", PopClient::TopHeaderLimit},
+        {"TOP of a message listed as 2000000000 bytes, header without end", Fault::EndlessHeaderInTop, "TOP 1 10",
+         {PopErrorProtocol}, mailHeld, "header of more than 1048576 bytes for message 1", 20, "2000000000",
+         PopClient::TopHeaderLimit},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PopClient::setSecondLengthMs(c.secondMs);
+        PopClient::setUnlistedMailLimit(QByteArray(c.command).startsWith("RETR") ? unlisted : 0);
         FaultySession s(c.fault);
         s.server.messages = {message};
+        s.server.faultListing = c.listing;
         PopClient &client = s.client;
         // A client without the limits is cancelled here, well after the
         // longest deadline, rather than left waiting for ever.
@@ -493,11 +515,30 @@ TEST(PopClientFaults, MultiLineAnswersHaveLimitsOfSizeLinesAndTime)
         EXPECT_TRUE(c.codes.contains(s.errors.codes.first())) << s.errors.texts.join(u'\n').toStdString();
         EXPECT_TRUE(s.errors.texts.first().contains(QLatin1String(c.text))) << s.errors.texts.first().toStdString();
         EXPECT_LE(s.mostHeld, c.held);
-        EXPECT_LE(got.size(), PopClient::mailAnswerLimit(message.size()));
+        EXPECT_LE(got.size(), c.handedOut > 0 ? c.handedOut : PopClient::mailAnswerLimit(message.size()));
         EXPECT_FALSE(client.IsConnected());
         EXPECT_FALSE(s.server.commands.contains("DELE 1"));
     }
     PopClient::setSecondLengthMs(1000);
+    PopClient::setUnlistedMailLimit(0);
+}
+
+// The time for one message grows with its size at a slow line's pace, from
+// the silence limit up to a ceiling of hours, never days.
+TEST(PopClientFaults, MessageTimeLimitHasAFloorRateAndACeiling)
+{
+    const struct {
+        qint64 size;
+        qint64 seconds;
+    } cases[] = {
+        {20, 60},
+        {200 << 10, 260},
+        {10 << 20, 60 + 10240},
+        {PopClient::UnlistedMailLimit, PopClient::MailSecondsCeiling},
+        {2000000000, PopClient::MailSecondsCeiling},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PopClient::mailSecondsAllowed(c.size, 60), c.seconds) << c.size;
 }
 
 // A big message that comes slowly but steadily takes longer than the

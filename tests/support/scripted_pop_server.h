@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace morvel::test {
 
@@ -38,6 +39,7 @@ public:
         DripMessage,          // RETR of faultMessage: lines one byte every 50 ms, never ending
         EndlessTop,           // TOP of faultMessage: body lines without end, as fast as they go
         DripTop,              // TOP of faultMessage: header lines one byte every 50 ms, never ending
+        EndlessHeaderInTop,   // TOP of faultMessage: header lines without end, as fast as they go
         SlowMessage,          // RETR of faultMessage: whole, in pieces of 4 KiB every 40 ms
     };
 
@@ -45,6 +47,9 @@ public:
     QList<QByteArray> messages;
     Fault fault = Fault::None;
     int faultMessage = 1;
+    // What "LIST n" of faultMessage says after the number, when set (empty:
+    // no size at all), in place of its true size.
+    std::optional<QByteArray> faultListing;
     bool offerStls = false;
     // What STLS gets; empty: "-ERR" (the offer is then refused). The server
     // never speaks TLS: a "+OK" here is followed by whatever else is given.
@@ -189,12 +194,18 @@ private:
             }
             if (!valid)
                 s->write("-ERR no such message\r\n");
+            else if (n == faultMessage && faultListing)
+                s->write("+OK " + QByteArray::number(n) + (faultListing->isEmpty() ? "" : " " + *faultListing) +
+                         "\r\n");
             else
                 s->write("+OK " + QByteArray::number(n) + ' ' + QByteArray::number(messages[n - 1].size()) + "\r\n");
-        } else if (cmd == "TOP" && valid && n == faultMessage && (fault == Fault::EndlessTop || fault == Fault::DripTop)) {
+        } else if (cmd == "TOP" && valid && n == faultMessage &&
+                   (fault == Fault::EndlessTop || fault == Fault::DripTop || fault == Fault::EndlessHeaderInTop)) {
             s->write("+OK\r\nSubject: endless\r\n");
             if (fault == Fault::DripTop)
                 drip(s, "X-Drip: y\r\n");
+            else if (fault == Fault::EndlessHeaderInTop)
+                feed(s, QByteArray("X-Filler: a header line that never ends the header\r\n").repeated(1 << 10));
             else
                 feed(s, QByteArray("\r\n") + QByteArray("body line\r\n").repeated(1 << 12));
         } else if (cmd == "TOP") {

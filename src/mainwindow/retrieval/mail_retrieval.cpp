@@ -471,10 +471,15 @@ qint64 MailRetrieval::GetMessageSizes(int number)
     if (!pop_.setCommandMode(true))
         return -1;
     const QString reply = pop_.Reply().trimmed();
+    // A size not listed, or not a size, reads as 0; the client then holds
+    // the message to its fixed bound.
     qint64 size = 0;
     const qsizetype blank = reply.indexOf(u' ');
-    if (blank >= 0 && vbVal(reply.left(blank)) == number)
-        size = static_cast<qint64>(vbVal(reply.mid(blank + 1)));
+    if (blank >= 0 && vbVal(reply.left(blank)) == number) {
+        const double listed = vbVal(reply.mid(blank + 1));
+        if (listed > 0 && listed < 9e18)
+            size = static_cast<qint64>(listed);
+    }
     if (!pop_.setCommandMode(false))
         return -1;
     return size;
@@ -516,6 +521,9 @@ QString MailRetrieval::ReceiveMessage(int lines)
     LastErrorCode = 0;
     LastErrorText.clear();
     if (lines != 0) {
+        // The client hands out no more of a TOP answer than its header, up
+        // to PopClient::TopHeaderLimit, and the lines asked for, whatever
+        // size was listed; past that the read fails.
         QByteArray buffer;
         do {
             const bool ok = pop_.Read(buffer, 1024);

@@ -15,6 +15,7 @@ namespace {
 
 int secondLengthMs = 1000;
 quint16 implicitTlsPort = 995;
+qint64 unlistedMailLimit = PopClient::UnlistedMailLimit;
 
 ServerAddress parseServer(const QString &field)
 {
@@ -49,6 +50,16 @@ void PopClient::setImplicitTlsPort(quint16 port)
 void PopClient::setSecondLengthMs(int ms)
 {
     secondLengthMs = ms > 0 ? ms : 1000;
+}
+
+void PopClient::setUnlistedMailLimit(qint64 bytes)
+{
+    unlistedMailLimit = bytes > 0 ? qMin(bytes, UnlistedMailLimit) : UnlistedMailLimit;
+}
+
+qint64 PopClient::mailByteLimit(qint64 listedSize)
+{
+    return listedSize >= 0 ? mailAnswerLimit(listedSize) : unlistedMailLimit;
 }
 
 qsizetype PopClient::bufferedBytes() const
@@ -115,7 +126,7 @@ PopClient::Wait PopClient::waitForStatusLine()
 // enough (when given) holds. A listing is waited for whole, within the
 // limit for the whole answer, so that one that drips meets it too; a mail,
 // as a big one may take long, has a limit for the whole message scaled by
-// its listed size (none when it was not listed). While the session ends,
+// its listed size (or by the bound of an unlisted one). While the session ends,
 // every answer is waited for whole within the shorter limit. False, with
 // the failure raised, when the answer failed (or this control is gone).
 bool PopClient::waitMultiLine(const std::function<bool()> &enough, const QString &what)
@@ -130,11 +141,13 @@ bool PopClient::waitMultiLine(const std::function<bool()> &enough, const QString
         return false; // this control is gone: touch nothing of it
     if (w == Wait::Timeout && mailMs > 0 && mailTimeEnded && !whole) {
         dropConnection();
-        return fail(PopErrorTimeout,
-                    QStringLiteral("The server did not send message %1 (listed as %2 bytes) within %3 seconds.")
-                        .arg(mail_.number)
-                        .arg(mail_.listedSize)
-                        .arg(Timeout + mail_.listedSize / MailBytesPerSecond));
+        const QString listed = mail_.listedSize >= 0
+                                   ? QStringLiteral("listed as %1 bytes").arg(mail_.listedSize)
+                                   : QStringLiteral("its size not listed");
+        return fail(PopErrorTimeout, QStringLiteral("The server did not send message %1 (%2) within %3 seconds.")
+                                         .arg(mail_.number)
+                                         .arg(listed)
+                                         .arg(mailSecondsAllowed(mailSizeForLimits(), Timeout)));
     }
     if (w != Wait::Done)
         return failWait(w, what);
@@ -232,27 +245,38 @@ void PopClient::startMailAnswer(int number, int topLines)
     mail_.startedMs = clock_.elapsed();
 }
 
-// What remains of the time for the whole message; 0 (no limit) when its
-// size was never listed.
+// The size the limits of the mail answer arriving scale with: the listed
+// size, or the bound of an unlisted message.
+qint64 PopClient::mailSizeForLimits() const
+{
+    return mail_.listedSize >= 0 ? mail_.listedSize : unlistedMailLimit;
+}
+
+// What remains of the time for the whole message.
 int PopClient::mailWaitMs() const
 {
-    if (mail_.listedSize < 0)
-        return 0;
-    const qint64 budgetMs = (Timeout + mail_.listedSize / MailBytesPerSecond) * secondLengthMs;
+    const qint64 budgetMs = mailSecondsAllowed(mailSizeForLimits(), Timeout) * secondLengthMs;
     const qint64 left = budgetMs - (clock_.elapsed() - mail_.startedMs);
     return static_cast<int>(std::clamp<qint64>(left, 1, INT_MAX));
 }
 
 // Counts the mail text decoded from position from on: past the bound of its
-// listed size, or (TOP) past the body lines asked for, the answer fails.
+// listed size (or of an unlisted message), or (TOP) past the header bound or
+// the body lines asked for, the answer fails.
 void PopClient::countMail(qsizetype from)
 {
     mail_.bytes += data_.size() - from;
-    if (mail_.listedSize >= 0 && mail_.bytes > mailAnswerLimit(mail_.listedSize))
+    if (mail_.bytes > mailByteLimit(mail_.listedSize)) {
+        if (mail_.listedSize < 0)
+            return overflow(QStringLiteral("The server sent more than %1 bytes of message %2, whose size it did "
+                                           "not list.")
+                                .arg(unlistedMailLimit)
+                                .arg(mail_.number));
         return overflow(QStringLiteral("The server sent more than %1 bytes of message %2, listed as %3 bytes.")
                             .arg(mailAnswerLimit(mail_.listedSize))
                             .arg(mail_.number)
                             .arg(mail_.listedSize));
+    }
     if (mail_.topLines < 0)
         return;
     // Only whole lines are decoded.
@@ -262,6 +286,11 @@ void PopClient::countMail(qsizetype from)
             end = data_.size() - 1;
         const qsizetype length = end + 1 - pos;
         if (mail_.inHeader) {
+            mail_.headerBytes += length;
+            if (mail_.headerBytes > TopHeaderLimit)
+                return overflow(QStringLiteral("The server sent a header of more than %1 bytes for message %2.")
+                                    .arg(TopHeaderLimit)
+                                    .arg(mail_.number));
             if (length == 1 || (length == 2 && data_[pos] == '\r'))
                 mail_.inHeader = false;
         } else if (++mail_.bodyLines > mail_.topLines) {
@@ -615,7 +644,7 @@ bool PopClient::readScanListing()
         bool numberOk = false, sizeOk = false;
         const int number = fields.value(0).toInt(&numberOk);
         const qint64 size = fields.value(1).toLongLong(&sizeOk);
-        if (fields.size() >= 2 && numberOk && sizeOk)
+        if (fields.size() >= 2 && numberOk && sizeOk && size >= 0)
             scanListing_.insert(number, size);
     }
     data_.clear();

@@ -125,14 +125,33 @@ public:
     // megabyte on top covers those. A server that goes further is not
     // sending that message.
     static constexpr qint64 mailAnswerLimit(qint64 listedSize) { return 2 * listedSize + (1 << 20); }
+    // The most a message whose size was not listed may run to: more than a
+    // mail server commonly takes for one message, attachments encoded.
+    static constexpr qint64 UnlistedMailLimit = 64 << 20;
+    // The bound of a mail answer: from its listed size (-1: not listed).
+    static qint64 mailByteLimit(qint64 listedSize);
+    // A TOP answer is held up to its header, of at most TopHeaderLimit,
+    // and the body lines asked for, each within AnswerLineLimit, whatever
+    // size was listed.
+    static constexpr qint64 TopHeaderLimit = 1 << 20;
     // The seconds one message may take in all, past Timeout: one for each
-    // KiB of its listed size, a slow line's pace, so that an honest slow
-    // download ends but a server that drips does not go on for ever.
+    // KiB of its size (listed, or the bound of an unlisted one), a slow
+    // line's pace, so that an honest slow download ends; but never more
+    // than MailSecondsCeiling, so that a server that drips a message
+    // listed as huge cannot hold the pass for days.
     static constexpr qint64 MailBytesPerSecond = 1024;
+    static constexpr qint64 MailSecondsCeiling = 4 * 3600;
+    static constexpr qint64 mailSecondsAllowed(qint64 size, int timeout)
+    {
+        return qMin<qint64>(timeout + qMax<qint64>(0, size) / MailBytesPerSecond,
+                            qMax<qint64>(timeout, MailSecondsCeiling));
+    }
     // What is held of the server's answer and not yet taken: in the socket,
     // received, or decoded.
     qsizetype bufferedBytes() const;
     static void setImplicitTlsPort(quint16 port);
+    // Tests lower the bound of an unlisted message (0: UnlistedMailLimit).
+    static void setUnlistedMailLimit(qint64 bytes);
 
 signals:
     void LastError(int errorCode, const QString &errorString, int response);
@@ -164,6 +183,7 @@ private:
     bool wantsMore() const;
     void startMailAnswer(int number, int topLines);
     void countMail(qsizetype from);
+    qint64 mailSizeForLimits() const;
     int mailWaitMs() const;
     void compact();
 
@@ -198,6 +218,7 @@ private:
         int topLines = -1;      // TOP: the body lines asked for; -1: RETR
         int bodyLines = 0;      // TOP: body lines so far
         bool inHeader = true;   // TOP: the blank line has not come yet
+        qint64 headerBytes = 0; // TOP: header text so far
         qint64 startedMs = 0;   // on the session clock
     } mail_;
     qsizetype wanted_ = 0;   // the piece the caller waits for
