@@ -266,7 +266,7 @@ std::optional<std::string> beginWindowRun(const WindowMarks &marks, const std::s
     if (placed)
         ::unlink(part.c_str());
     else
-        ::rename(part.c_str(), marks.work.c_str()); // a mark left by a run that is gone
+        ::rename(part.c_str(), marks.work.c_str()); // over a mark left by a run that is gone, or where no link can be made
     std::optional<std::string> text = pipe.take();
     if (!text)
         abandonWindowRun(marks); // taken back, or the tool has ended: nothing to do here
