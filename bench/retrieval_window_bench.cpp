@@ -20,6 +20,7 @@
 #include "retrieval_peers.h"
 #include "rounds.h"
 #include "shared_state.h"
+#include "text_helpers.h"
 #include "user_profile_writer.h"
 
 #include <QCoreApplication>
@@ -55,12 +56,14 @@ bool makeTrustFolder(const DovecotServer &dovecot, const QString &folder)
 
 // The profile the program starts with: the defaults, one automatic account
 // that keeps its mail on the server, the Inbox, and no decryption after the
-// pass.
-bool writeProfile(const DovecotServer &dovecot, const QString &path, const QString &inbox)
+// pass. The defaults' folders (books, nym books, queue, work) lie in the
+// benchmark's own folder, so the program makes nothing outside it.
+bool writeProfile(const DovecotServer &dovecot, const QString &path, const QString &inbox, const QString &folder)
 {
     resetSharedState();
-    putDefaults(DefaultsFor::StartUp);
     SharedState &s = shared();
+    s.ProgramDir = StripSlash(folder);
+    putDefaults(DefaultsFor::StartUp);
     s.AppVersion = QStringLiteral("1.3.6");
     s.POPAccounts[0] = {dovecot.plainServer(), dovecot.user, dovecot.password, QStringLiteral(" 1"),
                         QStringLiteral(" 1"), QStringLiteral(" 10"), QStringLiteral(" 0")};
@@ -167,7 +170,7 @@ int main(int argc, char **argv)
         const QString inbox = work.path() + QStringLiteral("/Inbox");
         const QString profile = work.path() + QStringLiteral("/Bench.MRV");
         const QString trust = work.path() + QStringLiteral("/certs");
-        if (!makeTrustFolder(dovecot, trust) || !writeProfile(dovecot, profile, inbox)) {
+        if (!makeTrustFolder(dovecot, trust) || !writeProfile(dovecot, profile, inbox, work.path())) {
             std::fprintf(stderr, "cannot prepare the program's trust folder or profile\n");
             return 1;
         }

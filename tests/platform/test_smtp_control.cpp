@@ -182,14 +182,15 @@ TEST(SmtpControl, EveryFaultEndsInAnErrorAndNothingIsTaken)
         const char *text = "";  // a piece of the error text
     };
     const Case cases[] = {
-        {"connection refused", F::None, true, 1, "onnect"},
+        // Nothing listens on the port: no connection was ever made.
+        {"connection refused", F::None, true, 1, "The mail server could not be reached (connecting to 127.0.0.1:"},
         {"421 greeting", F::BusyGreeting, false, 1, "421"},
         {"STARTTLS refused", F::RefuseStartTls, false, 1, "454"},
         {"MAIL refused", F::RefuseMail, false, 3, "550"},
         {"login demanded", F::RequireAuth, false, 3, "requires a login"},
         {"RCPT refused", F::RefuseRcpt, false, 3, "550"},
         {"DATA refused", F::RefuseData, false, 3, "554"},
-        {"cut in the data", F::CutInData, false, 3, "lost"},
+        {"cut in the data", F::CutInData, false, 3, "The connection to the mail server was lost ("},
         {"silent after the data", F::SilentAfterData, false, 3, "did not answer"},
         // Hostile servers: past the limits, or past the whole wait's time
         // (the dripped bytes come well within the silence limit).
@@ -220,6 +221,10 @@ TEST(SmtpControl, EveryFaultEndsInAnErrorAndNothingIsTaken)
             EXPECT_FALSE(c.setAction(SmtpControl::Send));
         }
         EXPECT_TRUE(c.ErrorText().contains(QLatin1String(k.text))) << c.ErrorText().toStdString();
+        if (k.refused)
+            EXPECT_EQ(c.ErrorText().toStdString(),
+                      ("The mail server could not be reached (connecting to " + c.MailServer + "): Connection refused")
+                          .toStdString());
         if (k.fault == F::RefuseStartTls) {
             EXPECT_FALSE(c.IsConnected());
             EXPECT_FALSE(server.commands.contains("MAIL FROM:<ann@example.invalid>"));

@@ -29,6 +29,7 @@ public:
     QString file(const QString &name) const { return folder.file(name); }
     bool exists(const QString &name) const { return folder.exists(name); }
     QByteArray read(const QString &name) const { return folder.read(name); }
+    QString write(const QString &name, const QByteArray &bytes) const { return folder.write(name, bytes); }
 
     struct Launch {
         int exitCode = -1;

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -176,6 +178,30 @@ TEST_F(DecryptorRun, NoPassphraseOpensItGivesTheErrorAndKeepsTheMail)
         EXPECT_FALSE(line.contains(QString::fromUtf8(convPass)) || line.contains(QString::fromUtf8(keyPass)));
 }
 
+// A KeyPass that fails is reported for what it is; the later try without a
+// passphrase does not put "No pass phrase given" in its place.
+TEST_F(DecryptorRun, AFailedKeyPassIsReportedWithItsOwnReason)
+{
+    const struct {
+        QByteArray keyPass;
+        QString reason;
+    } cases[] = {
+        {QByteArray(65536, 'p'), "The passphrase is too long to hand over (64 KiB or more)."},
+        {"not the key pass", "Error:  Bad pass phrase."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        work_.write("Mail.txt", "Subject: k\r\n\r\n" + toKey("Secret for the key.\n"));
+        QByteArray text = passFile("---KeepMail= 1 \r\n---Overwrite= 1 \r\n---InputFile=" + work_.file("Mail.txt")
+                                   + "\r\n---OutputFile=" + work_.file("Dec.txt") + "\r\n");
+        text.replace("---KeyPass=" + keyPass + "\r\n", "---KeyPass=" + c.keyPass + "\r\n");
+        const QStringList run = runSession(text);
+        ASSERT_GE(run.size(), 8) << last_.err.toStdString();
+        EXPECT_EQ(run[5], "ERROR");
+        EXPECT_EQ(run[6].toStdString(), ("Unable to decrypt Mail.txt, block 1: " + c.reason).toStdString());
+    }
+}
+
 TEST_F(DecryptorRun, MimeAttachmentIsSavedInsideTheAttachmentFolder)
 {
     const QByteArray mime = "Subject: with files\r\nMIME-Version: 1.0\r\n"
@@ -283,6 +309,53 @@ TEST_F(DecryptorRun, AWindowedDecryptRunsOnceWhateverTheTerminalDoes)
         EXPECT_FALSE(terminalArgs.contains("-MRVX") || terminalArgs.contains("-JI")) << terminalArgs.toStdString();
         EXPECT_EQ(r.err.contains("ended with status 1"), !c.inWindow) << r.err.toStdString();
     }
+}
+
+// A window's run refused its hand-over says why, and leaves the work mark
+// of the run that has it as it was: a launcher that has ended, or a
+// hand-over that another window's run already holds.
+TEST_F(DecryptorRun, ARefusedWindowsRunSaysWhyAndLeavesTheMark)
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QByteArray statLine = stat.readAll();
+    const QString started = QString::fromLatin1(statLine.mid(statLine.lastIndexOf(')') + 2).split(' ').value(19));
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(fds[0], &st), 0);
+    const QString self = QString::number(::getpid());
+    const QString pipe = QString::number(fds[0]) + ":" + QString::number(st.st_ino) + ":" + started;
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const QString endedPid = QString::number(ended.processId());
+    ASSERT_TRUE(ended.waitForFinished(5000));
+    const QByteArray job = windowedSession("R0000001");
+    ASSERT_EQ(::write(fds[1], job.constData(), size_t(job.size())), job.size());
+
+    const struct {
+        QString argument, says;
+    } cases[] = {
+        {endedPid + ":" + pipe, "mrvdec: no process " + endedPid + " runs to hold a hand-over\n"},
+        {self + ":" + pipe, "mrvdec: process " + self + " already runs " + work_.file("R0000001.WRK") + "\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        // The mark of the run that works (this process stands for it).
+        work_.write("R0000001.WRK", self.toUtf8() + "\n");
+        const ProgramRun r = runProgram(QStringLiteral(MORVEL_PROGRAM_DIR "/mrvdec"),
+                                        {"--in-window", work_.file("R0000001"), c.argument}, {},
+                                        windowEnvironment(""), work_.path(), 20000);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.toStdString(), c.says.toStdString());
+        EXPECT_EQ(work_.read("R0000001.WRK"), self.toUtf8() + "\n");
+        EXPECT_FALSE(work_.exists("R0000001.END") || work_.exists("R0000001.RUN"));
+    }
+    QByteArray left(job.size() + 1, '\0');
+    EXPECT_EQ(::read(fds[0], left.data(), size_t(left.size())), job.size()) << "the string stays for its reader";
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 // The program aborts a decrypt session by stopping the launcher's process

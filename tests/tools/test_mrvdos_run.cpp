@@ -371,8 +371,10 @@ QByteArray drain(int fd)
 } // namespace
 
 // The window's run takes its string only from the anonymous pipe that its
-// launcher made. An argument naming another process's pipe, or a named
-// FIFO, ends with a clear word, and the data stays for its own reader.
+// launcher made. An argument naming another process's pipe, a named FIFO,
+// a process that has ended, or a hand-over that another window's run
+// already holds ends with a clear word; the data stays for its own reader
+// and the work mark of the run that holds it stays as it was.
 TEST(MrvdosRun, TheWindowsRunReadsOnlyTheLaunchersOwnPipe)
 {
     ProgramFolder pf;
@@ -390,37 +392,63 @@ TEST(MrvdosRun, TheWindowsRunReadsOnlyTheLaunchersOwnPipe)
     const QString pipeFd = QString::number(anonymous[0]);
     const QString pipeInode = inodeOf(anonymous[0]);
     const QString wrongStart = QString::number(started.toLongLong() + 1);
+    // A launcher that has ended: its id and start time as it had them.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const QString endedPid = QString::number(ended.processId());
+    ASSERT_TRUE(ended.waitForFinished(5000));
+    const QString whole = self + ":" + pipeFd + ":" + pipeInode + ":" + started;
+    // The mark of a window's run that works (this process stands for it).
+    const QByteArray otherRunsMark = self.toUtf8() + "\n";
 
     struct Case {
         const char *what;
         int readEnd, writeEnd;
         QString argument;
+        QByteArray mark; // the work mark that is there before, if any
+        QString says;
     } cases[] = {
-        {"pid and descriptor only", anonymous[0], anonymous[1], self + ":" + pipeFd},
-        {"another pipe's inode", anonymous[0], anonymous[1], self + ":" + pipeFd + ":" + inodeOf(named) + ":" + started},
-        {"another start time", anonymous[0], anonymous[1], self + ":" + pipeFd + ":" + pipeInode + ":" + wrongStart},
-        {"a named FIFO", named, named, self + ":" + QString::number(named) + ":" + inodeOf(named) + ":" + started},
+        {"pid and descriptor only", anonymous[0], anonymous[1], self + ":" + pipeFd, {}, "is not a hand-over"},
+        {"another pipe's inode", anonymous[0], anonymous[1], self + ":" + pipeFd + ":" + inodeOf(named) + ":" + started,
+         otherRunsMark, "is not the hand-over pipe"},
+        {"another start time", anonymous[0], anonymous[1], self + ":" + pipeFd + ":" + pipeInode + ":" + wrongStart,
+         otherRunsMark, "no process " + self + " started at " + wrongStart},
+        {"a named FIFO", named, named, self + ":" + QString::number(named) + ":" + inodeOf(named) + ":" + started, {},
+         "is not the hand-over pipe"},
+        {"a process that has ended", anonymous[0], anonymous[1],
+         endedPid + ":" + pipeFd + ":" + pipeInode + ":" + started, otherRunsMark,
+         "no process " + endedPid + " runs to hold a hand-over"},
+        {"a hand-over another window's run holds", anonymous[0], anonymous[1], whole, otherRunsMark,
+         "process " + self + " already runs "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        QFile::remove(pf.file("JJJJ0001.WRK"));
+        if (!c.mark.isEmpty())
+            pf.write("JJJJ0001.WRK", c.mark);
         ASSERT_EQ(::write(c.writeEnd, job.constData(), job.size()), job.size());
         QProcess inner;
         inner.start(pf.file("mrvdos"), {QStringLiteral("--in-window"), QStringLiteral("JJJJ0001"), c.argument});
         inner.closeWriteChannel();
         ASSERT_TRUE(inner.waitForFinished(5000));
         EXPECT_EQ(inner.exitCode(), 1);
-        EXPECT_TRUE(inner.readAllStandardError().startsWith("mrvdos: ")) << "a clear word";
-        EXPECT_FALSE(pf.exists("JJJJ0001.WRK"));
+        const QString said = QString::fromUtf8(inner.readAllStandardError());
+        EXPECT_TRUE(said.startsWith("mrvdos: ") && said.contains(c.says)) << said.toStdString();
+        if (c.mark.isEmpty())
+            EXPECT_FALSE(pf.exists("JJJJ0001.WRK"));
+        else
+            EXPECT_EQ(pf.read("JJJJ0001.WRK"), c.mark) << "the other run's mark is left alone";
         EXPECT_FALSE(pf.exists("args.out")) << "nothing was run";
         EXPECT_EQ(drain(c.readEnd).toStdString(), job.toStdString()) << "the data is still there for its reader";
     }
+    QFile::remove(pf.file("JJJJ0001.WRK"));
 
     // The same pipe named whole, as its launcher names it, is taken and run.
     ASSERT_EQ(::write(anonymous[1], job.constData(), job.size()), job.size());
     ::close(anonymous[1]);
     QProcess inner;
-    inner.start(pf.file("mrvdos"), {QStringLiteral("--in-window"), QStringLiteral("JJJJ0001"),
-                                    self + ":" + pipeFd + ":" + pipeInode + ":" + started});
+    inner.start(pf.file("mrvdos"), {QStringLiteral("--in-window"), QStringLiteral("JJJJ0001"), whole});
     inner.closeWriteChannel();
     ASSERT_TRUE(inner.waitForFinished(5000));
     EXPECT_EQ(inner.exitCode(), 0) << inner.readAllStandardError().toStdString();

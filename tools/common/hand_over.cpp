@@ -159,10 +159,12 @@ HandOverPipe HandOverPipe::open(const std::string &argument)
     const std::string &inode = parts[2];
     const std::string &started = parts[3];
     // The launcher that made the pipe, not a later process with its id. A
-    // launcher that has ended took its string with it: nothing to refuse.
+    // launcher that has ended took its string with it.
     const std::string running = startTime(pid);
-    if (running.empty())
+    if (running.empty()) {
+        pipe.refusal_ = "no process " + pid + " runs to hold a hand-over";
         return pipe;
+    }
     if (running != started) {
         pipe.refusal_ = "no process " + pid + " started at " + started + " holds a hand-over";
         return pipe;

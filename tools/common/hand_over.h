@@ -44,9 +44,11 @@ public:
     HandOverPipe(const HandOverPipe &) = delete;
     ~HandOverPipe();
 
-    // Why the argument names no hand-over pipe; empty when it does, or when
-    // the launcher has ended.
+    // Why the argument names no hand-over pipe (also when no process of
+    // that id runs); empty when it does, or when the launcher has closed it.
     const std::string &refusal() const { return refusal_; }
+    // The pipe was opened: there may be a string to take.
+    bool isOpen() const { return fd_ >= 0; }
     // The whole string, or nullopt when it is gone (taken back, the tool
     // has ended, or the argument was refused).
     std::optional<std::string> take();

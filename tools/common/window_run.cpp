@@ -245,16 +245,28 @@ std::optional<std::string> beginWindowRun(const WindowMarks &marks, const std::s
     // mark, and whatever pipe it names, as they are.
     HandOverPipe pipe = HandOverPipe::open(handOver);
     refusal = pipe.refusal();
-    if (!refusal.empty())
-        return std::nullopt;
+    if (!refusal.empty() || !pipe.isOpen())
+        return std::nullopt; // refused, or the launcher has closed it: nothing to take, no mark
     // Its own process group, so that stopping the run reaches all of it.
     ::setpgid(0, 0);
     // Noted before the string is taken: a tool that finds the string gone
     // then knows which run has it. Whole or not there: the tool never reads
-    // a part.
+    // a part. Never in place of the mark of another run that still works.
     const std::string part = marks.work + ".new";
     std::ofstream(part) << ::getpid() << "\n";
-    ::rename(part.c_str(), marks.work.c_str());
+    bool placed = ::link(part.c_str(), marks.work.c_str()) == 0;
+    if (!placed && errno == EEXIST) {
+        const pid_t holder = innerRunId(marks.work);
+        if (holder > 0 && holder != ::getpid() && processAlive(holder)) {
+            ::unlink(part.c_str());
+            refusal = "process " + std::to_string(holder) + " already runs " + marks.work;
+            return std::nullopt;
+        }
+    }
+    if (placed)
+        ::unlink(part.c_str());
+    else
+        ::rename(part.c_str(), marks.work.c_str()); // over a mark left by a run that is gone, or where no link can be made
     std::optional<std::string> text = pipe.take();
     if (!text)
         abandonWindowRun(marks); // taken back, or the tool has ended: nothing to do here
@@ -263,13 +275,15 @@ std::optional<std::string> beginWindowRun(const WindowMarks &marks, const std::s
 
 void abandonWindowRun(const WindowMarks &marks)
 {
-    ::unlink(marks.work.c_str());
+    if (innerRunId(marks.work) == ::getpid())
+        ::unlink(marks.work.c_str());
 }
 
 void endWindowRun(const WindowMarks &marks)
 {
     createFile(marks.end);
-    ::unlink(marks.work.c_str());
+    if (innerRunId(marks.work) == ::getpid())
+        ::unlink(marks.work.c_str());
 }
 
 } // namespace toolsupport

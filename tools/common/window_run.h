@@ -38,7 +38,9 @@ WindowRun runThroughTerminal(const std::string &terminal, const std::vector<std:
 // The inner run's side. It leads a process group of its own and notes
 // itself in the work mark, then takes the string; nullopt (and no mark)
 // when the tool has taken it back or has ended, or, with the reason in
-// refusal, when the argument names no launcher's hand-over pipe.
+// refusal, when the argument names no running launcher's hand-over pipe or
+// another window's run that still works holds the mark. A refused run
+// leaves the marks as they are; only a run's own mark is ever removed.
 std::optional<std::string> beginWindowRun(const WindowMarks &marks, const std::string &handOver,
                                           std::string &refusal);
 // The run took a string it will not run: its mark goes.

@@ -107,6 +107,7 @@ BlockResult decryptBlock(Session &s, const QByteArray &armoured, const QString &
     const BlockKeys keys = blockKeys(armoured);
     QList<Candidate> candidates = candidatesFor(s.job, keys);
     for (Candidate &c : candidates) {
+        const bool empty = c.passphrase.isEmpty();
         PgpOutcome o = runPgpDecrypt(s.pgp, armoured, c.passphrase);
         c.passphrase.fill('@');
         if (o.ok) {
@@ -116,7 +117,10 @@ BlockResult decryptBlock(Session &s, const QByteArray &armoured, const QString &
             r.conventional = c.conventional;
             return r;
         }
-        r.message = o.message;
+        // The try without a passphrase only finds that none was given; the
+        // reason a given passphrase failed (wrong, too long) is the one told.
+        if (!empty || r.message.isEmpty())
+            r.message = o.message;
     }
     const bool askKey = s.job.promptKey && (!keys.keyIds.isEmpty() || !keys.conventional);
     const bool askConv = s.job.promptConv && (keys.conventional || keys.keyIds.isEmpty());

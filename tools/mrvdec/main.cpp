@@ -119,8 +119,10 @@ std::string pathOf(const QString &path)
 // and where the decryptor holds its argument string.
 int runInWindow(const QString &runPrefix, const QString &handOver)
 {
-    if (runPrefix.isEmpty())
+    if (runPrefix.isEmpty()) {
+        std::fputs("mrvdec: no run prefix given for the window's run\n", stderr);
         return 1;
+    }
     const toolsupport::WindowMarks marks = toolsupport::WindowMarks::at(pathOf(runPrefix));
     std::string refusal;
     const std::optional<std::string> text = toolsupport::beginWindowRun(marks, pathOf(handOver), refusal);

@@ -381,8 +381,10 @@ std::optional<int> runJob(const WorkerContext &context, const Job &job)
 
 int runInWindow(const WorkerContext &context, const std::string &tag, const std::string &handOver)
 {
-    if (!isValidTag(tag))
+    if (!isValidTag(tag)) {
+        std::cerr << "mrvdos: '" << tag << "' is not a run's tag" << std::endl;
         return 1;
+    }
     // What runs here may ask its user on this window's terminal (the book
     // worker's conventional pass phrases); nothing else may.
     ::setenv("MRVDOS_WINDOW", "1", 1);

@@ -98,7 +98,8 @@ SmtpControl::Wait SmtpControl::waitUntil(const std::function<bool()> &done, int 
         [this] { return !socket_ || socket_->state() == QAbstractSocket::UnconnectedState; }, limitMs, limitMs);
 }
 
-bool SmtpControl::failWait(Wait w, const QString &what)
+// reached: a connection was made; a server never reached did not lose one.
+bool SmtpControl::failWait(Wait w, const QString &what, bool reached)
 {
     switch (w) {
     case Wait::Destroyed:
@@ -115,8 +116,9 @@ bool SmtpControl::failWait(Wait w, const QString &what)
     }
     const QString reason = socket_ ? socket_->errorString() : QString();
     dropConnection();
-    return fail(QStringLiteral("The connection to the mail server was lost (%1)%2").arg(what,
-                reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason));
+    const QString text = reached ? QStringLiteral("The connection to the mail server was lost (%1)%2")
+                                 : QStringLiteral("The mail server could not be reached (%1)%2");
+    return fail(text.arg(what, reason.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + reason));
 }
 
 void SmtpControl::onReadyRead()
@@ -282,6 +284,8 @@ bool SmtpControl::connectSession()
     socket_ = new QSslSocket(this);
     QSslSocket *socket = socket_;
     connect(socket, &QIODevice::readyRead, this, &SmtpControl::onReadyRead);
+    reached_ = false;
+    connect(socket, &QAbstractSocket::connected, this, [this] { reached_ = true; });
     connect(socket, &QAbstractSocket::connected, this, &SmtpControl::progressed);
     connect(socket, &QSslSocket::encrypted, this, &SmtpControl::progressed);
     connect(socket, &QAbstractSocket::disconnected, this, &SmtpControl::onReadyRead);
@@ -306,7 +310,7 @@ bool SmtpControl::connectSession()
     if (w == Wait::Destroyed)
         return false;
     if (w != Wait::Done)
-        return failWait(w, QStringLiteral("connecting to ") + MailServer);
+        return failWait(w, QStringLiteral("connecting to ") + MailServer, reached_);
     encrypted_ = implicitTls;
 
     Reply reply;

@@ -84,7 +84,7 @@ private:
     void quitSession();
     Wait waitUntil(const std::function<bool()> &done, int capSeconds = 0);
     bool fail(const QString &text);
-    bool failWait(Wait w, const QString &what);
+    bool failWait(Wait w, const QString &what, bool reached = true);
     void dropConnection();
     void writeLine(const QByteArray &line);
     // keepComplete: a reply that is here whole counts even when an interrupt
@@ -108,6 +108,7 @@ private:
     bool winsockLoaded_ = false;
     bool busy_ = false;
     bool encrypted_ = false;
+    bool reached_ = false; // the connection to the server was made
     bool offers8Bit_ = false;
     bool offersStartTls_ = false;
     int cancelGeneration_ = 0;
