@@ -8,7 +8,8 @@
 // ROUNDS timed rounds, which of the two goes first alternating.
 //
 // Ours is timed from the program's start until the last message file is
-// closed, seen through inotify on the Inbox; the program is then ended
+// in place (renamed to its ".ML0" name once written and synced), seen
+// through inotify on the Inbox; the program is then ended
 // with SIGTERM. It runs in a mount namespace of its own where
 // /etc/ssl/certs holds the test CA (the system's trust store is not
 // touched), so it needs root or unprivileged user namespaces.
@@ -72,16 +73,17 @@ bool writeProfile(const DovecotServer &dovecot, const QString &path, const QStri
     return static_cast<bool>(writeUserProfile(path, s, {0, 0, 9600, 7200})); // twips
 }
 
-// Waits until the Inbox holds count message files, each closed after its
-// writing; the milliseconds from start, or -1 (with the reason printed).
+// Waits until the Inbox holds count message files, each renamed into
+// place after its writing; the milliseconds from start, or -1 (with the
+// reason printed).
 qint64 waitForInbox(const QString &inbox, int count, const QElapsedTimer &since, QProcess &program)
 {
     const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (fd < 0 || ::inotify_add_watch(fd, QFile::encodeName(inbox).constData(), IN_CLOSE_WRITE) < 0) {
+    if (fd < 0 || ::inotify_add_watch(fd, QFile::encodeName(inbox).constData(), IN_MOVED_TO) < 0) {
         std::fprintf(stderr, "inotify on %s failed\n", qPrintable(inbox));
         return -1;
     }
-    int closed = 0;
+    int placed = 0;
     qint64 ms = -1;
     const QDeadlineTimer deadline(600000);
     alignas(inotify_event) char buffer[64 * 1024];
@@ -96,17 +98,17 @@ qint64 waitForInbox(const QString &inbox, int count, const QElapsedTimer &since,
         for (ssize_t at = 0; at < n;) {
             const auto *e = reinterpret_cast<const inotify_event *>(buffer + at);
             if (e->len > 0 && QByteArray(e->name).endsWith(".ML0"))
-                ++closed;
+                ++placed;
             at += static_cast<ssize_t>(sizeof(inotify_event)) + e->len;
         }
-        // A close is counted per file written; the listing confirms it.
-        if (closed >= count &&
+        // A rename is counted per file written; the listing confirms it.
+        if (placed >= count &&
             QDir(inbox).entryList({QStringLiteral("*.ML0")}, QDir::Files).size() >= count)
             ms = since.elapsed();
     }
     ::close(fd);
     if (ms < 0)
-        std::fprintf(stderr, "the program did not fill its Inbox (%d of %d files closed)\n", closed, count);
+        std::fprintf(stderr, "the program did not fill its Inbox (%d of %d files in place)\n", placed, count);
     return ms;
 }
 

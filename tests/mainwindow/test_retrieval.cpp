@@ -1,9 +1,10 @@
 // Mail retrieval: passes against a private dovecot and a scripted server,
 // the filters and size limit with their log lines, faults that must never
-// lose a message, abort, write errors, the minute tick, and the message
-// file's "From " line escaping.
+// lose a message, abort, a pass killed mid-message, write errors, the
+// minute tick, and the message file's naming and "From " line escaping.
 #include "clock.h"
 #include "dovecot_server.h"
+#include "folder_load.h"
 #include "mail_retrieval.h"
 #include "new_message_name.h"
 #include "mailbox_addresses.h"
@@ -11,6 +12,7 @@
 #include "scripted_dialogs.h"
 #include "scripted_pop_server.h"
 #include "shared_state.h"
+#include "spawn_child.h"
 #include "temp_folder.h"
 
 #include <QDir>
@@ -506,14 +508,18 @@ TEST_F(RetrievalTest, AbortKeepsUndeliveredMessagesOnTheServer)
     account(0, server.address(), true);
     MailRetrieval::setUpdateIntervalMs(0); // the window is served after every piece
     bool aborted = false;
+    QString writing;
     view.onProgress = [&](qint64 value) {
         if (!aborted && value > 0 && view.status.startsWith(QStringLiteral("Retrieving 2 of 3"))) {
             aborted = true;
+            writing = shared().RetrievalFile;
+            EXPECT_TRUE(QFileInfo::exists(writing));
             retrieval.abort();
         }
     };
     retrieval.CheckMail();
     ASSERT_TRUE(aborted);
+    EXPECT_TRUE(writing.endsWith(UnfinishedMessageEnding)) << writing.toStdString();
     EXPECT_EQ(inboxMessages(), QList<QByteArray>{originals[0]});
     EXPECT_EQ(server.messages, (QList<QByteArray>{originals[1], originals[2]}));
     EXPECT_TRUE(shared().RetrievalLog.contains(
@@ -522,6 +528,68 @@ TEST_F(RetrievalTest, AbortKeepsUndeliveredMessagesOnTheServer)
     EXPECT_EQ(shared().POPMinutes, (std::array<int, 5>{0, 0, 0, 0, 0}));
     EXPECT_EQ(shared().NewMailCount, 1);
     MailRetrieval::setUpdateIntervalMs(50);
+}
+
+// A pass killed while a message arrives (in a process of its own, stopped
+// at 64 KiB of the file and killed there) leaves no ".ML0" at all, only an
+// unfinished file that the viewer does not list; the message stays on the
+// server. The next pass removes the leftover and files the message once,
+// whole, under the name it hands on for decryption, and deletes it.
+TEST_F(RetrievalTest, APassKilledMidMessageLeavesNoMessageFile)
+{
+    DovecotServer dovecot;
+    const QByteArray message = sized("Subject: big\r\n\r\n", 300000, 'k') + "the last line\r\n";
+    dovecot.addMessage(message);
+    ASSERT_TRUE(dovecot.start()) << dovecot.lastError().toStdString();
+    ASSERT_TRUE(QDir().mkpath(inbox));
+
+    qputenv("MORVEL_TEST_POP_PASSWORD", dovecot.password.toUtf8());
+    ChildGuard pass{spawnChild(RETRIEVAL_WRITER_CHILD, {dovecot.plainServer().toUtf8(), dovecot.user.toUtf8(),
+                                                        QFile::encodeName(inbox), QFile::encodeName(dovecot.caFile()),
+                                                        "65536"})};
+    qunsetenv("MORVEL_TEST_POP_PASSWORD");
+    ASSERT_GT(pass.pid, 0);
+    const int stopped = pass.wait(WUNTRACED);
+    ASSERT_TRUE(stopped != -1 && WIFSTOPPED(stopped)) << "the pass ended before it stopped mid-message";
+    kill(pass.pid, SIGKILL);
+    pass.wait();
+
+    const QStringList left = QDir(inbox).entryList(QDir::Files);
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z0-9]{8}\\.ML0\\.PART$")).match(left[0]).hasMatch())
+        << left[0].toStdString();
+    QFile partial(inbox + u'/' + left[0]);
+    ASSERT_TRUE(partial.open(QIODevice::ReadOnly));
+    const QByteArray cut = partial.readAll();
+    partial.close();
+    EXPECT_GT(cut.size(), 0);
+    EXPECT_LE(cut.size(), 65536);
+    EXPECT_FALSE(cut.endsWith("the last line\r\n"));
+    EXPECT_TRUE(QDir(inbox).entryList({QStringLiteral("*.ML0")}, QDir::Files).isEmpty());
+    EXPECT_EQ(dovecot.messageCount(), 1);
+
+    // The viewer, as after a restart, lists nothing.
+    FolderLoadContext listing;
+    listing.currentFolder = listing.inboxFolder = listing.retrievalInbox = inbox;
+    FolderStore viewer;
+    viewer.LoadFolder(1, listing);
+    EXPECT_EQ(viewer.MessageCount(), 0);
+
+    dovecot.trustTestCa();
+    account(0, dovecot.plainServer(), true, dovecot.user, dovecot.password);
+    retrieval.CheckMail();
+    EXPECT_EQ(inboxMessages(), QList<QByteArray>{message}) << shared().RetrievalLog.toStdString();
+    EXPECT_EQ(dovecot.messageCount(), 0);
+    const SharedState &s = shared();
+    ASSERT_EQ(s.DecryptCount, 1);
+    EXPECT_EQ(QFileInfo(s.DecryptInput[0]).path(), inbox);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z0-9]{8}\\.ML0$"))
+                    .match(QFileInfo(s.DecryptInput[0]).fileName())
+                    .hasMatch())
+        << s.DecryptInput[0].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(s.DecryptInput[0]));
+    viewer.LoadFolder(1, listing);
+    EXPECT_EQ(viewer.MessageCount(), 1);
 }
 
 // A message file that cannot be written completely is never followed by a
@@ -586,6 +654,51 @@ TEST_F(RetrievalTest, MinuteTickMarksDueAccounts)
     retrieval.checkRequest();
     EXPECT_EQ(s.POPMinutes, (std::array<int, 5>{-1, -1, -1, -1, -1}));
     EXPECT_EQ(view.checkTimerStarts, 2);
+}
+
+// The message file has its ".ML0" name only once it is finished, and never
+// takes it from a file that got that name meanwhile.
+TEST(InboxMessageFileTest, NamedOnlyOnceWholeAndNeverOverAnotherFile)
+{
+    TempFolder folder;
+    NewMessageNames names(folder.path());
+    const auto messageFiles = [&] { return QDir(folder.path()).entryList({QStringLiteral("*.ML0")}, QDir::Files); };
+
+    InboxMessageFile first;
+    ASSERT_TRUE(first.create(names));
+    const QString unfinished = first.path();
+    ASSERT_TRUE(unfinished.endsWith(UnfinishedMessageEnding)) << unfinished.toStdString();
+    ASSERT_TRUE(first.writePiece("Subject: one\r\n\r\nbody\r\n"));
+    EXPECT_TRUE(messageFiles().isEmpty());
+    ASSERT_TRUE(first.finish(true));
+    EXPECT_EQ(first.path(), unfinished.chopped(5));
+    EXPECT_FALSE(QFileInfo::exists(unfinished));
+    EXPECT_EQ(folder.read(QFileInfo(first.path()).fileName()), "Subject: one\r\n\r\nbody\r\n");
+
+    InboxMessageFile second;
+    ASSERT_TRUE(second.create(names));
+    const QString taken = QFileInfo(second.path()).fileName().chopped(5);
+    folder.write(taken, "another writer's\r\n");
+    ASSERT_TRUE(second.writePiece("Subject: two\r\n\r\n"));
+    const Result named = second.finish(false);
+    EXPECT_FALSE(named);
+    EXPECT_TRUE(named.errorString.contains(QStringLiteral("File exists"))) << named.errorString.toStdString();
+    EXPECT_EQ(folder.read(taken), "another writer's\r\n");
+    second.discard();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+}
+
+// Only the unfinished files of a killed pass are removed.
+TEST(InboxMessageFileTest, RemovesOnlyUnfinishedMessageFiles)
+{
+    TempFolder folder;
+    for (const char *name : {"AB12CD34.ML0.PART", "ab12cd35.ml0.part", "AB12CD34.ML0", "AB12CD36.ML1", "NOTES.PART",
+                             "SHORT.ML0.PART", "AB12CD37.ML0.PART.TXT", "AB12CD38.PART"})
+        folder.write(QString::fromLatin1(name), "x");
+    EXPECT_EQ(removeUnfinishedMessageFiles(folder.path()), 2);
+    QStringList left = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(left, (QStringList{"AB12CD34.ML0", "AB12CD36.ML1", "AB12CD37.ML0.PART.TXT", "AB12CD38.PART", "NOTES.PART",
+                                 "SHORT.ML0.PART"}));
 }
 
 // Lines that begin with "From " (after any ">") get one more ">", however

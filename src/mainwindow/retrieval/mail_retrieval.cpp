@@ -192,6 +192,9 @@ void MailRetrieval::CheckMail()
         }
         view_.setBusyPointer(true);
         s.AbortRetrieval = false;
+        // What a pass killed part-way left is never a message; its base
+        // names are free again before the Inbox is listed.
+        removeUnfinishedMessageFiles(StripSlash(s.RetText[1]));
         names_.reset(); // the pass lists the Inbox afresh, once
 
         bool aborted = false;
@@ -360,12 +363,14 @@ int MailRetrieval::RetrieveAccount()
                     inbox_.reset();
                     return errorExit(saved, server, created.errorString);
                 }
-                s.RetrievalFile = inbox_->path();
+                s.RetrievalFile = inbox_->path(); // its unfinished name while it is written
                 const QString raised = ReceiveMessage(0);
                 if (alive.expired())
                     return saved;
                 if (!raised.isEmpty())
                     return errorExit(saved, server, raised);
+                if (!s.AbortRetrieval)
+                    s.RetrievalFile = inbox_->path(); // whole, on disk, under its ".ML0" name
                 inbox_.reset();
                 if (!s.AbortRetrieval) {
                     ++saved;
@@ -577,12 +582,16 @@ QString MailRetrieval::ReceiveMessage(int lines)
             }
         }
         if (inbox_ && inbox_->isOpen()) {
-            // On disk before the server may delete it; a message that stays
-            // on the server needs no wait.
-            const bool deleting = vbValInt(s.POPAccounts[AccountIndex][6]) == 1;
-            const Result r = inbox_->finish(deleting && !s.AbortRetrieval);
-            if (!r && !s.AbortRetrieval)
-                return r.errorString;
+            if (s.AbortRetrieval) {
+                inbox_->discard(); // cut short: it never gets its message name
+            } else {
+                // Named once whole; its name on disk too before the server
+                // may delete it (a message that stays there needs no wait).
+                const bool deleting = vbValInt(s.POPAccounts[AccountIndex][6]) == 1;
+                const Result r = inbox_->finish(deleting);
+                if (!r)
+                    return r.errorString;
+            }
         }
     }
 

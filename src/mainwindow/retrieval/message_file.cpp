@@ -3,8 +3,13 @@
 
 #include "new_message_name.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,6 +27,31 @@ bool syncFolder(const QString &folder)
     return synced;
 }
 
+// Renames from to to unless to exists: 0, or the errno value (EEXIST when
+// to is taken).
+int renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray f = QFile::encodeName(from);
+    const QByteArray t = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    // A file system without that rename: a hard link never replaces either.
+    // The message is in place once linked; a first name that stays is an
+    // unfinished file to the next pass.
+    if (::link(f.constData(), t.constData()) == 0) {
+        ::unlink(f.constData());
+        return 0;
+    }
+    if (errno == EEXIST)
+        return EEXIST;
+    // Nor hard links: look, then rename.
+    if (QFileInfo::exists(to))
+        return EEXIST;
+    return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 InboxMessageFile::~InboxMessageFile()
@@ -36,10 +66,12 @@ Result InboxMessageFile::create(NewMessageNames &names)
     // is new to the folder, so the message never pairs up with another
     // file there (a decrypted copy, a text file).
     folder_ = names.folder();
-    const Result created = names.create(file_);
+    const Result created = names.create(file_, UnfinishedMessageEnding);
     path_ = file_.fileName();
-    if (created)
-        quoter_.reset();
+    if (!created)
+        return created;
+    finalPath_ = path_.chopped(UnfinishedMessageEnding.size()) + QStringLiteral(".ML0");
+    quoter_.reset();
     return created;
 }
 
@@ -73,7 +105,7 @@ Result InboxMessageFile::writePiece(const QByteArray &piece)
     return put(escape(piece));
 }
 
-Result InboxMessageFile::finish(bool sync)
+Result InboxMessageFile::finish(bool durable)
 {
     if (!file_.isOpen())
         return Result::failure(QStringLiteral("The message file ") + path_ + QStringLiteral(" is not open."));
@@ -81,17 +113,25 @@ Result InboxMessageFile::finish(bool sync)
     if (r && !file_.flush())
         r = Result::failure(QStringLiteral("Cannot write the message file ") + path_ + QStringLiteral(": ") +
                             file_.errorString());
-    if (r && sync && ::fsync(file_.handle()) != 0)
+    // Whole on disk before it is named as a message: a crash after the
+    // rename must not leave a short ".ML0".
+    if (r && ::fsync(file_.handle()) != 0)
         r = Result::failure(QStringLiteral("Cannot flush the message file ") + path_ + QStringLiteral(" to disk."));
     file_.close();
-    // The file's name lives in the folder: it must be on disk too before the
-    // server deletes its only other copy.
-    if (r && sync && !syncFolder(folder_))
-        r = Result::failure(QStringLiteral("Cannot flush the folder ") + folder_ + QStringLiteral(" to disk."));
     if (r && file_.error() != QFileDevice::NoError)
         r = Result::failure(QStringLiteral("Cannot close the message file ") + path_ + QStringLiteral(": ") +
                             file_.errorString());
-    return r;
+    if (!r)
+        return r;
+    if (const int error = renameNoReplace(path_, finalPath_); error != 0)
+        return Result::failure(QStringLiteral("Cannot name the message file ") + finalPath_ + QStringLiteral(": ") +
+                               QString::fromLocal8Bit(std::strerror(error)));
+    path_ = finalPath_;
+    // The file's name lives in the folder: it must be on disk too before the
+    // server deletes its only other copy.
+    if (durable && !syncFolder(folder_))
+        return Result::failure(QStringLiteral("Cannot flush the folder ") + folder_ + QStringLiteral(" to disk."));
+    return Result::ok();
 }
 
 void InboxMessageFile::discard()
@@ -101,6 +141,19 @@ void InboxMessageFile::discard()
     if (!path_.isEmpty())
         QFile::remove(path_);
     quoter_.reset();
+}
+
+int removeUnfinishedMessageFiles(const QString &folder)
+{
+    static const QRegularExpression unfinished(
+        QStringLiteral("^[A-Z0-9]{8}") + QRegularExpression::escape(UnfinishedMessageEnding) + u'$',
+        QRegularExpression::CaseInsensitiveOption);
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Unsorted))
+        if (unfinished.match(name).hasMatch() && QFile::remove(dir.filePath(name)))
+            ++removed;
+    return removed;
 }
 
 } // namespace morvel
