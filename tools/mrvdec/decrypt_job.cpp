@@ -252,7 +252,9 @@ QString freeMessageName(const QString &folder)
 {
     for (;;) {
         const QString base = QStringLiteral("D%1").arg(QRandomGenerator::system()->bounded(10000000), 7, 10, QChar(u'0'));
+        // A retrieval's unfinished <base>.ML0.PART holds its base name too.
         if (!QFileInfo::exists(QDir(folder).filePath(base + QStringLiteral(".ML0")))
+            && !QFileInfo::exists(QDir(folder).filePath(base + QStringLiteral(".ML0.PART")))
             && !QFileInfo::exists(QDir(folder).filePath(base + QStringLiteral(".ML1"))))
             return QDir(folder).filePath(base + QStringLiteral(".ML1"));
     }
