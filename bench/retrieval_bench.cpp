@@ -7,6 +7,7 @@
 #include "dovecot_server.h"
 #include "retrieval_peers.h"
 #include "mail_retrieval.h"
+#include "quiet_retrieval_view.h"
 #include "scripted_dialogs.h"
 #include "shared_state.h"
 
@@ -26,26 +27,6 @@ using namespace morvel;
 using namespace morvel::test;
 
 namespace {
-
-struct QuietView final : RetrievalView {
-    QString status;
-    qint64 max = 1;
-    QString statusText() const override { return status; }
-    void setStatusText(const QString &text) override { status = text; }
-    void repaintStatus() override {}
-    void setProgressVisible(bool) override {}
-    void setProgressMax(qint64 m) override { max = m; }
-    qint64 progressMax() const override { return max; }
-    void setProgressValue(qint64) override {}
-    void setBusyPointer(bool) override {}
-    void setNewMailIcon(bool) override {}
-    void startCheckTimer() override {}
-    void setMinuteTimer(bool) override {}
-    void startDecryptTimer() override {}
-    void announceToViewer(const QString &) override {}
-    void autoStatsCheck() override {}
-    void startQueueSend() override {}
-};
 
 PeerRun runGetmail(const DovecotServer &dovecot, const QString &work)
 {
@@ -102,7 +83,7 @@ qint64 runOurs(const DovecotServer &dovecot, const QString &inbox, int count)
                         QStringLiteral(" 1"), QStringLiteral(" 10"), QStringLiteral(" 0")};
     s.POPMinutes[0] = -1;
     PopClient client;
-    QuietView view;
+    QuietRetrievalView view;
     MailRetrieval retrieval(client, view);
     QElapsedTimer timer;
     timer.start();

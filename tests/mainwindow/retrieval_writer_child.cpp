@@ -4,64 +4,26 @@
 // (deleting it on the server) and stops itself (SIGSTOP) once a file would
 // pass BYTES, so the test can kill it there. Exits 0 after a whole pass, 3
 // when the pass showed an error box.
-#include "dialogs.h"
 #include "mail_retrieval.h"
+#include "quiet_retrieval_view.h"
 #include "shared_state.h"
+#include "stderr_dialogs.h"
 #include "writer_child_limit.h"
 
 #include <QCoreApplication>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
-#include <cstdio>
 #include <cstdlib>
 
-namespace {
-
 using namespace morvel;
-
-struct SilentView final : RetrievalView {
-    QString text;
-    QString statusText() const override { return text; }
-    void setStatusText(const QString &t) override { text = t; }
-    void repaintStatus() override {}
-    void setProgressVisible(bool) override {}
-    void setProgressMax(qint64) override {}
-    qint64 progressMax() const override { return 1; }
-    void setProgressValue(qint64) override {}
-    void setBusyPointer(bool) override {}
-    void setNewMailIcon(bool) override {}
-    void startCheckTimer() override {}
-    void setMinuteTimer(bool) override {}
-    void startDecryptTimer() override {}
-    void announceToViewer(const QString &) override {}
-    void autoStatsCheck() override {}
-    void startQueueSend() override {}
-};
-
-// A box is written to stderr and answered OK.
-struct BoxesToStderr final : Dialogs {
-    bool shown = false;
-    int msgBox(const QString &text, int, const QString &) override
-    {
-        shown = true;
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-        return vbOK;
-    }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &, bool) override { return {}; }
-    std::optional<QString> openFile(const FileDialogRequest &) override { return {}; }
-    std::optional<QString> saveFile(const FileDialogRequest &) override { return {}; }
-    std::optional<FontChoice> chooseFont(const FontChoice &) override { return {}; }
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 6)
         return 2;
     QCoreApplication app(argc, argv);
-    BoxesToStderr boxes;
+    test::StderrDialogs boxes;
     setDialogs(&boxes);
 
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -80,8 +42,8 @@ int main(int argc, char **argv)
 
     test::stopWhenAFileWouldPass(std::strtoull(argv[5], nullptr, 10));
     PopClient client;
-    SilentView view;
+    test::QuietRetrievalView view;
     MailRetrieval retrieval(client, view);
     retrieval.CheckMail();
-    return boxes.shown ? 3 : 0;
+    return boxes.boxes > 0 ? 3 : 0;
 }

@@ -13,38 +13,17 @@
 // Exit code 0 when it ended so, the fetch ended as an abort; 3 when a
 // message box was shown, 4 when the closed window stayed loaded, 5 when the
 // update's page does not show the fetch aborted, 2 on bad arguments.
-#include "dialogs.h"
 #include "frm_stats.h"
 #include "program_run.h"
 #include "raw_server.h"
 #include "shared_state.h"
+#include "stderr_dialogs.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
-#include <cstdio>
 
 using namespace morvel;
-
-namespace {
-
-// Records every box on stderr; nothing is shown.
-class RecordingDialogs final : public Dialogs {
-public:
-    int boxes = 0;
-    int msgBox(const QString &text, int, const QString &title) override
-    {
-        ++boxes;
-        std::fprintf(stderr, "box \"%s\": %s\n", qPrintable(title), qPrintable(text));
-        return vbOK;
-    }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &, bool) override { return {}; }
-    std::optional<QString> openFile(const FileDialogRequest &) override { return {}; }
-    std::optional<QString> saveFile(const FileDialogRequest &) override { return {}; }
-    std::optional<FontChoice> chooseFont(const FontChoice &) override { return {}; }
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -53,7 +32,7 @@ int main(int argc, char **argv)
     if (args.size() != 3 || (args[1] != u"quit" && args[1] != u"close"))
         return 2;
     const bool quit = args[1] == u"quit";
-    RecordingDialogs dialogs;
+    test::StderrDialogs dialogs;
     setDialogs(&dialogs);
     setEndProgramHandler([] { QCoreApplication::exit(0); });
 
