@@ -357,6 +357,24 @@ void FormBase::noteHidden()
         remember(w->geometry().marginsAdded(frame), frame);
 }
 
+void FormBase::noteShowingAgain()
+{
+    QWidget *w = widget();
+    if (!w || !w->isWindow() || !hiddenFromScreen_ || !w->windowHandle())
+        return;
+    if (w->isMinimized() || w->isMaximized() || w->isFullScreen())
+        return;
+    // A window that the user dragged or sized knows its place only from the
+    // window manager's reports, and a window shown without a place of its
+    // own is placed anew by the window manager, as on its first show. The
+    // frame it was left at is set as its own place before it is shown.
+    const QMargins frame = lastFrame_.isNull() ? knownFrame() : lastFrame_;
+    const QRect client = clientFor(outerGeometry(), frame);
+    w->setGeometry(client);
+    w->windowHandle()->setGeometry(client); // a place of its own even where nothing moved
+    remember(client.marginsAdded(frame), frame);
+}
+
 void FormBase::keepOnScreen()
 {
     QWidget *w = widget();

@@ -88,6 +88,9 @@ protected:
     void noteFrameChange();
     // The window is about to leave the screen: its outer frame is kept.
     void noteHidden();
+    // The window is about to be shown again after it was on screen: it is
+    // given back the frame it had.
+    void noteShowingAgain();
 
 private:
     void applyOuter(const QRect &outerPixels, bool place, bool size);
@@ -128,6 +131,13 @@ template <class Widget>
 class Form : public Widget, public FormBase {
 public:
     using Widget::Widget;
+
+    void setVisible(bool visible) override
+    {
+        if (visible && !this->isVisible())
+            noteShowingAgain();
+        Widget::setVisible(visible);
+    }
 
 protected:
     void showEvent(QShowEvent *event) override

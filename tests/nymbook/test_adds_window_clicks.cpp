@@ -9,6 +9,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
 
 using namespace morvel;
 using namespace morvel::test;
@@ -101,6 +102,54 @@ TEST_F(AddsWindowClicks, UpdateCancelAndProgramEndKeepTheOuterFrame)
     click(w.cmdCancel);
     EXPECT_EQ(shared().PosAddr, (std::array<qint32, 4>{toTwips(200), toTwips(100), toTwips(502), toTwips(425)}));
     EXPECT_TRUE(shared().UserDataChanged);
+    setFrameSource({});
+}
+
+// First use on a fresh profile (no place stored): the window manager
+// places the window, reports its frame late, and the user's drag and resize
+// come as its reports (configure events), not as moves of the window's own.
+// Update hides the window, and the window manager lets it go, keeping no
+// place for it. Opened again, it is at the frame it was left at; Cancel
+// stores that frame and the next session opens there.
+TEST_F(AddsWindowClicks, DraggedOnAFreshProfileComesBackWhereItWasLeft)
+{
+    const QMargins frame(1, 20, 1, 5);
+    QMargins reported;
+    setFrameSource([&reported](const QWidget &) { return reported; });
+    shared().UserDataChanged = false;
+    frmAdds &w = AddsWindow::get();
+    ASSERT_TRUE(showForInput(w));
+    QTest::qWait(300);
+    reported = frame;
+    QTest::qWait(200);
+    const QPoint firstPlace = w.geometry().topLeft();
+    const QRect left(234, 251, 512, 427);
+    w.windowHandle()->setGeometry(left - frame);
+    QTest::qWait(50);
+    ASSERT_EQ(w.geometry(), left - frame);
+
+    click(w.cmdUpdate);
+    ASSERT_FALSE(w.isVisible());
+    reported = {};
+    w.windowHandle()->setGeometry(QRect(firstPlace, w.size()));
+    reported = frame;
+    ASSERT_TRUE(showForInput(w));
+    QTest::qWait(200);
+    EXPECT_EQ(w.outerGeometry(), left);
+    for (const QWidget *c : {static_cast<QWidget *>(w.txtAdds), static_cast<QWidget *>(w.cmdCancel)})
+        EXPECT_TRUE(w.rect().contains(c->geometry()));
+
+    click(w.cmdCancel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shared().PosAddr, (std::array<qint32, 4>{toTwips(234), toTwips(251), toTwips(512), toTwips(427)}));
+    EXPECT_TRUE(shared().UserDataChanged);
+    reported = {};
+    frmAdds &next = AddsWindow::get();
+    ASSERT_TRUE(showForInput(next));
+    QTest::qWait(300);
+    reported = frame;
+    QTest::qWait(300);
+    EXPECT_EQ(next.outerGeometry(), left);
     setFrameSource({});
 }
 

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
 
 using namespace morvel;
 using namespace morvel::test;
@@ -190,6 +191,49 @@ TEST_F(NymsWindowClicks, ExitAndProgramEndKeepTheDraggedPlace)
     QTest::qWait(300);
     EXPECT_EQ(again.outerGeometry().topLeft(), QPoint(20, 150));
     EXPECT_EQ(again.geometry().topLeft(), QPoint(21, 171));
+    setFrameSource({});
+}
+
+// First use on a fresh profile: the registry, placed by the window manager
+// with a frame reported late, is dragged (the window manager's report, not a
+// move of its own) and left by Exit; the window manager lets the hidden
+// window go and keeps no place for it. Opened again it is where it was
+// left, and the next session opens it there.
+TEST_F(NymsWindowClicks, DraggedOnAFreshProfileComesBackWhereItWasLeft)
+{
+    const QMargins frame(1, 20, 1, 5);
+    QMargins reported;
+    setFrameSource([&reported](const QWidget &) { return reported; });
+    shared().UserDataChanged = false;
+    frmNyms &w = open();
+    QTest::qWait(300);
+    reported = frame;
+    QTest::qWait(200);
+    const QPoint firstPlace = w.geometry().topLeft();
+    const QPoint left(31, 100); // the outer frame's corner
+    w.windowHandle()->setGeometry(QRect(left + QPoint(1, 20), w.size()));
+    QTest::qWait(50);
+    ASSERT_EQ(w.outerGeometry().topLeft(), left);
+
+    click(w.cmdExit);
+    ASSERT_FALSE(w.isVisible());
+    reported = {};
+    w.windowHandle()->setGeometry(QRect(firstPlace, w.size()));
+    reported = frame;
+    open();
+    QTest::qWait(200);
+    EXPECT_EQ(w.outerGeometry().topLeft(), left);
+    EXPECT_EQ(shared().PosNyms, (std::array<qint32, 2>{toTwips(31), toTwips(100)}));
+    EXPECT_TRUE(shared().UserDataChanged);
+
+    ASSERT_TRUE(NymsWindow::unload(vbFormControlMenu));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    reported = {};
+    frmNyms &next = open();
+    QTest::qWait(300);
+    reported = frame;
+    QTest::qWait(300);
+    EXPECT_EQ(next.outerGeometry().topLeft(), left);
     setFrameSource({});
 }
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace morvel;
@@ -242,6 +243,67 @@ TEST(Forms, OuterFrameReadFromTheReportedFrame)
     QCoreApplication::processEvents();
     f.hide();
     EXPECT_EQ(f.geometryTwips(), QRect(toTwips(200), toTwips(100), toTwips(402), toTwips(325)));
+    EXPECT_TRUE(Placed::unload());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setFrameSource({});
+}
+
+// First use on a fresh profile: the form has no place of its own, so the
+// window manager places it, reports its frame late, and the user's drag
+// reaches the form as the window system's report of a new place (a
+// configure event), never as a move of the form's own. While the window is
+// hidden the window manager keeps no place for it and would put it where it
+// first placed it. Shown again, it is at the frame it was left at; that
+// frame is what is stored, and the next run opens there.
+TEST(Forms, DraggedWindowComesBackWhereItWasLeftTheFirstTimeToo)
+{
+    const QMargins frame(1, 20, 1, 5);
+    QMargins reported;
+    setFrameSource([&reported](const QWidget &) { return reported; });
+    frmPlaced &f = Placed::get();
+    f.resize(340, 280);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QTest::qWait(300);
+    reported = frame; // the frame comes late, without a move
+    QTest::qWait(200);
+    const QRect firstClient = f.geometry();
+
+    // The drag, as the window manager reports it.
+    const QRect dragged(234, 251, 342, 305); // outer frame
+    f.windowHandle()->setGeometry(dragged - frame);
+    QTest::qWait(50);
+    ASSERT_EQ(f.geometry(), dragged - frame);
+    EXPECT_EQ(f.outerGeometry(), dragged);
+
+    for (int use = 0; use < 2; ++use) {
+        f.hide();
+        reported = {};
+        EXPECT_EQ(f.outerGeometry(), dragged) << "use " << use;
+        // Let go by the window manager: the window system holds the first place.
+        f.windowHandle()->setGeometry(QRect(firstClient.topLeft(), f.size()));
+        reported = frame;
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        QTest::qWait(200);
+        EXPECT_EQ(f.outerGeometry(), dragged) << "use " << use;
+        EXPECT_EQ(f.geometry(), dragged - frame) << "use " << use;
+    }
+
+    const QRect stored = f.geometryTwips();
+    EXPECT_EQ(stored, QRect(toTwips(234), toTwips(251), toTwips(342), toTwips(305)));
+    EXPECT_TRUE(Placed::unload());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    reported = {};
+    frmPlaced &next = Placed::get();
+    next.setGeometryTwips(stored);
+    next.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+    QTest::qWait(300);
+    reported = frame;
+    QTest::qWait(300);
+    EXPECT_EQ(next.outerGeometry(), dragged);
+    EXPECT_EQ(next.geometry(), dragged - frame);
     EXPECT_TRUE(Placed::unload());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     setFrameSource({});
