@@ -369,10 +369,10 @@ int MailRetrieval::RetrieveAccount()
                     return saved;
                 if (!raised.isEmpty())
                     return errorExit(saved, server, raised);
-                if (!s.AbortRetrieval)
-                    s.RetrievalFile = inbox_->path(); // whole, on disk, under its ".ML0" name
+                const QString filed = inbox_->path();
                 inbox_.reset();
                 if (!s.AbortRetrieval) {
+                    s.RetrievalFile = filed; // whole, on disk, under its ".ML0" name
                     ++saved;
                     log(QStringLiteral(" - Saved"));
                     if (!(s.RetCheck[9] != 0 && !BodyText.contains(PgpMessageMark)) && s.DecryptCount < 500) {
@@ -394,9 +394,7 @@ int MailRetrieval::RetrieveAccount()
                     if (s.ViewerLoaded)
                         view_.announceToViewer(InboxFolder);
                 } else {
-                    log(QStringLiteral(" - Aborted"));
-                    if (!s.RetrievalFile.isEmpty() && QFile::exists(s.RetrievalFile))
-                        QFile::remove(s.RetrievalFile);
+                    log(QStringLiteral(" - Aborted")); // ReceiveMessage removed the unfinished file
                     s.RetrievalFile.clear();
                 }
                 log(CrLf);
